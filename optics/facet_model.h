@@ -1,0 +1,36 @@
+// The pyramid: four plane facets through the apex, built from twelve angles in degrees.
+#pragma once
+
+#include <array>
+
+#include "optics/vector3.h"
+
+namespace tolix::optics {
+
+struct Facet {
+    Vector3 point;   // a point on the plane: always the apex (0, 0, 0)
+    Vector3 normal;  // unit normal of the plane, pointing towards +z for angles inside ±90°
+};
+
+struct Pyramid {
+    std::array<Facet, 4> facets;  // facets 1 to 4, in turn counterclockwise around the apex
+    double orient_sign;           // +1.0 or -1.0, chosen by facet 1's normal.x
+};
+
+// The twelve angles of the host's tables, in degrees, index 0 for facet 1.
+struct PyramidAngles {
+    std::array<double, 4> base_angle;   // "Angle B1".."Angle B4"
+    std::array<double, 4> base_offset;  // "Angle dB1".."Angle dB4"
+    std::array<double, 4> cross_tilt;   // "Angle dT1".."Angle dT4"
+};
+
+// 1e-9 degrees in radians: no facet is ever tilted by less than this.
+inline constexpr double angle_floor = (1e-9 / 180.0) * 3.141592654;
+
+// Base angle plus offset in radians (each converted on its own), kept at least
+// angle_floor away from zero; NaN stays NaN.
+double effective_tilt(double base_angle_degrees, double base_offset_degrees) noexcept;
+
+Pyramid build_pyramid(const PyramidAngles& angles) noexcept;
+
+}  // namespace tolix::optics

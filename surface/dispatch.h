@@ -1,0 +1,14 @@
+// One call of the module: the preparation, then the request the host asked for.
+#pragma once
+
+#include <cstdint>
+
+#include "jitter/generator.h"
+#include "surface/host_records.h"
+
+namespace tolix::surface {
+
+// Answers the request in surface->request; returns the host's result value.
+std::int32_t handle_request(RayData* ray, SurfaceData* surface, jitter::Generator& generator) noexcept;
+
+}  // namespace tolix::surface
