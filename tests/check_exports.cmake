@@ -1,0 +1,16 @@
+# Fails unless LIBRARY exports exactly UserDefinedSurface3.
+execute_process(COMMAND nm -D --defined-only ${LIBRARY}
+  OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${symbols}")
+set(names "")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] " "" name "${line}")
+  list(APPEND names "${name}")
+endforeach()
+if(NOT names STREQUAL "UserDefinedSurface3")
+  message(FATAL_ERROR "exported symbols: ${names}; expected only UserDefinedSurface3")
+endif()
+message(STATUS "exports: ${names}")
