@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# The main job: build the surface module and run a minimal host against it.
+# The main job: runs each step in scripts/main.d in order.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh build
-cmake --preset native
-cmake --build --preset native
-build/native/examples/minimal_host
+for step in scripts/main.d/*.sh; do
+  bash "$step"
+done
