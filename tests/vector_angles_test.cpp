@@ -35,7 +35,7 @@ TEST(Vector3, DotAddsTheZProductLast) {
     EXPECT_EQ(dot({3, 4, 12}, {3, 4, 12}), 169.0);
     // (1 + 1e16) + -1e16 is 0 in doubles; adding the y and z products first would give 1.
     EXPECT_EQ(dot({1, 1e16, 1}, {1, 1, -1e16}), 0.0);
-    EXPECT_EQ(dot({1e16, 1, 1}, {-1, 1, 1}), 2.0);
+    EXPECT_EQ(dot({1e16, 1, 1}, {1, 1, 1}), 1e16);  // not 1e16 + 2
 }
 
 TEST(Vector3, ScaleAndDifferenceAreComponentwise) {
