@@ -1,0 +1,70 @@
+// The per-call preparation: which entries it reads, and how far it moves the generator.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "host_buffers.h"
+#include "jitter/jitter.h"
+#include "retry_fixture.h"
+#include "surface/dispatch.h"
+#include "surface/prepare_call.h"
+
+namespace tolix::testing {
+namespace {
+
+TEST(PrepareCall, ReadsTheTwelveAnglesAndTheRayOnly) {
+    optics::PyramidAngles angles{{11, 12, 13, 14}, {0.5, -0.5, 1.5, -1.5}, {2, -3, 4, -5}};
+    HostBuffers host = host_with_ray({1, 2, 3}, {0.1, 0.2, 0.9}, angles);
+    host.set_extra(0, std::numeric_limits<double>::quiet_NaN());
+    for (std::size_t i = 4; i < TOLIX_PARAM_ENTRIES; ++i) {
+        host.set_param(i, std::numeric_limits<double>::quiet_NaN());
+    }
+    jitter::Generator g;
+    jitter::Generator predict = g;
+    const surface::CallPreparation p = surface::prepare_call(host.ray_record(), host.surface_record(), g);
+
+    const optics::Pyramid want = optics::build_pyramid(angles);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(bits(p.pyramid.facets[k].normal.x), bits(want.facets[k].normal.x));
+        EXPECT_EQ(bits(p.pyramid.facets[k].normal.y), bits(want.facets[k].normal.y));
+        EXPECT_EQ(bits(p.pyramid.facets[k].normal.z), bits(want.facets[k].normal.z));
+    }
+    EXPECT_EQ(p.pyramid.orient_sign, want.orient_sign);
+    EXPECT_EQ(p.start.z, 3.0);
+    EXPECT_EQ(p.direction.y, 0.2);
+    const optics::Vector3 retry = jitter::jittered_start({1, 2, 3}, jitter::draw_jitter(predict));
+    EXPECT_EQ(bits(p.retry_start.x), bits(retry.x));
+    EXPECT_EQ(bits(p.retry_start.y), bits(retry.y));
+    EXPECT_EQ(bits(p.retry_start.z), bits(retry.z));
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_EQ(g.next(), predict.next()) << "the generator moved by exactly one draw_jitter";
+    }
+}
+
+TEST(HandleRequest, RetryUsesTheInjectedGenerator) {
+    // Each jitter of a generator's first calls puts the near-miss ray's retry somewhere else.
+    const NearMiss m = near_miss(1e-6);
+    jitter::Generator g;
+    jitter::Generator predict = g;
+    for (int call = 0; call < 40; ++call) {
+        HostBuffers host = host_with_ray(m.start, m.direction, m.angles);
+        host.set_fail_code(-4);
+        host.set_request(call % 2 == 0 ? Trace : Sag);
+        const std::int32_t result = surface::handle_request(host.ray_record(), host.surface_record(), g);
+        const optics::Vector3 retry = jitter::jittered_start(m.start, jitter::draw_jitter(predict));
+        const optics::PyramidHit h = optics::intersect_pyramid(retry, m.direction, m.pyramid);
+        if (call % 2 == 1) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(bits(host.ray_field(offsetof(RayData, sag_primary))), bits(h.point.z));
+        } else if (h.hit_facet == optics::no_facet) {
+            EXPECT_EQ(result, -4);
+        } else {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(bits(host.ray_field(offsetof(RayData, pos_y))), bits(retry.y));
+            EXPECT_EQ(bits(host.ray_field(offsetof(RayData, pos_x))), bits(h.point.x));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tolix::testing
