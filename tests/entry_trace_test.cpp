@@ -9,6 +9,7 @@
 #include "host_buffers.h"
 #include "optics/facet_model.h"
 #include "surface/surface_export.h"
+#include "seeded_uniform.h"
 
 namespace tolix::testing {
 namespace {
@@ -110,11 +111,7 @@ TEST(TraceRequest, MirrorReflectsAboutTheFacet) {
 
 TEST(TraceRequest, PathLengthAndHitFollowTheStatedOrder) {
     // Squares added z, x, y; the hit formed as λ·D + X with the plane's λ.
-    std::uint64_t state = 2024;
-    auto uniform = [&state](double lo, double hi) {
-        state = state * 6364136223846793005u + 1442695040888963407u;
-        return lo + (hi - lo) * static_cast<double>(state >> 11) * 0x1p-53;
-    };
+    SeededUniform uniform(2024);
     const optics::Pyramid p = optics::build_pyramid(default_angles());
     for (int i = 0; i < 3000; ++i) {
         const optics::Vector3 start{uniform(-3, 3), uniform(-3, 3), uniform(-30, 30)};
