@@ -7,3 +7,4 @@ cmake --preset native
 cmake --build --preset native --target tolix-preview
 mkdir -p out
 (cd out && ../build/native/tools/preview/tolix-preview)
+echo "the picture: out/tolix-preview.svg"
