@@ -7,6 +7,13 @@ namespace tolix::preview {
 
 namespace {
 
+// Six decimals in ten characters, or an exponent for lengths too large for that.
+std::string column(double v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, std::fabs(v) < 1e3 ? "%10.6f" : "%10.4g", v);
+    return buffer;
+}
+
 const char* shape_name(BeamShape s) { return s == BeamShape::square ? "square" : "round"; }
 
 }  // namespace
@@ -47,7 +54,8 @@ void print_summary(std::FILE* out, const BeamRun& run, const TraceSetup& setup) 
         }
         if (s.reached_screen > 0) {
             const double rms = std::sqrt(s.squared_radius_sum / static_cast<double>(s.reached_screen));
-            std::fprintf(out, "  %10.6f  %10.6f  %10.6f  %10.6f\n", s.centroid_x, s.centroid_y, rms, s.max_radius);
+            std::fprintf(out, "  %s  %s  %s  %s\n", column(s.centroid_x).c_str(), column(s.centroid_y).c_str(),
+                         column(rms).c_str(), column(s.max_radius).c_str());
         } else {
             std::fprintf(out, "  %10s  %10s  %10s  %10s\n", "-", "-", "-", "-");
         }

@@ -39,14 +39,19 @@ constexpr std::array<std::array<int, 3>, 9> sag_scale = {{{68, 1, 84},
 class Svg {
 public:
     void add(const char* format, ...) __attribute__((format(printf, 2, 3))) {
-        char buffer[1024];
         va_list args;
         va_start(args, format);
-        const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+        va_list again;
+        va_copy(again, args);
+        const int n = std::vsnprintf(nullptr, 0, format, args);
         va_end(args);
         if (n > 0) {
-            text_.append(buffer, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buffer - 1));
+            const std::size_t old_size = text_.size();
+            text_.resize(old_size + static_cast<std::size_t>(n) + 1);
+            std::vsnprintf(text_.data() + old_size, static_cast<std::size_t>(n) + 1, format, again);
+            text_.resize(old_size + static_cast<std::size_t>(n));
         }
+        va_end(again);
     }
     void raw(const std::string& s) { text_ += s; }
     std::string& text() { return text_; }
@@ -107,13 +112,22 @@ struct Frame {
     double span;
 
     double scale() const { return plot_size / span; }
-    double px(double x) const { return left + (x - x_min) * scale(); }
-    double py(double y) const { return top + plot_size - (y - y_min) * scale(); }
+    // Far outside the plot a point is only clipped: keep its coordinate a modest number.
+    static double kept(double v) { return std::isnan(v) ? 0.0 : std::clamp(v, -1e5, 1e5); }
+    double px(double x) const { return kept(left + (x - x_min) * scale()); }
+    double py(double y) const { return kept(top + plot_size - (y - y_min) * scale()); }
     double right() const { return left + plot_size; }
     double bottom() const { return top + plot_size; }
 };
 
 Frame centred_frame(double panel, double cx, double cy, double half) {
+    // Wide enough to tell its ticks apart, and finite.
+    half = std::max(half, 1e-9 * std::max(std::fabs(cx), std::fabs(cy)));
+    if (!(half > 0.0) || !std::isfinite(half) || !std::isfinite(cx - half) || !std::isfinite(cy + half)) {
+        cx = 0.0;
+        cy = 0.0;
+        half = 1.0;
+    }
     return {panel * panel_width + plot_left, plot_top, cx - half, cy - half, 2.0 * half};
 }
 
@@ -134,6 +148,7 @@ void axes(Svg& svg, const Frame& f, const char* id) {
     svg.add("<g class=\"axes\" stroke=\"#333\" fill=\"none\"><rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\"/>",
             f.left, f.top, plot_size, plot_size);
     const double step = nice_step(f.span);
+    const bool ticks = step > 0.0 && std::isfinite(step) && f.span / step < 20.0;
     std::string labels;
     auto label = [&](double x, double y, const char* anchor, double v) {
         if (std::fabs(v) < 1e-9 * step) {
@@ -144,12 +159,17 @@ void axes(Svg& svg, const Frame& f, const char* id) {
                       number(v).c_str());
         labels += buffer;
     };
-    for (double v = std::ceil(f.x_min / step) * step; v <= f.x_min + f.span * (1.0 + 1e-9); v += step) {
+    // Ticks by their index, so that a step far below the values still ends.
+    const double first_x = std::ceil(f.x_min / step - 1e-9);
+    const double first_y = std::ceil(f.y_min / step - 1e-9);
+    for (int i = 0; ticks && i < 40 && (first_x + i) * step <= f.x_min + f.span * (1.0 + 1e-9); ++i) {
+        const double v = (first_x + i) * step;
         const double x = f.px(v);
         svg.add("<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>", x, f.bottom(), x, f.bottom() + 5.0);
         label(x, f.bottom() + 18.0, "middle", v);
     }
-    for (double v = std::ceil(f.y_min / step) * step; v <= f.y_min + f.span * (1.0 + 1e-9); v += step) {
+    for (int i = 0; ticks && i < 40 && (first_y + i) * step <= f.y_min + f.span * (1.0 + 1e-9); ++i) {
+        const double v = (first_y + i) * step;
         const double y = f.py(v);
         svg.add("<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>", f.left - 5.0, y, f.left, y);
         label(f.left - 8.0, y + 4.0, "end", v);
@@ -440,8 +460,16 @@ void spot_diagram(Svg& svg, const PictureInput& in) {
     const double ox = (in.setup.screen_distance / d.z) * d.x;
     const double oy = (in.setup.screen_distance / d.z) * d.y;
     const double half_beam = 0.5 * beam.width;
+    const bool outline = std::isfinite(ox - half_beam) && std::isfinite(ox + half_beam) &&
+                         std::isfinite(oy - half_beam) && std::isfinite(oy + half_beam);
 
-    double x_lo = ox - half_beam, x_hi = ox + half_beam, y_lo = oy - half_beam, y_hi = oy + half_beam;
+    double x_lo = INFINITY, x_hi = -INFINITY, y_lo = INFINITY, y_hi = -INFINITY;
+    if (outline) {
+        x_lo = ox - half_beam;
+        x_hi = ox + half_beam;
+        y_lo = oy - half_beam;
+        y_hi = oy + half_beam;
+    }
     for (const RayOutcome& o : run.outcomes) {
         if (o.fate == RayFate::reached_screen) {
             x_lo = std::min(x_lo, o.screen_x);
@@ -460,7 +488,9 @@ void spot_diagram(Svg& svg, const PictureInput& in) {
     panel_title(svg, f, "Spot diagram on the screen at z = " + number(plane_z));
     axes(svg, f, "spot-diagram");
     svg.add("<g clip-path=\"url(#clip-spot-diagram)\">\n");
-    if (beam.shape == BeamShape::square) {
+    if (!outline) {
+        // Too far away to draw.
+    } else if (beam.shape == BeamShape::square) {
         svg.add("<rect class=\"beam-outline\" x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"none\" "
                 "stroke=\"#555\" stroke-dasharray=\"5 4\"/>\n",
                 f.px(ox - half_beam), f.py(oy + half_beam), beam.width * f.scale(), beam.width * f.scale());
