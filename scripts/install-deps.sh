@@ -11,7 +11,7 @@ packages_for() {
     sanitizers) echo "g++ libgcc-12-dev" ;;
     fuzz) echo "clang libclang-rt-14-dev" ;;
     windows) echo "mingw-w64 wine wine32:i386 wine64" ;;
-    preview) echo "libcli11-dev" ;;
+    preview) echo "libcli11-dev python3" ;;
     bench) echo "libbenchmark-dev libembree-dev" ;;
     *) echo "install-deps: unknown group '$1'" >&2; exit 2 ;;
   esac
