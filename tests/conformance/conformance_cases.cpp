@@ -162,6 +162,14 @@ const ConformanceCase cases[] = {
     {.name = "trace_cross_tilt_90", .request = Trace, .angles = cross_90, .start = {0.8, 0.1, -5.0}},
     {.name = "trace_base_90", .request = Trace, .angles = with_base(90.0, 10.0, 90.0, 10.0), .start = {0.1, 0.9, -5.0}},
     {.name = "sag_cross_tilt_90", .request = Sag, .angles = cross_90, .start = {-0.8, 0.05, -5.0}},
+    // Angles whose sine or cosine a C runtime may round differently: near a right angle,
+    // and far beyond any turn, where the argument reduction decides every digit.
+    {.name = "trace_cross_tilt_89_9999", .request = Trace,
+     .angles = {{10.0, 10.0, 10.0, 10.0}, {0.0, 0.0, 0.0, 0.0}, {89.9999, 0.0, 0.0, 0.0}}, .start = {0.0, 0.0, -5.0},
+     .expected = {.result = 0, .hit = {{0.0, 0.0, 0.0}}}},
+    {.name = "trace_cross_tilt_1e20", .request = Trace,
+     .angles = {{10.0, 10.0, 10.0, 10.0}, {0.0, 0.0, 0.0, 0.0}, {1e20, 10.0, 0.0, 0.0}}, .start = {-1.2, -1.2, -5.0},
+     .direction = {-0.2, -0.2, 1.0}},
 
     // Extreme inputs: answered without fault, the same everywhere.
     {.name = "trace_subnormal_start", .request = Trace, .start = {0x1p-1074, 0.0, -5.0}, .expected = {.result = 0}},

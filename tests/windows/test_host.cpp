@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -83,11 +85,13 @@ std::vector<Answer> run_table(Entry entry, std::uint32_t misalign, const char* l
 #endif
 }
 
-struct Summary {
-    std::set<std::string> trig_cases;  // cases whose sin or cos differ from the native runtime's
+// The cases whose sin or cos differ from the native runtime's: the largest ulp distances
+// among those values and among the answer's doubles, over every run.
+struct TrigDifference {
     std::uint64_t trig_ulps = 0;
     std::uint64_t answer_ulps = 0;
 };
+using Summary = std::map<std::string, TrigDifference>;
 
 // Checks every answer by the rules and against the native module's, bit for bit.
 void check_run(const char* label, const std::vector<Answer>& answers, const AnswerFile& native, Summary& summary) {
@@ -108,12 +112,16 @@ void check_run(const char* label, const std::vector<Answer>& answers, const Answ
             fail(where + message);
         }
         if (c.trig_differs) {
-            summary.trig_cases.insert(cases[i].name);
-            summary.trig_ulps = std::max(summary.trig_ulps, c.trig_ulps);
-            summary.answer_ulps = std::max(summary.answer_ulps, c.answer_ulps);
+            TrigDifference& d = summary[cases[i].name];
+            d.trig_ulps = std::max(d.trig_ulps, c.trig_ulps);
+            d.answer_ulps = std::max(d.answer_ulps, c.answer_ulps);
         }
     }
     std::printf("%-44s %zu cases, %s\n", label, cases.size(), failures == failures_before ? "as native" : "FAILED");
+}
+
+std::string ulps_text(std::uint64_t ulps) {
+    return ulps == std::numeric_limits<std::uint64_t>::max() ? "NaN apart" : std::to_string(ulps);
 }
 
 std::string file_name_of(const std::string& path) {
@@ -293,17 +301,16 @@ int main(int argc, char** argv) {
         }
     }
 
-    if (summary.trig_cases.empty()) {
+    if (summary.empty()) {
         std::printf("sin and cos: bit for bit as the native C runtime's in every case\n");
     } else {
-        std::printf("sin and cos: differ from the native C runtime's in %zu cases (up to %llu ulps; answers there "
-                    "up to %llu ulps):",
-                    summary.trig_cases.size(), static_cast<unsigned long long>(summary.trig_ulps),
-                    static_cast<unsigned long long>(summary.answer_ulps));
-        for (const std::string& name : summary.trig_cases) {
-            std::printf(" %s", name.c_str());
+        std::printf("sin and cos: differ from the native C runtime's in %zu of %zu cases; only their doubles may "
+                    "differ, by at most (ulps):\n",
+                    summary.size(), conformance_cases().size());
+        for (const auto& [name, d] : summary) {
+            std::printf("sin and cos:   %-28s sin/cos %-20s answer %s\n", name.c_str(), ulps_text(d.trig_ulps).c_str(),
+                        ulps_text(d.answer_ulps).c_str());
         }
-        std::printf("\n");
     }
     std::printf("Trace: %.1f ns per call (%s under this loader); native module: %.1f ns per call\n", ns,
                 file_name_of(dll).c_str(), native->nanoseconds_per_trace);
