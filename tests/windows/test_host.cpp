@@ -233,13 +233,11 @@ int main(int argc, char** argv) {
     HMODULE module = LoadLibraryA(dll.c_str());
     if (module == nullptr) {
         std::fprintf(stderr, "FAIL: LoadLibrary(%s) failed with error %lu\n", dll.c_str(), GetLastError());
-        SetEvent(go);
-        return 1;
+        return 1;  // the waiting thread ends with the process
     }
     entry = find_entry(module, export_name);
     check_version_resource(dll);
     if (entry == nullptr) {
-        SetEvent(go);
         return 1;
     }
 
