@@ -43,4 +43,10 @@ for p in "${missing[@]}"; do
 done
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -q
-apt-get install -y -q --no-install-recommends "${missing[@]}"
+# wine is installed as Debian means it to be, recommended packages included: a headless
+# wineboot is only known to work that way.
+recommends=--no-install-recommends
+for group in "$@"; do
+  [ "$group" = windows ] && recommends=
+done
+apt-get install -y -q $recommends "${missing[@]}"
