@@ -21,6 +21,7 @@ set(tolix_def_file ${CMAKE_CURRENT_SOURCE_DIR}/surface/exports-${TOLIX_WINDOWS_F
 target_sources(tolix PRIVATE
   surface/dll_main.cpp
   surface/windows_thread_generator.cpp
+  surface/windows_runtime_math.cpp
   ${tolix_def_file}
   $<TARGET_OBJECTS:tolix_version_resource>)
 set_target_properties(tolix PROPERTIES
