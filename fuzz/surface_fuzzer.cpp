@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <pthread.h>
+
 #include "hostcheck/host_call.h"
 #include "hostcheck/surface_case.h"
 
@@ -25,6 +27,19 @@ void print_case(const tolix::hostcheck::SurfaceCase& c) {
 }
 
 }  // namespace
+
+// Every input runs on a thread of its own. Under AddressSanitizer a new thread costs about
+// as much as its stack is large, and the module needs little: a small default stack makes
+// the fuzzer several times faster.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) == 0) {
+        pthread_attr_setstacksize(&attributes, 256 * 1024);
+        pthread_setattr_default_np(&attributes);
+        pthread_attr_destroy(&attributes);
+    }
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const tolix::hostcheck::SurfaceCase c = tolix::hostcheck::decode_case(data, size);

@@ -61,34 +61,35 @@ private:
 // free (a value that only a property can judge, such as a trace's hit point).
 class ExpectedRecord {
 public:
-    explicit ExpectedRecord(const std::vector<unsigned char>& before)
-        : bytes_(before), role_(before.size(), Role::kept) {}
+    explicit ExpectedRecord(const std::vector<unsigned char>& before) : bytes_(before) {}
 
     std::size_t size() const { return bytes_.size(); }
 
     void owe(std::size_t offset, const void* value, std::size_t n) {
         std::memcpy(bytes_.data() + offset, value, n);
-        std::fill(role_.begin() + static_cast<std::ptrdiff_t>(offset),
-                  role_.begin() + static_cast<std::ptrdiff_t>(offset + n), Role::owed);
+        owed_.push_back({offset, offset + n});
     }
     void owe_double(std::size_t offset, double v) { owe(offset, &v, sizeof v); }
     void owe_text(std::string_view text) {
         owe(offsetof(RayData, text), text.data(), text.size());
         owe(offsetof(RayData, text) + text.size(), "", 1);
     }
-    void leave_free(std::size_t begin, std::size_t end) {
-        std::fill(role_.begin() + static_cast<std::ptrdiff_t>(begin),
-                  role_.begin() + static_cast<std::ptrdiff_t>(end), Role::free);
-    }
+    void leave_free(std::size_t begin, std::size_t end) { free_.push_back({begin, end}); }
 
     void compare(const char* record, const std::vector<unsigned char>& after, Findings& findings) const {
+        std::vector<unsigned char> judged = after;
+        for (const Span& span : free_) {
+            std::memcpy(judged.data() + span.begin, bytes_.data() + span.begin, span.end - span.begin);
+        }
+        if (judged == bytes_) {
+            return;
+        }
         std::vector<std::size_t> stray;
         std::vector<std::size_t> wrong;
         for (std::size_t i = 0; i < bytes_.size(); ++i) {
-            if (role_[i] == Role::free || after[i] == bytes_[i]) {
-                continue;
+            if (judged[i] != bytes_[i]) {
+                (within(owed_, i) ? wrong : stray).push_back(i);
             }
-            (role_[i] == Role::kept ? stray : wrong).push_back(i);
         }
         if (!stray.empty()) {
             findings.add(std::string(record) + " offsets " + offset_runs(stray) +
@@ -100,9 +101,17 @@ public:
     }
 
 private:
-    enum class Role : unsigned char { kept, owed, free };
+    struct Span {
+        std::size_t begin;
+        std::size_t end;
+    };
+    static bool within(const std::vector<Span>& spans, std::size_t i) {
+        return std::any_of(spans.begin(), spans.end(), [i](const Span& s) { return s.begin <= i && i < s.end; });
+    }
+
     std::vector<unsigned char> bytes_;
-    std::vector<Role> role_;
+    std::vector<Span> owed_;
+    std::vector<Span> free_;
 };
 
 constexpr std::string_view parameter_names[] = {"Angle B1", "Angle B2", "Angle B3", "Angle B4"};
