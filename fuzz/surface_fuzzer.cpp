@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <pthread.h>
-
 #include "hostcheck/host_call.h"
 #include "hostcheck/surface_case.h"
 
@@ -28,28 +26,22 @@ void print_case(const tolix::hostcheck::SurfaceCase& c) {
 
 }  // namespace
 
-// Every input runs on a thread of its own. Under AddressSanitizer a new thread costs about
-// as much as its stack is large, and the module needs little: a small default stack makes
-// the fuzzer several times faster.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    pthread_attr_t attributes;
-    if (pthread_attr_init(&attributes) == 0) {
-        pthread_attr_setstacksize(&attributes, 256 * 1024);
-        pthread_setattr_default_np(&attributes);
-        pthread_attr_destroy(&attributes);
-    }
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const tolix::hostcheck::SurfaceCase c = tolix::hostcheck::decode_case(data, size);
-    const auto findings = tolix::hostcheck::check_case(c);
+    using namespace tolix::hostcheck;
+    const SurfaceCase c = decode_case(data, size);
+    // On the fuzzer's own thread: a thread for every input would cost five times the call.
+    // The generator then runs on from input to input, which the checks do not depend on.
+    const auto findings = check_case(c, CallThread::current);
     if (!findings.empty()) {
         std::fprintf(stderr, "write violation:\n");
         for (const auto& line : findings) {
             std::fprintf(stderr, "  %s\n", line.c_str());
         }
         print_case(c);
+        // The regression tests replay a case on a fresh thread: say whether that shows it.
+        std::fprintf(stderr, "  on a fresh thread the case %s\n",
+                     check_case(c, CallThread::fresh).empty() ? "keeps the discipline: the fault needs other jitter"
+                                                             : "breaks the discipline too");
         std::abort();
     }
     return 0;

@@ -72,13 +72,13 @@ RecordBytes host_records(const SurfaceCase& c) {
     return r;
 }
 
-CallOutcome call_module(const SurfaceCase& c) {
+CallOutcome call_module(const SurfaceCase& c, CallThread thread) {
     CallOutcome outcome;
     outcome.before = host_records(c);
     const auto guard = static_cast<unsigned char>(~c.fill);
     RecordBlock ray(outcome.before.ray, c.misalignment, guard);
     RecordBlock surface(outcome.before.surface, c.misalignment, guard);
-    std::thread([&] {
+    const auto calls = [&] {
         // Unrecognised requests on records of the full layout: they only move the generator.
         RayData warm_ray{};
         SurfaceData warm_surface{};
@@ -88,15 +88,20 @@ CallOutcome call_module(const SurfaceCase& c) {
         }
         outcome.result = UserDefinedSurface3(reinterpret_cast<RayData*>(ray.record_bytes()),
                                              reinterpret_cast<SurfaceData*>(surface.record_bytes()));
-    }).join();
+    };
+    if (thread == CallThread::fresh) {
+        std::thread(calls).join();
+    } else {
+        calls();
+    }
     outcome.after = {ray.contents(), surface.contents()};
     ray.guard_changes(guard, outcome.guard_bytes_changed);
     surface.guard_changes(guard, outcome.guard_bytes_changed);
     return outcome;
 }
 
-std::vector<std::string> check_case(const SurfaceCase& c) {
-    const CallOutcome outcome = call_module(c);
+std::vector<std::string> check_case(const SurfaceCase& c, CallThread thread) {
+    const CallOutcome outcome = call_module(c, thread);
     std::vector<std::string> findings = check_write_discipline(outcome.before, outcome.after, outcome.result);
     if (!outcome.guard_bytes_changed.empty()) {
         findings.push_back("request " + std::to_string(c.request) + ": wrote " +

@@ -30,11 +30,14 @@ struct CallOutcome {
     std::vector<std::size_t> guard_bytes_changed;  // in the misalignment bytes ahead of either record
 };
 
-// Makes the case's warm-up calls and then the call itself on a thread of its own, so that
-// the jitter depends on the case alone and not on what ran before it.
-CallOutcome call_module(const SurfaceCase& c);
+// Where the case's warm-up calls and the call itself run. On a fresh thread the generator
+// starts from its fixed state, so the jitter depends on the case alone; on the calling
+// thread it goes on from that thread's earlier calls, and no thread is created.
+enum class CallThread { fresh, current };
+
+CallOutcome call_module(const SurfaceCase& c, CallThread thread = CallThread::fresh);
 
 // The call and every rule it broke; empty when it kept to its fields.
-std::vector<std::string> check_case(const SurfaceCase& c);
+std::vector<std::string> check_case(const SurfaceCase& c, CallThread thread = CallThread::fresh);
 
 }  // namespace tolix::hostcheck
