@@ -17,7 +17,7 @@ namespace tolix::testing {
 namespace {
 
 constexpr int thread_count = 16;
-constexpr int calls_per_thread = 4000;
+constexpr int calls_per_thread = 10000;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
