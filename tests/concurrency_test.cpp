@@ -1,76 +1,192 @@
-// Many host threads calling at once: no data race (the test command runs this under
-// ThreadSanitizer), and every thread gets exactly the answers a lone thread gets.
+// Many host threads calling at once, each on its own records: no data race (the test
+// command runs this under ThreadSanitizer), and no thread sees another thread's calls.
 #include <gtest/gtest.h>
 
 #include <barrier>
 #include <cstdint>
+#include <limits>
 #include <thread>
 #include <vector>
 
 #include "host_buffers.h"
+#include "optics/facet_model.h"
+#include "optics/intersect.h"
 #include "surface/surface_export.h"
 
 namespace tolix::testing {
 namespace {
 
-struct CallRecord {
+constexpr int thread_count = 16;
+constexpr int calls_per_thread = 10000;
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+struct PlannedCall {
+    std::int32_t request;
+    HostBuffers host;
+    bool depends_on_jitter;  // a sag or trace whose given ray meets no facet: the retry decides
+};
+
+struct Answer {
     std::int32_t result;
     std::vector<unsigned char> ray;
     std::vector<unsigned char> surface;
-    bool operator==(const CallRecord&) const = default;
+    bool operator==(const Answer&) const = default;
 };
 
-// A long mixed sequence of every request kind, rays that hit, miss, retry and reflect.
-std::vector<CallRecord> run_mixed_sequence(int calls) {
-    std::vector<CallRecord> records;
-    records.reserve(static_cast<std::size_t>(calls));
-    const optics::PyramidAngles steep = uniform_base_angles(60.0);
-    for (int i = 0; i < calls; ++i) {
-        const int request = i % 11 - 1;  // -1 and 0 to 9
-        const double x = -1.0 + 0.013 * (i % 151);
-        const double y = 0.7 - 0.011 * (i % 127);
-        HostBuffers host = i % 3 == 0 ? host_with_ray({x, y, -2.0}, {0.6, 0.0, 0.8}, steep)
-                                      : host_with_ray({x, y, -5.0}, {0.0, 0.0, 1.0});
-        host.set_request(request, i % 10 - 1);
-        host.set_fail_code(i);
-        if (i % 7 == 0) {
-            host.set_indices(1.5, 1.0);
-        } else if (i % 7 == 1) {
-            host.set_indices(1.0, -1.0);
-        }
-        const std::int32_t result = UserDefinedSurface3(host.ray_record(), host.surface_record());
-        records.push_back({result, host.ray, host.surface});
+// Call i of a long mixed sequence: every request kind (traces most often), with rays that hit,
+// reflect, mirror, miss, and rays near the apex that only the jittered retry may hit.
+PlannedCall planned_call(int i) {
+    constexpr std::int32_t requests[] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
+                                         std::numeric_limits<std::int32_t>::min(), 5, 4, 3};
+    const std::int32_t request = requests[i % 16];
+    const double x = -1.0 + 0.013 * (i % 151);
+    const double y = 0.7 - 0.011 * (i % 127);
+    optics::PyramidAngles angles = default_angles();
+    optics::Vector3 start{x, y, -5.0};
+    optics::Vector3 direction{0.0, 0.0, 1.0};
+    double index_before = 1.0;
+    double index_after = 1.5;
+    switch (i % 7) {
+    case 0:
+        break;
+    case 1:  // steep facets, leaving a denser medium: total internal reflection for many
+        angles = uniform_base_angles(60.0);
+        start = {x, y, -2.0};
+        direction = {0.6, 0.0, 0.8};
+        index_before = 1.5;
+        index_after = 1.0;
+        break;
+    case 2:  // a mirror
+        direction = {0.0, 0.6, 0.8};
+        index_after = -1.0;
+        break;
+    case 3:  // close to the apex, nearly level: the given ray misses, the retry may hit
+        start = {i % 2 == 0 ? 0.001 : 0.0005, (i % 2 == 0 ? 0.0015 : 0.001) * (i % 4 < 2 ? 1.0 : -1.0), 0.0};
+        direction = {-1.0, 0.0, 0.1};
+        break;
+    case 4:  // against every facet normal: both attempts miss
+        direction = {0.0, 0.0, -1.0};
+        break;
+    case 5:  // degenerate wedges: facets 1 and 3 share a normal
+        angles.base_angle = {10.0, 10.0, -10.0, 10.0};
+        start.z = 0.0;
+        break;
+    case 6:  // what a host's cells and rays may hold besides numbers
+        angles.base_angle[i % 4] = nan;
+        angles.cross_tilt[i % 3] = i % 2 == 0 ? inf : 90.0;
+        start.x = i % 5 == 0 ? inf : x;
+        break;
     }
-    return records;
+    PlannedCall call{request, host_with_ray(start, direction, angles), false};
+    call.host.set_request(request, i % 11 - 1);
+    call.host.set_indices(index_before, index_after);
+    call.host.set_fail_code(i - 100);
+    call.host.set_bounds((i % 13) * 25 - 25, i % 17 - 1);  // param_last up to 275; extra inside the table
+    const bool intersects = request == Sag || request == TraceFlat || request == Trace;
+    call.depends_on_jitter =
+        intersects && optics::intersect_pyramid(start, direction, optics::build_pyramid(angles)).hit_facet == optics::no_facet;
+    return call;
 }
 
-constexpr int calls_per_thread = 3000;
+Answer make_call(PlannedCall& call) {
+    const std::int32_t result = UserDefinedSurface3(call.host.ray_record(), call.host.surface_record());
+    return {result, call.host.ray, call.host.surface};
+}
 
-TEST(Concurrency, EveryThreadGetsTheAnswersOfALoneThread) {
-    // A fresh thread starts from the generator's fixed state, as a freshly loaded module.
-    std::vector<CallRecord> reference;
-    std::thread([&] { reference = run_mixed_sequence(calls_per_thread); }).join();
+// Moves this thread's generator on by `calls` describe requests.
+void warm_up(int calls) {
+    HostBuffers host = host_with_ray({0.0, 0.0, 0.0}, {0.0, 0.0, 1.0});
+    host.set_request(Describe, 0);
+    for (int i = 0; i < calls; ++i) {
+        UserDefinedSurface3(host.ray_record(), host.surface_record());
+    }
+}
 
-    constexpr int thread_count = 12;
-    std::vector<std::vector<CallRecord>> answers(thread_count);
+// The sequence on one thread of its own, which starts from the generator's fixed state as
+// a freshly loaded module does.
+std::vector<Answer> lone_thread_answers() {
+    std::vector<Answer> answers;
+    std::thread([&] {
+        answers.reserve(calls_per_thread);
+        for (int i = 0; i < calls_per_thread; ++i) {
+            PlannedCall call = planned_call(i);
+            answers.push_back(make_call(call));
+        }
+    }).join();
+    return answers;
+}
+
+struct ThreadReport {
+    std::vector<int> differing_calls;
+    int differing_jitter_calls = 0;
+};
+
+// Runs the sequence on every thread at once, thread t after `warm_ups(t)` calls of its own,
+// and compares each answer with the lone thread's as it comes.
+template <class WarmUps>
+std::vector<ThreadReport> run_threads(const std::vector<Answer>& reference, WarmUps warm_ups) {
+    std::vector<ThreadReport> reports(thread_count);
     std::barrier start(thread_count);
     std::vector<std::thread> threads;
     for (int t = 0; t < thread_count; ++t) {
         threads.emplace_back([&, t] {
+            warm_up(warm_ups(t));
             start.arrive_and_wait();
-            answers[static_cast<std::size_t>(t)] = run_mixed_sequence(calls_per_thread);
+            ThreadReport& report = reports[static_cast<std::size_t>(t)];
+            for (int i = 0; i < calls_per_thread; ++i) {
+                PlannedCall call = planned_call(i);
+                if (make_call(call) == reference[static_cast<std::size_t>(i)]) {
+                    continue;
+                }
+                if (call.depends_on_jitter) {
+                    ++report.differing_jitter_calls;
+                } else {
+                    report.differing_calls.push_back(i);
+                }
+            }
         });
     }
     for (auto& thread : threads) {
         thread.join();
     }
+    return reports;
+}
+
+TEST(Concurrency, EveryThreadGetsTheAnswersOfALoneThread) {
+    const std::vector<Answer> reference = lone_thread_answers();
+    const auto reports = run_threads(reference, [](int) { return 0; });
     for (int t = 0; t < thread_count; ++t) {
-        const auto& got = answers[static_cast<std::size_t>(t)];
-        ASSERT_EQ(got.size(), reference.size());
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            ASSERT_TRUE(got[i] == reference[i]) << "thread " << t << ", call " << i;
+        const ThreadReport& report = reports[static_cast<std::size_t>(t)];
+        EXPECT_TRUE(report.differing_calls.empty()) << "thread " << t << ", first at call " << report.differing_calls.front();
+        EXPECT_EQ(report.differing_jitter_calls, 0) << "thread " << t;
+    }
+}
+
+TEST(Concurrency, AnswersThatDoNotDependOnTheJitterIgnoreTheGeneratorPosition) {
+    const std::vector<Answer> reference = lone_thread_answers();
+    // The sequence holds retries that hit and retries that miss.
+    int retry_hits = 0;
+    int retry_misses = 0;
+    for (int i = 0; i < calls_per_thread; ++i) {
+        const PlannedCall call = planned_call(i);
+        const std::int32_t result = reference[static_cast<std::size_t>(i)].result;
+        if (call.depends_on_jitter && call.request == Trace) {
+            (result == 0 ? retry_hits : retry_misses) += 1;
         }
     }
+    ASSERT_GT(retry_hits, 0);
+    ASSERT_GT(retry_misses, 0);
+
+    // Each thread's generator sits somewhere else when the sequence starts.
+    const auto reports = run_threads(reference, [](int t) { return 1 + 3 * t; });
+    int differing_jitter_calls = 0;
+    for (int t = 0; t < thread_count; ++t) {
+        const ThreadReport& report = reports[static_cast<std::size_t>(t)];
+        EXPECT_TRUE(report.differing_calls.empty()) << "thread " << t << ", first at call " << report.differing_calls.front();
+        differing_jitter_calls += report.differing_jitter_calls;
+    }
+    EXPECT_GT(differing_jitter_calls, 0) << "the other generator positions changed no retry";
 }
 
 }  // namespace

@@ -1,0 +1,113 @@
+#include "hostcheck/host_call.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "surface/surface_export.h"
+
+namespace tolix::hostcheck {
+
+namespace {
+
+template <class T>
+void put(std::vector<unsigned char>& record, std::size_t offset, T value) {
+    std::memcpy(record.data() + offset, &value, sizeof value);
+}
+
+// One heap block per record: the guard bytes of the misalignment, then the record, and
+// nothing after it.
+class RecordBlock {
+public:
+    RecordBlock(const std::vector<unsigned char>& record, std::size_t misalignment, unsigned char guard)
+        : misalignment_(misalignment), size_(record.size()),
+          block_(std::make_unique<unsigned char[]>(misalignment + record.size())) {
+        std::fill(block_.get(), block_.get() + misalignment, guard);
+        std::copy(record.begin(), record.end(), record_bytes());
+    }
+    unsigned char* record_bytes() { return block_.get() + misalignment_; }
+    std::vector<unsigned char> contents() { return {record_bytes(), record_bytes() + size_}; }
+    void guard_changes(unsigned char guard, std::vector<std::size_t>& changed) const {
+        for (std::size_t i = 0; i < misalignment_; ++i) {
+            if (block_[i] != guard) {
+                changed.push_back(i);
+            }
+        }
+    }
+
+private:
+    std::size_t misalignment_;
+    std::size_t size_;
+    std::unique_ptr<unsigned char[]> block_;
+};
+
+}  // namespace
+
+std::size_t surface_record_bytes(std::int32_t extra_last) {
+    const std::size_t last = static_cast<std::size_t>(std::max(extra_last, 8));
+    return offsetof(SurfaceData, extra) + 8 * (last + 1);
+}
+
+RecordBytes host_records(const SurfaceCase& c) {
+    RecordBytes r{std::vector<unsigned char>(ray_record_bytes, c.fill),
+                  std::vector<unsigned char>(surface_record_bytes(c.extra_last), c.fill)};
+    put(r.surface, offsetof(SurfaceData, request), c.request);
+    put(r.surface, offsetof(SurfaceData, item_index), c.item_index);
+    put(r.surface, offsetof(SurfaceData, fail_code), c.fail_code);
+    put(r.surface, offsetof(SurfaceData, param_last), c.param_last);
+    put(r.surface, offsetof(SurfaceData, extra_last), c.extra_last);
+    put(r.surface, offsetof(SurfaceData, index_before), c.index_before);
+    put(r.surface, offsetof(SurfaceData, index_after), c.index_after);
+    for (std::size_t i = 0; i < 4; ++i) {
+        put(r.surface, offsetof(SurfaceData, param) + 8 * i, c.base_angle[i]);
+    }
+    for (std::size_t i = 0; i < 8; ++i) {
+        put(r.surface, offsetof(SurfaceData, extra) + 8 * (i + 1), c.extra_angle[i]);
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        put(r.ray, offsetof(RayData, pos_x) + 8 * i, c.position[i]);
+        put(r.ray, offsetof(RayData, dir_x) + 8 * i, c.direction[i]);
+    }
+    return r;
+}
+
+CallOutcome call_module(const SurfaceCase& c, CallThread thread) {
+    CallOutcome outcome;
+    outcome.before = host_records(c);
+    const auto guard = static_cast<unsigned char>(~c.fill);
+    RecordBlock ray(outcome.before.ray, c.misalignment, guard);
+    RecordBlock surface(outcome.before.surface, c.misalignment, guard);
+    const auto calls = [&] {
+        // Unrecognised requests on records of the full layout: they only move the generator.
+        RayData warm_ray{};
+        SurfaceData warm_surface{};
+        warm_surface.request = 8;
+        for (int i = 0; i < c.warm_up_calls; ++i) {
+            UserDefinedSurface3(&warm_ray, &warm_surface);
+        }
+        outcome.result = UserDefinedSurface3(reinterpret_cast<RayData*>(ray.record_bytes()),
+                                             reinterpret_cast<SurfaceData*>(surface.record_bytes()));
+    };
+    if (thread == CallThread::fresh) {
+        std::thread(calls).join();
+    } else {
+        calls();
+    }
+    outcome.after = {ray.contents(), surface.contents()};
+    ray.guard_changes(guard, outcome.guard_bytes_changed);
+    surface.guard_changes(guard, outcome.guard_bytes_changed);
+    return outcome;
+}
+
+std::vector<std::string> check_case(const SurfaceCase& c, CallThread thread) {
+    const CallOutcome outcome = call_module(c, thread);
+    std::vector<std::string> findings = check_write_discipline(outcome.before, outcome.after, outcome.result);
+    if (!outcome.guard_bytes_changed.empty()) {
+        findings.push_back("request " + std::to_string(c.request) + ": wrote " +
+                           std::to_string(outcome.guard_bytes_changed.size()) + " bytes ahead of a record");
+    }
+    return findings;
+}
+
+}  // namespace tolix::hostcheck
