@@ -1,0 +1,122 @@
+#include "summary.h"
+
+#include <algorithm>
+#include <optional>
+#include <thread>
+
+#include "registry.h"
+
+namespace tolix::bench {
+
+namespace {
+
+double to_nanoseconds(double value, benchmark::TimeUnit unit) {
+    switch (unit) {
+    case benchmark::kNanosecond:
+        return value;
+    case benchmark::kMicrosecond:
+        return value * 1e3;
+    case benchmark::kMillisecond:
+        return value * 1e6;
+    case benchmark::kSecond:
+        return value * 1e9;
+    }
+    return value;
+}
+
+std::optional<double> median(const std::map<std::string, std::vector<double>>& values, const std::string& key) {
+    const auto found = values.find(key);
+    if (found == values.end() || found->second.empty()) {
+        return std::nullopt;
+    }
+    std::vector<double> v = found->second;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+const char* verdict(bool met) { return met ? "met" : "MISSED"; }
+
+}  // namespace
+
+void CollectingReporter::ReportRuns(const std::vector<Run>& runs) {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+        if (run.run_type != Run::RT_Iteration || run.error_occurred) {
+            continue;
+        }
+        const std::string& name = run.run_name.function_name;
+        if (run.threads == 1) {
+            figures_.ns_per_call[name].push_back(to_nanoseconds(run.GetAdjustedRealTime(), run.time_unit));
+        }
+        const auto rate = run.counters.find("items_per_second");
+        if (rate != run.counters.end()) {
+            figures_.calls_per_second[name + "/threads:" + std::to_string(run.threads)].push_back(rate->second);
+        }
+    }
+}
+
+bool print_summary(const Figures& figures, int cores, std::FILE* out) {
+    bool complete = true;
+    std::fprintf(out, "\nSummary (%d cores)\n", cores);
+
+    std::fprintf(out, "\nTrace over the floor (ns per call; target: at most 1.30 on the random pyramids)\n");
+    for (const CaseSet* set : {&random_pyramid_set(), &default_pyramid_set()}) {
+        const auto floor = median(figures.ns_per_call, floor_name(*set));
+        for (const RayKind kind : {RayKind::first_hit, RayKind::retry, RayKind::miss}) {
+            const auto trace = median(figures.ns_per_call, entry_name("Trace", *set, kind));
+            if (!floor || !trace) {
+                complete = false;
+                continue;
+            }
+            const double ratio = *trace / *floor;
+            std::fprintf(out, "  %-8s %-10s %8.1f / %6.1f = %5.2f", set->name.c_str(), ray_kind_name(kind), *trace,
+                         *floor, ratio);
+            if (set == &random_pyramid_set()) {
+                std::fprintf(out, "  %s", verdict(ratio <= 1.3));
+            }
+            std::fprintf(out, "\n");
+        }
+    }
+
+    std::fprintf(out, "\nintersect_pyramid over Embree's rtcIntersect1 (ns per call; target: at most 0.50)\n");
+    for (const CaseSet* set : {&random_pyramid_set(), &default_pyramid_set()}) {
+        const auto own = median(figures.ns_per_call, core_name("intersect_pyramid", *set));
+        const auto peer = median(figures.ns_per_call, peer_name(*set));
+        if (!own || !peer) {
+            complete = false;
+            continue;
+        }
+        const double ratio = *own / *peer;
+        std::fprintf(out, "  %-8s %8.1f / %6.1f = %5.2f  (%.1fx faster)  %s\n", set->name.c_str(), *own, *peer,
+                     ratio, *peer / *own, verdict(ratio <= 0.5));
+    }
+
+    std::fprintf(out, "\nCalls per second, Trace on the random pyramids (target: at least %.1f with %d threads)\n",
+                 0.8 * cores, cores);
+    const std::string threads = thread_name(random_pyramid_set());
+    const auto single = median(figures.calls_per_second, threads + "/threads:1");
+    if (!single) {
+        return false;
+    }
+    std::fprintf(out, "  threads      calls/s   over 1 thread\n");
+    for (int n = 1;; n = std::min(2 * n, cores)) {
+        const auto rate = median(figures.calls_per_second, threads + "/threads:" + std::to_string(n));
+        if (!rate) {
+            complete = false;
+        } else {
+            const double scaling = *rate / *single;
+            std::fprintf(out, "  %7d %12.4g   %6.2f", n, *rate, scaling);
+            if (n == cores) {
+                std::fprintf(out, "  %s", verdict(scaling >= 0.8 * cores));
+            }
+            std::fprintf(out, "\n");
+        }
+        if (n == cores) {
+            break;
+        }
+    }
+    return complete;
+}
+
+}  // namespace tolix::bench
