@@ -17,13 +17,26 @@ void build_pyramid_benchmark(benchmark::State& state, const CaseSet* set) {
     state.SetItemsProcessed(state.iterations());
 }
 
+void prepare_pyramid_benchmark(benchmark::State& state, const CaseSet* set) {
+    Cycle cycle(set->pyramids.size());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(optics::prepare_pyramid(set->pyramids[cycle.next()].pyramid));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The pyramids prepared once, as a call prepares its pyramid once for both attempts (and as
+// the peer builds its scenes once).
 void intersect_pyramid_benchmark(benchmark::State& state, const CaseSet* set) {
+    std::vector<optics::PreparedPyramid> prepared;
+    for (const PyramidCase& c : set->pyramids) {
+        prepared.push_back(optics::prepare_pyramid(c.pyramid));
+    }
     const std::vector<Step> plan = plan_for(*set, RayKind::first_hit);
     Cycle cycle(plan.size());
     for (auto _ : state) {
         const Step& s = plan[cycle.next()];
-        benchmark::DoNotOptimize(
-            optics::intersect_pyramid(s.ray.start, s.ray.direction, set->pyramids[s.pyramid].pyramid));
+        benchmark::DoNotOptimize(optics::intersect_pyramid(s.ray.start, s.ray.direction, prepared[s.pyramid]));
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -56,6 +69,7 @@ void refract_benchmark(benchmark::State& state, const CaseSet* set) {
 void register_core_benchmarks() {
     for (const CaseSet* set : {&default_pyramid_set(), &random_pyramid_set()}) {
         benchmark::RegisterBenchmark(core_name("build_pyramid", *set).c_str(), build_pyramid_benchmark, set);
+        benchmark::RegisterBenchmark(core_name("prepare_pyramid", *set).c_str(), prepare_pyramid_benchmark, set);
         benchmark::RegisterBenchmark(core_name("intersect_pyramid", *set).c_str(), intersect_pyramid_benchmark,
                                      set);
         benchmark::RegisterBenchmark(core_name("refract", *set).c_str(), refract_benchmark, set);

@@ -1,0 +1,274 @@
+// The four facets side by side: one lane of a vector per facet, so that the plane test and
+// the wedge test of every facet, and what a trace needs of each, are formed at once.
+//
+// Internal to optics/. Each lane is rounded as a lone double would be (IEEE 754 operations
+// on each element, no fused multiply-add under -ffp-contract=off), so a lane gives exactly
+// the bits of the scalar operation it stands for; only where a lane is used differs.
+//
+// The helpers take and give vectors by reference: passed by value, 32-byte vectors go one
+// way where the processor has 256-bit registers and another where it has not.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "optics/facet_model.h"
+#include "optics/intersect.h"
+#include "optics/vector3.h"
+
+// Four lanes in one vector where the compiler can make a second version of a function for
+// processors with 256-bit vectors, and pick it at run time when the processor has them.
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define TOLIX_FOUR_LANES 1
+#else
+#define TOLIX_FOUR_LANES 0
+#endif
+
+namespace tolix::optics::lanes {
+
+template <int N>
+struct Types;
+template <>
+struct Types<2> {
+    typedef double Values __attribute__((vector_size(16)));
+    typedef std::int64_t Mask __attribute__((vector_size(16)));
+};
+template <>
+struct Types<4> {
+    typedef double Values __attribute__((vector_size(32)));
+    typedef std::int64_t Mask __attribute__((vector_size(32)));
+};
+template <int N>
+using Values = typename Types<N>::Values;
+template <int N>
+using Mask = typename Types<N>::Mask;
+
+#define TOLIX_LANES_INLINE [[gnu::always_inline]] inline
+
+// x in every lane, copied (adding x to zeros would turn -0 into +0).
+template <int N>
+TOLIX_LANES_INLINE void every(Values<N>& out, double x) noexcept {
+    if constexpr (N == 2) {
+        out = Values<N>{x, x};
+    } else {
+        out = Values<N>{x, x, x, x};
+    }
+}
+
+// Lane i holds v[(first + i + shift) % 4]: facet first + i + 1, or its neighbour.
+template <int N>
+TOLIX_LANES_INLINE void gather(Values<N>& out, const double (&v)[4], int first, int shift) noexcept {
+    if constexpr (N == 2) {
+        out = Values<N>{v[(first + shift) % 4], v[(first + 1 + shift) % 4]};
+    } else {
+        out = Values<N>{v[(first + shift) % 4], v[(first + 1 + shift) % 4], v[(first + 2 + shift) % 4],
+                        v[(first + 3 + shift) % 4]};
+    }
+}
+
+template <int N>
+TOLIX_LANES_INLINE void load(Values<N>& out, const double* v) noexcept {
+    std::memcpy(&out, v, sizeof out);
+}
+
+template <int N>
+TOLIX_LANES_INLINE void store(double* v, const Values<N>& lanes) noexcept {
+    std::memcpy(v, &lanes, sizeof lanes);
+}
+
+// The bits of `yes` where the mask is set, else those of `no`: moved, not computed.
+template <int N>
+TOLIX_LANES_INLINE void select(Values<N>& out, const Mask<N>& mask, const Values<N>& yes,
+                               const Values<N>& no) noexcept {
+    out = reinterpret_cast<Values<N>>((mask & reinterpret_cast<Mask<N>>(yes)) |
+                                      (~mask & reinterpret_cast<Mask<N>>(no)));
+}
+
+// Bit first + i set where lane i of the mask is set.
+template <int N>
+TOLIX_LANES_INLINE unsigned bits(const Mask<N>& mask, int first) noexcept {
+#if defined(__SSE2__)
+    // The sign bit, which a comparison sets together with every other bit of its lane.
+    if constexpr (N == 2) {
+        return static_cast<unsigned>(__builtin_ia32_movmskpd(reinterpret_cast<Values<2>>(mask))) << first;
+    } else {
+        const Mask<2> low{mask[0], mask[1]};
+        const Mask<2> high{mask[2], mask[3]};
+        return (bits<2>(low, 0) | bits<2>(high, 2)) << first;
+    }
+#else
+    unsigned b = 0;
+    for (int i = 0; i < N; ++i) {
+        b |= static_cast<unsigned>(mask[i] & 1) << (first + i);
+    }
+    return b;
+#endif
+}
+
+// |x| in every lane: the sign bit cleared, as fabs does.
+template <int N>
+TOLIX_LANES_INLINE void magnitude(Values<N>& out, const Values<N>& x) noexcept {
+    Mask<N> sign;
+    for (int i = 0; i < N; ++i) {
+        sign[i] = std::numeric_limits<std::int64_t>::max();
+    }
+    out = reinterpret_cast<Values<N>>(reinterpret_cast<Mask<N>>(x) & sign);
+}
+
+// The correctly rounded square root in every lane, of lanes that are never negative (the
+// callers see to it), so the C library's error handling never has anything to do.
+template <int N>
+TOLIX_LANES_INLINE void root(Values<N>& out, const Values<N>& x) noexcept {
+#if defined(__SSE2__)
+    if constexpr (N == 2) {
+        out = __builtin_ia32_sqrtpd(x);
+    } else {
+        const Values<2> low = __builtin_ia32_sqrtpd(Values<2>{x[0], x[1]});
+        const Values<2> high = __builtin_ia32_sqrtpd(Values<2>{x[2], x[3]});
+        out = Values<N>{low[0], low[1], high[0], high[1]};
+    }
+#else
+    for (int i = 0; i < N; ++i) {
+        out[i] = std::sqrt(x[i]);
+    }
+#endif
+}
+
+// What the plane and wedge tests need of facets first + 1 to first + N, whatever the start.
+template <int N>
+struct FacetGroup {
+    Values<N> nx, ny, nz;              // the facet normals
+    Values<N> px, py, pz;              // the facet points (unused when the apex is the origin)
+    Values<N> ax, ay, az, bx, by, bz;  // the first ridge a and the second ridge b
+    Values<N> aa, bb, ab;              // dot(a, a), dot(b, b), dot(a, b)
+    Values<N> delta;                   // dot(D, N)
+    Mask<N> missed;                    // the plane is not met: δ < hit_tolerance
+    Values<N> divisor;                 // δ where the plane is met, else 1 (never used)
+};
+
+// δ and the plane test for the direction D.
+template <int N>
+TOLIX_LANES_INLINE void test_planes(FacetGroup<N>& g, Vector3 direction) noexcept {
+    Values<N> dx, dy, dz, tolerance, one;
+    every<N>(dx, direction.x);
+    every<N>(dy, direction.y);
+    every<N>(dz, direction.z);
+    every<N>(tolerance, hit_tolerance);
+    every<N>(one, 1.0);
+    g.delta = (dx * g.nx + dy * g.ny) + dz * g.nz;
+    // Parallel rays and rays crossing against the normal miss; a NaN delta goes on.
+    g.missed = g.delta < tolerance;
+    select<N>(g.divisor, g.missed, one, g.delta);
+}
+
+// The plane hits of one start and the facets that pass.
+template <int N>
+struct Meeting {
+    Values<N> hx, hy, hz;  // X + λ·D (meaningless where the plane is missed)
+    Mask<N> passes;        // the plane is met and both coefficients pass
+};
+
+// intersect_plane, then the two wedge coefficients of w = H - P. With `apex_at_origin` every
+// facet point is (+0, +0, +0): P - X is then 0 - X for every facet, and w is H itself
+// (x - (+0) is x for every x, -0 included).
+template <int N, bool apex_at_origin>
+TOLIX_LANES_INLINE void meet(const FacetGroup<N>& g, Vector3 start, Vector3 direction, Meeting<N>& out) noexcept {
+    using V = Values<N>;
+    V dx, dy, dz, sx, sy, sz, ox, oy, oz, tolerance;
+    every<N>(dx, direction.x);
+    every<N>(dy, direction.y);
+    every<N>(dz, direction.z);
+    every<N>(sx, start.x);
+    every<N>(sy, start.y);
+    every<N>(sz, start.z);
+    every<N>(tolerance, -hit_tolerance);
+    if constexpr (apex_at_origin) {
+        every<N>(ox, 0.0 - start.x);
+        every<N>(oy, 0.0 - start.y);
+        every<N>(oz, 0.0 - start.z);
+    } else {
+        ox = g.px - sx;
+        oy = g.py - sy;
+        oz = g.pz - sz;
+    }
+    // λ = dot(P - X, N) / δ; H = λ·D + X.
+    const V lambda = ((ox * g.nx + oy * g.ny) + oz * g.nz) / g.divisor;
+    out.hx = lambda * dx + sx;
+    out.hy = lambda * dy + sy;
+    out.hz = lambda * dz + sz;
+    V wx = out.hx;
+    V wy = out.hy;
+    V wz = out.hz;
+    if constexpr (!apex_at_origin) {
+        wx = out.hx - g.px;
+        wy = out.hy - g.py;
+        wz = out.hz - g.pz;
+    }
+    const V wa = (wx * g.ax + wy * g.ay) + wz * g.az;
+    const V wb = (wx * g.bx + wy * g.by) + wz * g.bz;
+    const V wedge_a = wa * g.bb - wb * g.ab;
+    const V wedge_b = wb * g.aa - wa * g.ab;
+    // A NaN coefficient fails, so a NaN ray never hits.
+    out.passes = ~g.missed & (wedge_a >= tolerance) & (wedge_b >= tolerance);
+}
+
+// The facets' normals and ridges as facet_group takes them.
+struct FacetRows {
+    double nx[4], ny[4], nz[4];
+    double px[4], py[4], pz[4];
+    double orient_sign;
+    bool apex_at_origin;
+};
+
+inline bool at_origin(Vector3 p) noexcept {
+    return (std::bit_cast<std::uint64_t>(p.x) | std::bit_cast<std::uint64_t>(p.y) |
+            std::bit_cast<std::uint64_t>(p.z)) == 0;
+}
+
+inline FacetRows rows_of(const Pyramid& pyramid) noexcept {
+    const auto& f = pyramid.facets;
+    return {{f[0].normal.x, f[1].normal.x, f[2].normal.x, f[3].normal.x},
+            {f[0].normal.y, f[1].normal.y, f[2].normal.y, f[3].normal.y},
+            {f[0].normal.z, f[1].normal.z, f[2].normal.z, f[3].normal.z},
+            {f[0].point.x, f[1].point.x, f[2].point.x, f[3].point.x},
+            {f[0].point.y, f[1].point.y, f[2].point.y, f[3].point.y},
+            {f[0].point.z, f[1].point.z, f[2].point.z, f[3].point.z},
+            pyramid.orient_sign,
+            at_origin(f[0].point) && at_origin(f[1].point) && at_origin(f[2].point) && at_origin(f[3].point)};
+}
+
+// The ridges of facets first + 1 to first + N, formed in the lanes: a = s·(N_before × N),
+// b = s·(N × N_after), the facet first in the cycle 4, 1, 2, 3 on the left of the cross.
+template <int N>
+TOLIX_LANES_INLINE void facet_group(FacetGroup<N>& g, const FacetRows& r, int first) noexcept {
+    using V = Values<N>;
+    V before_x, before_y, before_z, after_x, after_y, after_z, s;
+    gather<N>(g.nx, r.nx, first, 0);
+    gather<N>(g.ny, r.ny, first, 0);
+    gather<N>(g.nz, r.nz, first, 0);
+    gather<N>(g.px, r.px, first, 0);
+    gather<N>(g.py, r.py, first, 0);
+    gather<N>(g.pz, r.pz, first, 0);
+    gather<N>(before_x, r.nx, first, 3);
+    gather<N>(before_y, r.ny, first, 3);
+    gather<N>(before_z, r.nz, first, 3);
+    gather<N>(after_x, r.nx, first, 1);
+    gather<N>(after_y, r.ny, first, 1);
+    gather<N>(after_z, r.nz, first, 1);
+    every<N>(s, r.orient_sign);
+    // cross and scale, component by component as optics/vector3.h forms them
+    g.ax = (before_y * g.nz - before_z * g.ny) * s;
+    g.ay = (before_z * g.nx - before_x * g.nz) * s;
+    g.az = (before_x * g.ny - before_y * g.nx) * s;
+    g.bx = (g.ny * after_z - g.nz * after_y) * s;
+    g.by = (g.nz * after_x - g.nx * after_z) * s;
+    g.bz = (g.nx * after_y - g.ny * after_x) * s;
+    g.aa = (g.ax * g.ax + g.ay * g.ay) + g.az * g.az;
+    g.bb = (g.bx * g.bx + g.by * g.by) + g.bz * g.bz;
+    g.ab = (g.ax * g.bx + g.ay * g.by) + g.az * g.bz;
+}
+
+}  // namespace tolix::optics::lanes

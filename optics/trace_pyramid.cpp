@@ -1,0 +1,192 @@
+#include "optics/trace_pyramid.h"
+
+#include <bit>
+
+#include "optics/facet_lanes.h"
+#include "optics/refract.h"
+
+namespace tolix::optics {
+
+namespace {
+
+// Per facet: the plane hits of the attempt that decided, the distances from the given start
+// to them, and the refracted directions.
+struct Lanes4 {
+    unsigned missed = 0;
+    unsigned passes = 0;
+    unsigned reflects = 0;  // total internal reflection
+    double hx[4], hy[4], hz[4];
+    double path[4];
+    double dx[4], dy[4], dz[4];
+};
+
+struct Refraction {
+    bool bends;  // the indices differ (refract leaves the direction alone when they are equal)
+    double mu;
+    double mu_squared;
+};
+
+// √((S.z - H.z)² + (S.x - H.x)²) + (S.y - H.y)²), as the trace forms the path length. The sum
+// of squares is never negative, so no lane takes the root of a negative number.
+template <int N>
+TOLIX_LANES_INLINE void path_lengths(const lanes::Meeting<N>& m, Vector3 start, double* out) noexcept {
+    using V = lanes::Values<N>;
+    V sx, sy, sz;
+    lanes::every<N>(sx, start.x);
+    lanes::every<N>(sy, start.y);
+    lanes::every<N>(sz, start.z);
+    const V dz = sz - m.hz;
+    const V dx = sx - m.hx;
+    const V dy = sy - m.hy;
+    V length;
+    lanes::root<N>(length, (dz * dz + dx * dx) + dy * dy);
+    lanes::store<N>(out, length);
+}
+
+// refract at each facet's negated normal. dot(D, -N) is -δ but for the sign of a zero, and
+// only its magnitude is used, so c1 is |δ|. Where m < 0 the root is taken of 0 instead: that
+// lane reflects totally and its direction is never used.
+template <int N>
+TOLIX_LANES_INLINE void refract_lanes(const lanes::FacetGroup<N>& g, Vector3 direction, const Refraction& r,
+                                      int first, Lanes4& out) noexcept {
+    using V = lanes::Values<N>;
+    using M = lanes::Mask<N>;
+    V one, zero, mu, mu_squared, dx, dy, dz;
+    lanes::every<N>(one, 1.0);
+    lanes::every<N>(zero, 0.0);
+    lanes::every<N>(mu, r.mu);
+    lanes::every<N>(mu_squared, r.mu_squared);
+    lanes::every<N>(dx, direction.x);
+    lanes::every<N>(dy, direction.y);
+    lanes::every<N>(dz, direction.z);
+    V c1;
+    lanes::magnitude<N>(c1, g.delta);
+    const V c1_squared = c1 * c1;
+    V k;
+    lanes::select<N>(k, c1_squared > one, one, c1_squared);  // only k is limited
+    const V m = one - (one - k) * mu_squared;
+    const M reflects = m < zero;  // m = 0 leaves along the facet; NaN is no reflection
+    V radicand;
+    lanes::select<N>(radicand, reflects, zero, m);
+    V c2;
+    lanes::root<N>(c2, radicand);
+    const V g_ = mu * c1 - c2;
+    const V neg_nx = -g.nx;
+    const V neg_ny = -g.ny;
+    const V neg_nz = -g.nz;
+    lanes::store<N>(out.dx + first, mu * dx + g_ * neg_nx);
+    lanes::store<N>(out.dy + first, mu * dy + g_ * neg_ny);
+    lanes::store<N>(out.dz + first, mu * dz + g_ * neg_nz);
+    out.reflects |= lanes::bits<N>(reflects, first);
+}
+
+// One attempt from `from` for every facet group; with `trace`, also the distances from
+// `start` and (on the first attempt) the refraction.
+template <int N, bool apex_at_origin, bool trace>
+TOLIX_LANES_INLINE void attempt(const lanes::FacetRows& rows, Vector3 from, Vector3 start, Vector3 direction,
+                                const Refraction& r, bool with_refraction, Lanes4& out) noexcept {
+    out.missed = 0;
+    out.passes = 0;
+    for (int first = 0; first < 4; first += N) {
+        lanes::FacetGroup<N> g;
+        lanes::facet_group<N>(g, rows, first);
+        lanes::test_planes<N>(g, direction);
+        lanes::Meeting<N> m;
+        lanes::meet<N, apex_at_origin>(g, from, direction, m);
+        out.missed |= lanes::bits<N>(g.missed, first);
+        out.passes |= lanes::bits<N>(m.passes, first);
+        lanes::store<N>(out.hx + first, m.hx);
+        lanes::store<N>(out.hy + first, m.hy);
+        lanes::store<N>(out.hz + first, m.hz);
+        if constexpr (trace) {
+            path_lengths<N>(m, start, out.path + first);
+            if (with_refraction) {
+                refract_lanes<N>(g, direction, r, first, out);
+            }
+        }
+    }
+}
+
+template <int N, bool apex_at_origin, bool trace>
+TOLIX_LANES_INLINE PyramidTrace run(const lanes::FacetRows& rows, Vector3 start, Vector3 retry_start,
+                                    Vector3 direction, const Refraction& r) noexcept {
+    Lanes4 out;
+    attempt<N, apex_at_origin, trace>(rows, start, start, direction, r, r.bends, out);
+    int k = std::countr_zero(out.passes | 16u);
+    if (k == 4) {
+        // The refraction does not depend on the start: the first attempt's stands.
+        attempt<N, apex_at_origin, trace>(rows, retry_start, start, direction, r, false, out);
+        k = std::countr_zero(out.passes | 16u);
+    }
+    PyramidTrace t{};
+    if (k == 4) {
+        // No facet: facet 1's plane hit, or its point when the plane is not met.
+        t.hit = (out.missed & 1u) != 0 ? PyramidHit{{rows.px[0], rows.py[0], rows.pz[0]}, no_facet}
+                                        : PyramidHit{{out.hx[0], out.hy[0], out.hz[0]}, no_facet};
+        return t;
+    }
+    t.hit = {{out.hx[k], out.hy[k], out.hz[k]}, k + 1};
+    if constexpr (trace) {
+        t.path_length = out.path[k];
+        if (r.bends) {
+            t.refraction = (out.reflects >> k & 1u) != 0 ? total_internal_reflection : refracted;
+            t.direction = {out.dx[k], out.dy[k], out.dz[k]};
+        } else {
+            t.refraction = refracted;
+            t.direction = direction;
+        }
+    }
+    return t;
+}
+
+template <int N, bool trace>
+TOLIX_LANES_INLINE PyramidTrace run_on(const Pyramid& pyramid, Vector3 start, Vector3 retry_start, Vector3 direction,
+                                       const Refraction& r) noexcept {
+    const lanes::FacetRows rows = lanes::rows_of(pyramid);
+    if (rows.apex_at_origin) {
+        return run<N, true, trace>(rows, start, retry_start, direction, r);
+    }
+    return run<N, false, trace>(rows, start, retry_start, direction, r);
+}
+
+template <bool trace>
+PyramidTrace two_lanes(const Pyramid& pyramid, Vector3 start, Vector3 retry_start, Vector3 direction,
+                       const Refraction& r) noexcept {
+    return run_on<2, trace>(pyramid, start, retry_start, direction, r);
+}
+
+#if TOLIX_FOUR_LANES
+template <bool trace>
+__attribute__((target("avx2"))) PyramidTrace four_lanes(const Pyramid& pyramid, Vector3 start, Vector3 retry_start,
+                                                        Vector3 direction, const Refraction& r) noexcept {
+    return run_on<4, trace>(pyramid, start, retry_start, direction, r);
+}
+#endif
+
+template <bool trace>
+PyramidTrace dispatch(const Pyramid& pyramid, Vector3 start, Vector3 retry_start, Vector3 direction,
+                      const Refraction& r) noexcept {
+#if TOLIX_FOUR_LANES
+    if (__builtin_cpu_supports("avx2")) {
+        return four_lanes<trace>(pyramid, start, retry_start, direction, r);
+    }
+#endif
+    return two_lanes<trace>(pyramid, start, retry_start, direction, r);
+}
+
+}  // namespace
+
+PyramidHit intersect_with_retry(const Pyramid& pyramid, Vector3 start, Vector3 retry_start,
+                                Vector3 direction) noexcept {
+    return dispatch<false>(pyramid, start, retry_start, direction, {false, 0.0, 0.0}).hit;
+}
+
+PyramidTrace trace_pyramid(const Pyramid& pyramid, Vector3 start, Vector3 retry_start, Vector3 direction,
+                           double index_before, double index_after) noexcept {
+    // Plain equality, as refract tests it: +0 equals -0, NaN equals nothing.
+    const bool bends = !(index_after == index_before);
+    const double mu = bends ? index_before / index_after : 0.0;
+    return dispatch<true>(pyramid, start, retry_start, direction, {bends, mu, mu * mu});
+}
+
+}  // namespace tolix::optics
