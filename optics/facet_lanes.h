@@ -58,17 +58,6 @@ TOLIX_LANES_INLINE void every(Values<N>& out, double x) noexcept {
     }
 }
 
-// Lane i holds v[(first + i + shift) % 4]: facet first + i + 1, or its neighbour.
-template <int N>
-TOLIX_LANES_INLINE void gather(Values<N>& out, const double (&v)[4], int first, int shift) noexcept {
-    if constexpr (N == 2) {
-        out = Values<N>{v[(first + shift) % 4], v[(first + 1 + shift) % 4]};
-    } else {
-        out = Values<N>{v[(first + shift) % 4], v[(first + 1 + shift) % 4], v[(first + 2 + shift) % 4],
-                        v[(first + 3 + shift) % 4]};
-    }
-}
-
 template <int N>
 TOLIX_LANES_INLINE void load(Values<N>& out, const double* v) noexcept {
     std::memcpy(&out, v, sizeof out);
@@ -215,50 +204,60 @@ TOLIX_LANES_INLINE void meet(const FacetGroup<N>& g, Vector3 start, Vector3 dire
     out.passes = ~g.missed & (wedge_a >= tolerance) & (wedge_b >= tolerance);
 }
 
-// The facets' normals and ridges as facet_group takes them.
-struct FacetRows {
-    double nx[4], ny[4], nz[4];
-    double px[4], py[4], pz[4];
-    double orient_sign;
-    bool apex_at_origin;
-};
-
 inline bool at_origin(Vector3 p) noexcept {
     return (std::bit_cast<std::uint64_t>(p.x) | std::bit_cast<std::uint64_t>(p.y) |
             std::bit_cast<std::uint64_t>(p.z)) == 0;
 }
 
-inline FacetRows rows_of(const Pyramid& pyramid) noexcept {
-    const auto& f = pyramid.facets;
-    return {{f[0].normal.x, f[1].normal.x, f[2].normal.x, f[3].normal.x},
-            {f[0].normal.y, f[1].normal.y, f[2].normal.y, f[3].normal.y},
-            {f[0].normal.z, f[1].normal.z, f[2].normal.z, f[3].normal.z},
-            {f[0].point.x, f[1].point.x, f[2].point.x, f[3].point.x},
-            {f[0].point.y, f[1].point.y, f[2].point.y, f[3].point.y},
-            {f[0].point.z, f[1].point.z, f[2].point.z, f[3].point.z},
-            pyramid.orient_sign,
-            at_origin(f[0].point) && at_origin(f[1].point) && at_origin(f[2].point) && at_origin(f[3].point)};
+inline bool apex_at_origin(const Pyramid& p) noexcept {
+    const auto& f = p.facets;
+    return at_origin(f[0].point) && at_origin(f[1].point) && at_origin(f[2].point) && at_origin(f[3].point);
+}
+
+template <int C>
+TOLIX_LANES_INLINE double component(Vector3 v) noexcept {
+    if constexpr (C == 0) {
+        return v.x;
+    } else if constexpr (C == 1) {
+        return v.y;
+    } else {
+        return v.z;
+    }
+}
+
+// Lane i holds component C of the normal (or with `points`, of the point) of facet
+// first + i + shift, counted cyclically: of the facet itself, or of a neighbour. Read as
+// single doubles, which is how build_pyramid wrote them.
+template <int N, int C, bool points = false>
+TOLIX_LANES_INLINE void gather(Values<N>& out, const Pyramid& p, int first, int shift) noexcept {
+    double v[N];
+    for (int i = 0; i < N; ++i) {
+        const Facet& f = p.facets[static_cast<std::size_t>((first + i + shift) % 4)];
+        v[i] = component<C>(points ? f.point : f.normal);
+    }
+    if constexpr (N == 2) {
+        out = Values<N>{v[0], v[1]};
+    } else {
+        out = Values<N>{v[0], v[1], v[2], v[3]};
+    }
 }
 
 // The ridges of facets first + 1 to first + N, formed in the lanes: a = s·(N_before × N),
 // b = s·(N × N_after), the facet first in the cycle 4, 1, 2, 3 on the left of the cross.
 template <int N>
-TOLIX_LANES_INLINE void facet_group(FacetGroup<N>& g, const FacetRows& r, int first) noexcept {
+TOLIX_LANES_INLINE void facet_group(FacetGroup<N>& g, const Pyramid& p, int first) noexcept {
     using V = Values<N>;
     V before_x, before_y, before_z, after_x, after_y, after_z, s;
-    gather<N>(g.nx, r.nx, first, 0);
-    gather<N>(g.ny, r.ny, first, 0);
-    gather<N>(g.nz, r.nz, first, 0);
-    gather<N>(g.px, r.px, first, 0);
-    gather<N>(g.py, r.py, first, 0);
-    gather<N>(g.pz, r.pz, first, 0);
-    gather<N>(before_x, r.nx, first, 3);
-    gather<N>(before_y, r.ny, first, 3);
-    gather<N>(before_z, r.nz, first, 3);
-    gather<N>(after_x, r.nx, first, 1);
-    gather<N>(after_y, r.ny, first, 1);
-    gather<N>(after_z, r.nz, first, 1);
-    every<N>(s, r.orient_sign);
+    gather<N, 0>(g.nx, p, first, 0);
+    gather<N, 1>(g.ny, p, first, 0);
+    gather<N, 2>(g.nz, p, first, 0);
+    gather<N, 0>(before_x, p, first, 3);
+    gather<N, 1>(before_y, p, first, 3);
+    gather<N, 2>(before_z, p, first, 3);
+    gather<N, 0>(after_x, p, first, 1);
+    gather<N, 1>(after_y, p, first, 1);
+    gather<N, 2>(after_z, p, first, 1);
+    every<N>(s, p.orient_sign);
     // cross and scale, component by component as optics/vector3.h forms them
     g.ax = (before_y * g.nz - before_z * g.ny) * s;
     g.ay = (before_z * g.nx - before_x * g.nz) * s;
@@ -269,6 +268,14 @@ TOLIX_LANES_INLINE void facet_group(FacetGroup<N>& g, const FacetRows& r, int fi
     g.aa = (g.ax * g.ax + g.ay * g.ay) + g.az * g.az;
     g.bb = (g.bx * g.bx + g.by * g.by) + g.bz * g.bz;
     g.ab = (g.ax * g.bx + g.ay * g.by) + g.az * g.bz;
+}
+
+// The facet points, where they are not all at the origin.
+template <int N>
+TOLIX_LANES_INLINE void facet_points(FacetGroup<N>& g, const Pyramid& p, int first) noexcept {
+    gather<N, 0, true>(g.px, p, first, 0);
+    gather<N, 1, true>(g.py, p, first, 0);
+    gather<N, 2, true>(g.pz, p, first, 0);
 }
 
 }  // namespace tolix::optics::lanes

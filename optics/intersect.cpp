@@ -3,6 +3,9 @@
 #include <bit>
 
 #include "optics/facet_lanes.h"
+#if TOLIX_FOUR_LANES
+#include "optics/facet_lanes_avx2.h"
+#endif
 
 namespace tolix::optics {
 
@@ -77,9 +80,36 @@ PyramidHit intersect_prepared_two_lanes(Vector3 start, Vector3 direction, const 
 }
 
 #if TOLIX_FOUR_LANES
-__attribute__((target("avx2"))) PyramidHit intersect_prepared_four_lanes(Vector3 start, Vector3 direction,
-                                                                          const PreparedPyramid& p) noexcept {
-    return intersect_prepared<4>(start, direction, p);
+template <bool apex_at_origin>
+TOLIX_AVX2 PyramidHit intersect_prepared_four_lanes(Vector3 start, Vector3 direction, const PreparedPyramid& p) {
+    avx2::FacetGroup g;
+    avx2::load_group(g, p);
+    avx2::test_planes(g, direction);
+    avx2::Meeting m;
+    avx2::meet<apex_at_origin>(g, start, direction, m);
+    const int k = std::countr_zero(avx2::bits(m.passes) | 16u);
+    alignas(32) double hx[4];
+    alignas(32) double hy[4];
+    alignas(32) double hz[4];
+    _mm256_store_pd(hx, m.hx);
+    _mm256_store_pd(hy, m.hy);
+    _mm256_store_pd(hz, m.hz);
+    if (k < 4) {
+        return {{hx[k], hy[k], hz[k]}, k + 1};
+    }
+    // No facet: facet 1's plane hit, or its point when the plane is not met.
+    if ((avx2::bits(g.missed) & 1u) != 0) {
+        return {{p.point_x.v[0], p.point_y.v[0], p.point_z.v[0]}, no_facet};
+    }
+    return {{hx[0], hy[0], hz[0]}, no_facet};
+}
+
+__attribute__((target("avx2"))) PyramidHit intersect_four_lanes(Vector3 start, Vector3 direction,
+                                                                 const PreparedPyramid& p) noexcept {
+    if (p.apex_at_origin) {
+        return intersect_prepared_four_lanes<true>(start, direction, p);
+    }
+    return intersect_prepared_four_lanes<false>(start, direction, p);
 }
 #endif
 
@@ -129,15 +159,14 @@ PreparedPyramid prepare_pyramid(const Pyramid& pyramid) noexcept {
         {{q41, q12, q23, q34}},
         {{q12, q23, q34, q41}},
         {{dot(r41, r12), dot(r12, r23), dot(r23, r34), dot(r34, r41)}},
-        lanes::at_origin(f[0].point) && lanes::at_origin(f[1].point) && lanes::at_origin(f[2].point) &&
-            lanes::at_origin(f[3].point),
+        lanes::apex_at_origin(pyramid),
     };
 }
 
 PyramidHit intersect_pyramid(Vector3 start, Vector3 direction, const PreparedPyramid& p) noexcept {
 #if TOLIX_FOUR_LANES
     if (__builtin_cpu_supports("avx2")) {
-        return intersect_prepared_four_lanes(start, direction, p);
+        return intersect_four_lanes(start, direction, p);
     }
 #endif
     return intersect_prepared_two_lanes(start, direction, p);

@@ -3,6 +3,9 @@
 #include <bit>
 
 #include "optics/facet_lanes.h"
+#if TOLIX_FOUR_LANES
+#include "optics/facet_lanes_avx2.h"
+#endif
 #include "optics/refract.h"
 
 namespace tolix::optics {
@@ -83,13 +86,16 @@ TOLIX_LANES_INLINE void refract_lanes(const lanes::FacetGroup<N>& g, Vector3 dir
 // One attempt from `from` for every facet group; with `trace`, also the distances from
 // `start` and (on the first attempt) the refraction.
 template <int N, bool apex_at_origin, bool trace>
-TOLIX_LANES_INLINE void attempt(const lanes::FacetRows& rows, Vector3 from, Vector3 start, Vector3 direction,
+TOLIX_LANES_INLINE void attempt(const Pyramid& pyramid, Vector3 from, Vector3 start, Vector3 direction,
                                 const Refraction& r, bool with_refraction, Lanes4& out) noexcept {
     out.missed = 0;
     out.passes = 0;
     for (int first = 0; first < 4; first += N) {
         lanes::FacetGroup<N> g;
-        lanes::facet_group<N>(g, rows, first);
+        lanes::facet_group<N>(g, pyramid, first);
+        if constexpr (!apex_at_origin) {
+            lanes::facet_points<N>(g, pyramid, first);
+        }
         lanes::test_planes<N>(g, direction);
         lanes::Meeting<N> m;
         lanes::meet<N, apex_at_origin>(g, from, direction, m);
@@ -108,20 +114,20 @@ TOLIX_LANES_INLINE void attempt(const lanes::FacetRows& rows, Vector3 from, Vect
 }
 
 template <int N, bool apex_at_origin, bool trace>
-TOLIX_LANES_INLINE PyramidTrace run(const lanes::FacetRows& rows, Vector3 start, Vector3 retry_start,
+TOLIX_LANES_INLINE PyramidTrace run(const Pyramid& pyramid, Vector3 start, Vector3 retry_start,
                                     Vector3 direction, const Refraction& r) noexcept {
     Lanes4 out;
-    attempt<N, apex_at_origin, trace>(rows, start, start, direction, r, r.bends, out);
+    attempt<N, apex_at_origin, trace>(pyramid, start, start, direction, r, r.bends, out);
     int k = std::countr_zero(out.passes | 16u);
     if (k == 4) {
         // The refraction does not depend on the start: the first attempt's stands.
-        attempt<N, apex_at_origin, trace>(rows, retry_start, start, direction, r, false, out);
+        attempt<N, apex_at_origin, trace>(pyramid, retry_start, start, direction, r, false, out);
         k = std::countr_zero(out.passes | 16u);
     }
     PyramidTrace t{};
     if (k == 4) {
         // No facet: facet 1's plane hit, or its point when the plane is not met.
-        t.hit = (out.missed & 1u) != 0 ? PyramidHit{{rows.px[0], rows.py[0], rows.pz[0]}, no_facet}
+        t.hit = (out.missed & 1u) != 0 ? PyramidHit{pyramid.facets[0].point, no_facet}
                                         : PyramidHit{{out.hx[0], out.hy[0], out.hz[0]}, no_facet};
         return t;
     }
@@ -142,11 +148,10 @@ TOLIX_LANES_INLINE PyramidTrace run(const lanes::FacetRows& rows, Vector3 start,
 template <int N, bool trace>
 TOLIX_LANES_INLINE PyramidTrace run_on(const Pyramid& pyramid, Vector3 start, Vector3 retry_start, Vector3 direction,
                                        const Refraction& r) noexcept {
-    const lanes::FacetRows rows = lanes::rows_of(pyramid);
-    if (rows.apex_at_origin) {
-        return run<N, true, trace>(rows, start, retry_start, direction, r);
+    if (lanes::apex_at_origin(pyramid)) {
+        return run<N, true, trace>(pyramid, start, retry_start, direction, r);
     }
-    return run<N, false, trace>(rows, start, retry_start, direction, r);
+    return run<N, false, trace>(pyramid, start, retry_start, direction, r);
 }
 
 template <bool trace>
@@ -156,10 +161,111 @@ PyramidTrace two_lanes(const Pyramid& pyramid, Vector3 start, Vector3 retry_star
 }
 
 #if TOLIX_FOUR_LANES
+// The same steps in one 256-bit vector.
+struct FourLanes {
+    __m256d hx, hy, hz;
+    __m256d path;
+    __m256d passes;
+    __m256d missed;
+};
+
+template <bool apex_at_origin, bool trace>
+TOLIX_AVX2 void attempt_four(const avx2::FacetGroup& g, Vector3 from, Vector3 start, Vector3 direction,
+                             FourLanes& out) {
+    avx2::Meeting m;
+    avx2::meet<apex_at_origin>(g, from, direction, m);
+    out.hx = m.hx;
+    out.hy = m.hy;
+    out.hz = m.hz;
+    out.passes = m.passes;
+    out.missed = g.missed;
+    if constexpr (trace) {
+        // √((S.z - H.z)² + (S.x - H.x)²) + (S.y - H.y)²), never of a negative number
+        const __m256d dz = avx2::sub(avx2::every(start.z), m.hz);
+        const __m256d dx = avx2::sub(avx2::every(start.x), m.hx);
+        const __m256d dy = avx2::sub(avx2::every(start.y), m.hy);
+        out.path = _mm256_sqrt_pd(
+            avx2::add(avx2::add(avx2::mul(dz, dz), avx2::mul(dx, dx)), avx2::mul(dy, dy)));
+    }
+}
+
+template <bool apex_at_origin, bool trace>
+TOLIX_AVX2 PyramidTrace run_four(const Pyramid& pyramid, Vector3 start, Vector3 retry_start, Vector3 direction,
+                                 const Refraction& r) {
+    avx2::FacetGroup g;
+    avx2::build_group(g, pyramid);
+    if constexpr (!apex_at_origin) {
+        avx2::build_points(g, pyramid);
+    }
+    avx2::test_planes(g, direction);
+
+    // refract at each facet's negated normal, as refract_lanes does.
+    __m256d dir_x, dir_y, dir_z, reflects;
+    if constexpr (trace) {
+        const __m256d one = avx2::every(1.0);
+        const __m256d zero = avx2::every(0.0);
+        const __m256d mu = avx2::every(r.mu);
+        const __m256d c1 = avx2::magnitude(g.delta);
+        const __m256d c1_squared = avx2::mul(c1, c1);
+        const __m256d k = _mm256_blendv_pd(c1_squared, one, _mm256_cmp_pd(c1_squared, one, _CMP_GT_OS));
+        const __m256d m = avx2::sub(one, avx2::mul(avx2::sub(one, k), avx2::every(r.mu_squared)));
+        reflects = _mm256_cmp_pd(m, zero, _CMP_LT_OS);
+        const __m256d c2 = _mm256_sqrt_pd(_mm256_blendv_pd(m, zero, reflects));
+        const __m256d g_ = avx2::sub(avx2::mul(mu, c1), c2);
+        dir_x = avx2::add(avx2::mul(mu, avx2::every(direction.x)), avx2::mul(g_, avx2::negated(g.nx)));
+        dir_y = avx2::add(avx2::mul(mu, avx2::every(direction.y)), avx2::mul(g_, avx2::negated(g.ny)));
+        dir_z = avx2::add(avx2::mul(mu, avx2::every(direction.z)), avx2::mul(g_, avx2::negated(g.nz)));
+    }
+
+    FourLanes out;
+    attempt_four<apex_at_origin, trace>(g, start, start, direction, out);
+    int k = std::countr_zero(avx2::bits(out.passes) | 16u);
+    if (k == 4) {
+        attempt_four<apex_at_origin, trace>(g, retry_start, start, direction, out);
+        k = std::countr_zero(avx2::bits(out.passes) | 16u);
+    }
+    alignas(32) double hx[4];
+    alignas(32) double hy[4];
+    alignas(32) double hz[4];
+    _mm256_store_pd(hx, out.hx);
+    _mm256_store_pd(hy, out.hy);
+    _mm256_store_pd(hz, out.hz);
+    PyramidTrace t{};
+    if (k == 4) {
+        // No facet: facet 1's plane hit, or its point when the plane is not met.
+        t.hit = (avx2::bits(out.missed) & 1u) != 0 ? PyramidHit{pyramid.facets[0].point, no_facet}
+                                                    : PyramidHit{{hx[0], hy[0], hz[0]}, no_facet};
+        return t;
+    }
+    t.hit = {{hx[k], hy[k], hz[k]}, k + 1};
+    if constexpr (trace) {
+        alignas(32) double path[4];
+        _mm256_store_pd(path, out.path);
+        t.path_length = path[k];
+        if (r.bends) {
+            alignas(32) double dx[4];
+            alignas(32) double dy[4];
+            alignas(32) double dz[4];
+            _mm256_store_pd(dx, dir_x);
+            _mm256_store_pd(dy, dir_y);
+            _mm256_store_pd(dz, dir_z);
+            t.refraction = (avx2::bits(reflects) >> k & 1u) != 0 ? total_internal_reflection : refracted;
+            t.direction = {dx[k], dy[k], dz[k]};
+        } else {
+            t.refraction = refracted;
+            t.direction = direction;
+        }
+    }
+    return t;
+}
+
 template <bool trace>
 __attribute__((target("avx2"))) PyramidTrace four_lanes(const Pyramid& pyramid, Vector3 start, Vector3 retry_start,
                                                         Vector3 direction, const Refraction& r) noexcept {
-    return run_on<4, trace>(pyramid, start, retry_start, direction, r);
+    if (lanes::apex_at_origin(pyramid)) {
+        return run_four<true, trace>(pyramid, start, retry_start, direction, r);
+    }
+    return run_four<false, trace>(pyramid, start, retry_start, direction, r);
 }
 #endif
 
