@@ -1,12 +1,12 @@
-// The four facets side by side: one lane of a vector per facet, so that the plane test and
-// the wedge test of every facet, and what a trace needs of each, are formed at once.
+// The four facets side by side, two to a 128-bit vector (one lane per facet), so that the
+// plane test and the wedge test of every facet, and what a trace needs of each, are formed
+// at once. Written in the compiler's portable vector types; optics/facet_lanes_avx2.h has
+// the same steps for four lanes in one 256-bit vector.
 //
 // Internal to optics/. Each lane is rounded as a lone double would be (IEEE 754 operations
 // on each element, no fused multiply-add under -ffp-contract=off), so a lane gives exactly
 // the bits of the scalar operation it stands for; only where a lane is used differs.
 //
-// The helpers take and give vectors by reference: passed by value, 32-byte vectors go one
-// way where the processor has 256-bit registers and another where it has not.
 #pragma once
 
 #include <bit>
@@ -36,11 +36,6 @@ struct Types<2> {
     typedef double Values __attribute__((vector_size(16)));
     typedef std::int64_t Mask __attribute__((vector_size(16)));
 };
-template <>
-struct Types<4> {
-    typedef double Values __attribute__((vector_size(32)));
-    typedef std::int64_t Mask __attribute__((vector_size(32)));
-};
 template <int N>
 using Values = typename Types<N>::Values;
 template <int N>
@@ -51,11 +46,8 @@ using Mask = typename Types<N>::Mask;
 // x in every lane, copied (adding x to zeros would turn -0 into +0).
 template <int N>
 TOLIX_LANES_INLINE void every(Values<N>& out, double x) noexcept {
-    if constexpr (N == 2) {
-        out = Values<N>{x, x};
-    } else {
-        out = Values<N>{x, x, x, x};
-    }
+    static_assert(N == 2);
+    out = Values<N>{x, x};
 }
 
 template <int N>
@@ -81,13 +73,7 @@ template <int N>
 TOLIX_LANES_INLINE unsigned bits(const Mask<N>& mask, int first) noexcept {
 #if defined(__SSE2__)
     // The sign bit, which a comparison sets together with every other bit of its lane.
-    if constexpr (N == 2) {
-        return static_cast<unsigned>(__builtin_ia32_movmskpd(reinterpret_cast<Values<2>>(mask))) << first;
-    } else {
-        const Mask<2> low{mask[0], mask[1]};
-        const Mask<2> high{mask[2], mask[3]};
-        return (bits<2>(low, 0) | bits<2>(high, 2)) << first;
-    }
+    return static_cast<unsigned>(__builtin_ia32_movmskpd(reinterpret_cast<Values<N>>(mask))) << first;
 #else
     unsigned b = 0;
     for (int i = 0; i < N; ++i) {
@@ -112,13 +98,7 @@ TOLIX_LANES_INLINE void magnitude(Values<N>& out, const Values<N>& x) noexcept {
 template <int N>
 TOLIX_LANES_INLINE void root(Values<N>& out, const Values<N>& x) noexcept {
 #if defined(__SSE2__)
-    if constexpr (N == 2) {
-        out = __builtin_ia32_sqrtpd(x);
-    } else {
-        const Values<2> low = __builtin_ia32_sqrtpd(Values<2>{x[0], x[1]});
-        const Values<2> high = __builtin_ia32_sqrtpd(Values<2>{x[2], x[3]});
-        out = Values<N>{low[0], low[1], high[0], high[1]};
-    }
+    out = __builtin_ia32_sqrtpd(x);
 #else
     for (int i = 0; i < N; ++i) {
         out[i] = std::sqrt(x[i]);
@@ -235,11 +215,7 @@ TOLIX_LANES_INLINE void gather(Values<N>& out, const Pyramid& p, int first, int 
         const Facet& f = p.facets[static_cast<std::size_t>((first + i + shift) % 4)];
         v[i] = component<C>(points ? f.point : f.normal);
     }
-    if constexpr (N == 2) {
-        out = Values<N>{v[0], v[1]};
-    } else {
-        out = Values<N>{v[0], v[1], v[2], v[3]};
-    }
+    out = Values<N>{v[0], v[1]};
 }
 
 // The ridges of facets first + 1 to first + N, formed in the lanes: a = s·(N_before × N),

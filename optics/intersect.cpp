@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "optics/facet_lanes.h"
+#include "optics/lane_kernels.h"
 #if TOLIX_FOUR_LANES
 #include "optics/facet_lanes_avx2.h"
 #endif
@@ -75,10 +76,6 @@ TOLIX_LANES_INLINE PyramidHit intersect_prepared(Vector3 start, Vector3 directio
     return {{found.hx[0], found.hy[0], found.hz[0]}, no_facet};
 }
 
-PyramidHit intersect_prepared_two_lanes(Vector3 start, Vector3 direction, const PreparedPyramid& p) noexcept {
-    return intersect_prepared<2>(start, direction, p);
-}
-
 #if TOLIX_FOUR_LANES
 template <bool apex_at_origin>
 TOLIX_AVX2 PyramidHit intersect_prepared_four_lanes(Vector3 start, Vector3 direction, const PreparedPyramid& p) {
@@ -104,8 +101,8 @@ TOLIX_AVX2 PyramidHit intersect_prepared_four_lanes(Vector3 start, Vector3 direc
     return {{hx[0], hy[0], hz[0]}, no_facet};
 }
 
-__attribute__((target("avx2"))) PyramidHit intersect_four_lanes(Vector3 start, Vector3 direction,
-                                                                 const PreparedPyramid& p) noexcept {
+__attribute__((target("avx2"))) PyramidHit four_lanes(Vector3 start, Vector3 direction,
+                                                       const PreparedPyramid& p) noexcept {
     if (p.apex_at_origin) {
         return intersect_prepared_four_lanes<true>(start, direction, p);
     }
@@ -114,6 +111,31 @@ __attribute__((target("avx2"))) PyramidHit intersect_four_lanes(Vector3 start, V
 #endif
 
 }  // namespace
+
+namespace kernels {
+
+bool four_lanes_available() noexcept {
+#if TOLIX_FOUR_LANES
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+PyramidHit intersect_two_lanes(Vector3 start, Vector3 direction, const PreparedPyramid& pyramid) noexcept {
+    return intersect_prepared<2>(start, direction, pyramid);
+}
+
+PyramidHit intersect_four_lanes(Vector3 start, Vector3 direction, const PreparedPyramid& pyramid) noexcept {
+#if TOLIX_FOUR_LANES
+    if (four_lanes_available()) {
+        return four_lanes(start, direction, pyramid);
+    }
+#endif
+    return intersect_two_lanes(start, direction, pyramid);
+}
+
+}  // namespace kernels
 
 PlaneHit intersect_plane(Vector3 start, Vector3 direction, Vector3 plane_point,
                          Vector3 plane_normal) noexcept {
@@ -164,12 +186,7 @@ PreparedPyramid prepare_pyramid(const Pyramid& pyramid) noexcept {
 }
 
 PyramidHit intersect_pyramid(Vector3 start, Vector3 direction, const PreparedPyramid& p) noexcept {
-#if TOLIX_FOUR_LANES
-    if (__builtin_cpu_supports("avx2")) {
-        return intersect_four_lanes(start, direction, p);
-    }
-#endif
-    return intersect_prepared_two_lanes(start, direction, p);
+    return kernels::intersect_four_lanes(start, direction, p);
 }
 
 PyramidHit intersect_pyramid(Vector3 start, Vector3 direction, const Pyramid& pyramid) noexcept {

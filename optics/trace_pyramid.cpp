@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "optics/facet_lanes.h"
+#include "optics/lane_kernels.h"
 #if TOLIX_FOUR_LANES
 #include "optics/facet_lanes_avx2.h"
 #endif
@@ -154,12 +155,6 @@ TOLIX_LANES_INLINE PyramidTrace run_on(const Pyramid& pyramid, Vector3 start, Ve
     return run<N, false, trace>(pyramid, start, retry_start, direction, r);
 }
 
-template <bool trace>
-PyramidTrace two_lanes(const Pyramid& pyramid, Vector3 start, Vector3 retry_start, Vector3 direction,
-                       const Refraction& r) noexcept {
-    return run_on<2, trace>(pyramid, start, retry_start, direction, r);
-}
-
 #if TOLIX_FOUR_LANES
 // The same steps in one 256-bit vector.
 struct FourLanes {
@@ -269,30 +264,57 @@ __attribute__((target("avx2"))) PyramidTrace four_lanes(const Pyramid& pyramid, 
 }
 #endif
 
-template <bool trace>
-PyramidTrace dispatch(const Pyramid& pyramid, Vector3 start, Vector3 retry_start, Vector3 direction,
-                      const Refraction& r) noexcept {
-#if TOLIX_FOUR_LANES
-    if (__builtin_cpu_supports("avx2")) {
-        return four_lanes<trace>(pyramid, start, retry_start, direction, r);
-    }
-#endif
-    return two_lanes<trace>(pyramid, start, retry_start, direction, r);
+Refraction refraction_of(double index_before, double index_after) noexcept {
+    // Plain equality, as refract tests it: +0 equals -0, NaN equals nothing.
+    const bool bends = !(index_after == index_before);
+    const double mu = bends ? index_before / index_after : 0.0;
+    return {bends, mu, mu * mu};
 }
+
+constexpr Refraction no_refraction{false, 0.0, 0.0};
 
 }  // namespace
 
+namespace kernels {
+
+PyramidHit retry_two_lanes(const Pyramid& pyramid, Vector3 start, Vector3 retry_start, Vector3 direction) noexcept {
+    return run_on<2, false>(pyramid, start, retry_start, direction, no_refraction).hit;
+}
+
+PyramidHit retry_four_lanes(const Pyramid& pyramid, Vector3 start, Vector3 retry_start, Vector3 direction) noexcept {
+#if TOLIX_FOUR_LANES
+    if (four_lanes_available()) {
+        return four_lanes<false>(pyramid, start, retry_start, direction, no_refraction).hit;
+    }
+#endif
+    return retry_two_lanes(pyramid, start, retry_start, direction);
+}
+
+PyramidTrace trace_two_lanes(const Pyramid& pyramid, Vector3 start, Vector3 retry_start, Vector3 direction,
+                             double index_before, double index_after) noexcept {
+    return run_on<2, true>(pyramid, start, retry_start, direction, refraction_of(index_before, index_after));
+}
+
+PyramidTrace trace_four_lanes(const Pyramid& pyramid, Vector3 start, Vector3 retry_start, Vector3 direction,
+                              double index_before, double index_after) noexcept {
+#if TOLIX_FOUR_LANES
+    if (four_lanes_available()) {
+        return four_lanes<true>(pyramid, start, retry_start, direction, refraction_of(index_before, index_after));
+    }
+#endif
+    return trace_two_lanes(pyramid, start, retry_start, direction, index_before, index_after);
+}
+
+}  // namespace kernels
+
 PyramidHit intersect_with_retry(const Pyramid& pyramid, Vector3 start, Vector3 retry_start,
                                 Vector3 direction) noexcept {
-    return dispatch<false>(pyramid, start, retry_start, direction, {false, 0.0, 0.0}).hit;
+    return kernels::retry_four_lanes(pyramid, start, retry_start, direction);
 }
 
 PyramidTrace trace_pyramid(const Pyramid& pyramid, Vector3 start, Vector3 retry_start, Vector3 direction,
                            double index_before, double index_after) noexcept {
-    // Plain equality, as refract tests it: +0 equals -0, NaN equals nothing.
-    const bool bends = !(index_after == index_before);
-    const double mu = bends ? index_before / index_after : 0.0;
-    return dispatch<true>(pyramid, start, retry_start, direction, {bends, mu, mu * mu});
+    return kernels::trace_four_lanes(pyramid, start, retry_start, direction, index_before, index_after);
 }
 
 }  // namespace tolix::optics
