@@ -79,6 +79,43 @@ bool print_summary(const Figures& figures, int cores, std::FILE* out) {
         }
     }
 
+    std::fprintf(out, "\nWhere a Trace on the random pyramids spends its time (ns per call)\n");
+    {
+        const CaseSet& set = random_pyramid_set();
+        struct Part {
+            const char* what;
+            std::string name;
+        };
+        const Part parts[] = {
+            {"the floor: 12 conversions, 8 sine-cosine pairs", floor_name(set)},
+            {"build_pyramid (floor, angle floor, normals)", core_name("build_pyramid", set)},
+            {"whole call, no request (adds jitter, reads)", entry_name("unrecognised", set)},
+            {"whole call, Trace, first hit", entry_name("Trace", set, RayKind::first_hit)},
+        };
+        double before = 0.0;
+        bool have_before = false;
+        for (const Part& part : parts) {
+            const auto ns = median(figures.ns_per_call, part.name);
+            if (!ns) {
+                complete = false;
+                have_before = false;
+                continue;
+            }
+            std::fprintf(out, "  %-48s %8.1f", part.what, *ns);
+            if (have_before) {
+                std::fprintf(out, "   %+7.1f", *ns - before);
+            }
+            std::fprintf(out, "\n");
+            before = *ns;
+            have_before = true;
+        }
+        for (const char* operation : {"intersect_pyramid", "refract"}) {
+            if (const auto ns = median(figures.ns_per_call, core_name(operation, set))) {
+                std::fprintf(out, "  %-48s %8.1f   (alone)\n", operation, *ns);
+            }
+        }
+    }
+
     std::fprintf(out, "\nintersect_pyramid over Embree's rtcIntersect1 (ns per call; target: at most 0.50)\n");
     for (const CaseSet* set : {&random_pyramid_set(), &default_pyramid_set()}) {
         const auto own = median(figures.ns_per_call, core_name("intersect_pyramid", *set));
