@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a group of jobs needs, when they are missing.
-# Usage: scripts/install-deps.sh GROUP...   (groups: build, sanitizers, fuzz, windows, preview, bench)
+# Usage: scripts/install-deps.sh GROUP...   (groups: build, sanitizers, fuzz, mingw, windows, preview, bench)
 # As root it uses apt-get; otherwise it only reports what is missing. With CI=true a
 # missing package is an error, never a silent skip.
 set -euo pipefail
@@ -10,8 +10,9 @@ packages_for() {
     build) echo "cmake ninja-build g++ libgtest-dev libgmock-dev binutils" ;;
     sanitizers) echo "g++ libgcc-12-dev" ;;
     fuzz) echo "clang libclang-rt-14-dev" ;;
-    windows) echo "mingw-w64 wine wine32:i386 wine64" ;;
-    preview) echo "libcli11-dev" ;;
+    mingw) echo "g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32" ;;
+    windows) echo "g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 wine wine32:i386 wine64" ;;
+    preview) echo "libcli11-dev python3" ;;
     bench) echo "libbenchmark-dev libembree-dev" ;;
     *) echo "install-deps: unknown group '$1'" >&2; exit 2 ;;
   esac
@@ -42,4 +43,10 @@ for p in "${missing[@]}"; do
 done
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -q
-apt-get install -y -q --no-install-recommends "${missing[@]}"
+# wine is installed as Debian means it to be, recommended packages included: a headless
+# wineboot is only known to work that way.
+recommends=--no-install-recommends
+for group in "$@"; do
+  [ "$group" = windows ] && recommends=
+done
+apt-get install -y -q $recommends "${missing[@]}"

@@ -12,7 +12,9 @@
 #if defined(_WIN32)
 #define TOLIX_CALL __stdcall
 #ifdef TOLIX_BUILDING_MODULE
-#define TOLIX_EXPORT __declspec(dllexport)
+/* The DLL's module-definition file names the export: a dllexport here would add the
+ * linker's own decorated name (UserDefinedSurface3@8) beside it. */
+#define TOLIX_EXPORT
 #else
 #define TOLIX_EXPORT __declspec(dllimport)
 #endif

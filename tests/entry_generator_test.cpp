@@ -66,7 +66,10 @@ TEST(Generator, FirstCallAfterLoadingUsesTheFirstJitter) {
     const TraceOutcome second = predicted(m, 1);
     ASSERT_NE(first.result == 0 ? first.position.y : -1.0, second.result == 0 ? second.position.y : -1.0)
         << "the fixture must tell the first two jitters apart";
-    expect_same(trace_in_new_thread(m, std::nullopt), first);
+    // Every new thread starts afresh: no thread takes another's generator values.
+    for (int thread = 0; thread < 3; ++thread) {
+        expect_same(trace_in_new_thread(m, std::nullopt), first);
+    }
 }
 
 class GeneratorAdvancesOn : public ::testing::TestWithParam<std::int32_t> {};

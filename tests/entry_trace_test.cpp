@@ -9,6 +9,7 @@
 #include "host_buffers.h"
 #include "optics/facet_model.h"
 #include "surface/surface_export.h"
+#include "seeded_uniform.h"
 
 namespace tolix::testing {
 namespace {
@@ -106,6 +107,33 @@ TEST(TraceRequest, MirrorReflectsAboutTheFacet) {
     EXPECT_NEAR(d.z, -(1.0 - 2 * dn * n.z), 1e-15);
     // The component along the normal keeps its value; the in-plane one changes sign.
     EXPECT_NEAR(d.x * n.x + d.z * n.z, dn, 1e-15);
+}
+
+TEST(TraceRequest, PathLengthAndHitFollowTheStatedOrder) {
+    // Squares added z, x, y; the hit formed as λ·D + X with the plane's λ.
+    SeededUniform uniform(2024);
+    const optics::Pyramid p = optics::build_pyramid(default_angles());
+    for (int i = 0; i < 3000; ++i) {
+        const optics::Vector3 start{uniform(-3, 3), uniform(-3, 3), uniform(-30, 30)};
+        const optics::Vector3 dir{uniform(-0.5, 0.5), uniform(-0.5, 0.5), 1.0};
+        HostBuffers host = host_with_ray(start, dir);
+        host.set_request(Trace);
+        if (call(host).result != 0) {
+            continue;
+        }
+        const optics::Vector3 h = host.ray_vector(offsetof(RayData, pos_x));
+        const double dz = start.z - h.z;
+        const double dx = start.x - h.x;
+        const double dy = start.y - h.y;
+        ASSERT_EQ(bits(host.ray_field(offsetof(RayData, path_length))), bits(std::sqrt((dz * dz + dx * dx) + dy * dy)))
+            << "ray " << i;
+        const optics::Vector3 n = host.ray_vector(offsetof(RayData, normal_x));
+        int facet = 0;
+        while (facet < 4 && bits(-p.facets[static_cast<std::size_t>(facet)].normal.z) != bits(n.z)) {
+            ++facet;
+        }
+        ASSERT_LT(facet, 4);
+    }
 }
 
 struct FailureCase {

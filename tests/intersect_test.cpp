@@ -8,6 +8,7 @@
 
 #include "optics/facet_model.h"
 #include "optics/intersect.h"
+#include "seeded_uniform.h"
 
 namespace tolix::optics {
 namespace {
@@ -139,11 +140,7 @@ TEST(IntersectPyramid, DegenerateWedgesPassEverywhere) {
 
 TEST(IntersectPyramid, HitLiesOnItsPlaneAndTheReportedFacetFacesTheRay) {
     // A seeded sweep of tilted pyramids and rays.
-    std::uint64_t state = 12345;
-    auto uniform = [&state](double lo, double hi) {
-        state = state * 6364136223846793005u + 1442695040888963407u;
-        return lo + (hi - lo) * static_cast<double>(state >> 11) * 0x1p-53;
-    };
+    tolix::testing::SeededUniform uniform(12345);
     for (int i = 0; i < 2000; ++i) {
         PyramidAngles a{};
         for (int k = 0; k < 4; ++k) {

@@ -8,6 +8,7 @@
 
 #include "optics/refract.h"
 #include "optics/vector3.h"
+#include "seeded_uniform.h"
 
 namespace tolix::optics {
 namespace {
@@ -101,11 +102,7 @@ TEST(Refract, NaNIsNotTotalInternalReflection) {
 }
 
 TEST(Refract, RefractedDirectionsStayUnitAndObeySnell) {
-    std::uint64_t state = 99;
-    auto uniform = [&state](double lo, double hi) {
-        state = state * 6364136223846793005u + 1442695040888963407u;
-        return lo + (hi - lo) * static_cast<double>(state >> 11) * 0x1p-53;
-    };
+    tolix::testing::SeededUniform uniform(99);
     for (int i = 0; i < 1000; ++i) {
         const double n1 = uniform(1.0, 2.0);
         const double n2 = uniform(1.0, 2.0);

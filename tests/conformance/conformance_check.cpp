@@ -1,0 +1,269 @@
+#include "conformance_check.h"
+
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+#include "jitter/jitter.h"
+#include "optics/intersect.h"
+
+namespace tolix::conformance {
+
+namespace {
+
+using testing::HostBuffers;
+
+constexpr std::size_t text_offset = offsetof(RayData, text);
+constexpr std::size_t trace_fields_end = offsetof(RayData, sag_primary);
+
+std::uint64_t bits_at(const std::vector<unsigned char>& record, std::size_t offset) {
+    std::uint64_t v;
+    std::memcpy(&v, record.data() + offset, sizeof v);
+    return v;
+}
+
+double double_at(const std::vector<unsigned char>& record, std::size_t offset) {
+    double v;
+    std::memcpy(&v, record.data() + offset, sizeof v);
+    return v;
+}
+
+void put_double(std::vector<unsigned char>& record, std::size_t offset, double v) {
+    std::memcpy(record.data() + offset, &v, sizeof v);
+}
+
+std::int32_t negated(std::int32_t code) {
+    return static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(code));
+}
+
+struct Report {
+    std::vector<std::string> messages;
+
+    template <class... Parts>
+    void fail(const Parts&... parts) {
+        std::ostringstream out;
+        out.precision(17);
+        (out << ... << parts);
+        messages.push_back(out.str());
+    }
+
+    // Every byte of `got` must equal `want`; names the first few that do not.
+    void expect_bytes(const char* record, const std::vector<unsigned char>& got,
+                      const std::vector<unsigned char>& want) {
+        std::ostringstream wrong;
+        int shown = 0;
+        for (std::size_t i = 0; i < got.size() && i < want.size(); ++i) {
+            if (got[i] != want[i] && shown++ < 8) {
+                wrong << ' ' << i;
+            }
+        }
+        if (got.size() != want.size() || shown > 0) {
+            fail(record, ": ", shown, " bytes differ from the expected record, at offsets", wrong.str());
+        }
+    }
+
+    void expect_result(std::int32_t got, std::int32_t want) {
+        if (got != want) {
+            fail("result ", got, ", expected ", want);
+        }
+    }
+
+    void expect_near(const char* what, double got, double want) {
+        if (!(std::fabs(got - want) <= 1e-8)) {
+            fail(what, " is ", got, ", expected ", want);
+        }
+    }
+};
+
+struct RetryPrediction {
+    optics::PyramidHit first;  // the given ray
+    optics::PyramidHit retry;  // the ray from the start jittered by this call's draw
+};
+
+RetryPrediction predict_retry(std::size_t index, const ConformanceCase& c) {
+    jitter::Generator generator;
+    jitter::Jitter j{};
+    for (std::size_t i = 0; i <= index; ++i) {
+        j = jitter::draw_jitter(generator);
+    }
+    const optics::Pyramid pyramid = optics::build_pyramid(c.angles);
+    return {optics::intersect_pyramid(c.start, c.direction, pyramid),
+            optics::intersect_pyramid(jitter::jittered_start(c.start, j), c.direction, pyramid)};
+}
+
+void check_text(Report& r, const ConformanceCase& c, const HostBuffers& before, const Answer& got) {
+    std::vector<unsigned char> want = before.ray;
+    if (c.expected.text != nullptr) {
+        std::memcpy(want.data() + text_offset, c.expected.text, std::strlen(c.expected.text) + 1);
+    }
+    r.expect_bytes("RayData", got.ray, want);
+    r.expect_result(got.result, 0);
+}
+
+void check_index(Report& r, const ConformanceCase& c, const HostBuffers& before, const Answer& got) {
+    std::vector<unsigned char> want = before.ray;
+    std::memcpy(want.data() + offsetof(RayData, refr_index), &c.index_after, sizeof c.index_after);
+    for (std::size_t offset : {offsetof(RayData, grad_x), offsetof(RayData, grad_y), offsetof(RayData, grad_z)}) {
+        put_double(want, offset, 0.0);
+    }
+    r.expect_bytes("RayData", got.ray, want);
+    r.expect_result(got.result, 0);
+}
+
+void check_sag(Report& r, std::size_t index, const ConformanceCase& c, const HostBuffers& before,
+               const Answer& got) {
+    std::vector<unsigned char> want = before.ray;
+    const std::size_t primary = offsetof(RayData, sag_primary);
+    const std::size_t secondary = offsetof(RayData, sag_secondary);
+    std::memcpy(want.data() + primary, got.ray.data() + primary, 16);
+    r.expect_bytes("RayData beside the sag fields", got.ray, want);
+    if (bits_at(got.ray, primary) != bits_at(got.ray, secondary)) {
+        r.fail("the two sag fields differ: ", double_at(got.ray, primary), " and ", double_at(got.ray, secondary));
+    }
+    if (c.expected.sag) {
+        r.expect_near("sag", double_at(got.ray, primary), *c.expected.sag);
+    }
+    if (c.expected.needs_retry) {
+        const RetryPrediction p = predict_retry(index, c);
+        if (p.first.hit_facet != optics::no_facet) {
+            r.fail("the given ray hits facet ", p.first.hit_facet, ": the case needs no retry");
+        }
+        if (bits_at(got.ray, primary) != std::bit_cast<std::uint64_t>(p.retry.point.z)) {
+            r.fail("sag ", double_at(got.ray, primary), ", expected the retry's ", p.retry.point.z);
+        }
+    }
+    r.expect_result(got.result, 0);
+}
+
+void check_trace(Report& r, std::size_t index, const ConformanceCase& c, const HostBuffers& before,
+                 const Answer& got) {
+    const bool flat = c.request == TraceFlat;
+    const std::int32_t fail_code = c.fail_code;
+    const std::int32_t reflected = negated(fail_code);
+
+    std::vector<unsigned char> want = before.ray;
+    std::memcpy(want.data(), got.ray.data(), trace_fields_end);
+    r.expect_bytes("RayData beside the trace fields", got.ray, want);
+    if (c.expected.result) {
+        r.expect_result(got.result, *c.expected.result);
+    }
+
+    const bool untouched = std::equal(got.ray.begin(), got.ray.begin() + trace_fields_end, before.ray.begin());
+    if (untouched) {
+        r.expect_result(got.result, fail_code);  // a miss, and nothing else, leaves the ray
+    } else if (got.result != 0 && got.result != reflected) {
+        r.fail("result ", got.result, " after a hit: expected 0 or ", reflected);
+    } else if (got.result == reflected && reflected != 0) {
+        // Total internal reflection: hit, normal and path length written, direction kept.
+        if (!std::equal(got.ray.begin() + 24, got.ray.begin() + 48, before.ray.begin() + 24)) {
+            r.fail("the direction changed on total internal reflection");
+        }
+    } else if (flat && bits_at(got.ray, offsetof(RayData, pos_z)) != 0) {
+        r.fail("TraceFlat left pos_z ", double_at(got.ray, offsetof(RayData, pos_z)), ", expected +0.0");
+    }
+    if (!untouched && double_at(got.ray, offsetof(RayData, path_length)) < 0.0) {
+        r.fail("negative path length ", double_at(got.ray, offsetof(RayData, path_length)));
+    }
+    if (c.expected.hit) {
+        r.expect_near("pos_x", double_at(got.ray, offsetof(RayData, pos_x)), c.expected.hit->x);
+        r.expect_near("pos_y", double_at(got.ray, offsetof(RayData, pos_y)), c.expected.hit->y);
+        r.expect_near("pos_z", double_at(got.ray, offsetof(RayData, pos_z)), c.expected.hit->z);
+    }
+
+    if (c.expected.needs_retry) {
+        const RetryPrediction p = predict_retry(index, c);
+        if (p.first.hit_facet != optics::no_facet) {
+            r.fail("the given ray hits facet ", p.first.hit_facet, ": the case needs no retry");
+        }
+        if (p.retry.hit_facet == optics::no_facet) {
+            r.expect_result(got.result, fail_code);
+            if (!untouched) {
+                r.fail("the ray was written although the retry misses too");
+            }
+            return;
+        }
+        // The hit of the jittered ray, the path measured from the start the host gave.
+        const optics::Vector3 h = p.retry.point;
+        const double dz = c.start.z - h.z;
+        const double dx = c.start.x - h.x;
+        const double dy = c.start.y - h.y;
+        const double path = std::sqrt((dz * dz + dx * dx) + dy * dy);
+        const std::pair<std::size_t, double> fields[] = {{offsetof(RayData, pos_x), h.x},
+                                                         {offsetof(RayData, pos_y), h.y},
+                                                         {offsetof(RayData, pos_z), flat ? 0.0 : h.z},
+                                                         {offsetof(RayData, path_length), path}};
+        for (const auto& [offset, value] : fields) {
+            if (bits_at(got.ray, offset) != std::bit_cast<std::uint64_t>(value)) {
+                r.fail("field at offset ", offset, " is ", double_at(got.ray, offset), ", the retry gives ", value);
+            }
+        }
+        r.expect_result(got.result, 0);
+    }
+}
+
+}  // namespace
+
+HostBuffers host_buffers_for(const ConformanceCase& c) {
+    HostBuffers host;
+    host.set_angles(c.angles);
+    host.set_ray(c.start, c.direction);
+    host.set_indices(c.index_before, c.index_after);
+    host.set_fail_code(c.fail_code);
+    host.set_bounds(c.param_last, c.extra_last);
+    host.set_request(c.request, c.item_index);
+    if (c.text_before != nullptr) {
+        std::memcpy(host.ray.data() + text_offset, c.text_before, std::strlen(c.text_before) + 1);
+    }
+    return host;
+}
+
+std::vector<std::string> check_answer(std::size_t index, const Answer& got) {
+    const ConformanceCase& c = conformance_cases()[index];
+    const HostBuffers before = host_buffers_for(c);
+    Report r;
+
+    // SurfaceData: only Defaults writes, and only table entries within its bounds.
+    std::vector<unsigned char> want_surface = before.surface;
+    const auto request = static_cast<std::uint32_t>(c.request);
+    if (request == Defaults) {
+        for (std::int32_t i = 0; i <= c.expected.params_cleared_through; ++i) {
+            put_double(want_surface, offsetof(SurfaceData, param) + 8 * static_cast<std::size_t>(i), 0.0);
+        }
+        for (std::size_t i = 0; i < 4; ++i) {
+            put_double(want_surface, offsetof(SurfaceData, param) + 8 * i, 10.0);
+        }
+        for (std::int32_t i = 0; i <= c.expected.extras_cleared_through; ++i) {
+            put_double(want_surface, offsetof(SurfaceData, extra) + 8 * static_cast<std::size_t>(i), 0.0);
+        }
+    }
+    r.expect_bytes("SurfaceData", got.surface, want_surface);
+
+    switch (request) {
+    case Describe:
+    case NameParameter:
+    case NameExtra:
+        check_text(r, c, before, got);
+        break;
+    case Index:
+        check_index(r, c, before, got);
+        break;
+    case Sag:
+        check_sag(r, index, c, before, got);
+        break;
+    case Trace:
+    case TraceFlat:
+        check_trace(r, index, c, before, got);
+        break;
+    default:  // Defaults and every kind with no operation leave RayData alone
+        r.expect_bytes("RayData", got.ray, before.ray);
+        r.expect_result(got.result, 0);
+        break;
+    }
+    return r.messages;
+}
+
+bool retry_hits(std::size_t index) {
+    return predict_retry(index, conformance_cases()[index]).retry.hit_facet != optics::no_facet;
+}
+
+}  // namespace tolix::conformance

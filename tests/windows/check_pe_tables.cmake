@@ -1,0 +1,43 @@
+# Fails unless the DLL exports exactly EXPORT and imports from nothing but KERNEL32 and
+# msvcrt, as objdump -p reads its tables.
+# Usage: cmake -DOBJDUMP=... -DDLL=... -DEXPORT=... -P check_pe_tables.cmake
+execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -p ${DLL} failed")
+endif()
+
+# Export names: the lines after "[Ordinal/Name Pointer] Table", up to the blank line.
+string(FIND "${dump}" "[Ordinal/Name Pointer] Table" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "${DLL} has no export name table")
+endif()
+string(SUBSTRING "${dump}" ${at} -1 rest)
+string(REGEX MATCH "Table\n(([ \t]+\\[ *[0-9]+\\] [^\n]+\n)*)" block "${rest}")
+# Brackets would upset CMake's lists: "\t[   0] name" becomes "#0 name" first.
+string(REGEX REPLACE "[ \t]*\\[ *([0-9]+)\\] " "#\\1 " block "${CMAKE_MATCH_1}")
+string(REGEX MATCHALL "#[0-9]+ [^\n]+" entries "${block}")
+set(exports "")
+foreach(entry IN LISTS entries)
+  string(REGEX REPLACE "^#[0-9]+ " "" name "${entry}")
+  list(APPEND exports "${name}")
+endforeach()
+if(NOT exports STREQUAL "${EXPORT}")
+  message(FATAL_ERROR "${DLL} exports [${exports}]; expected exactly [${EXPORT}]")
+endif()
+
+string(REGEX MATCHALL "DLL Name: [^\n]+" lines "${dump}")
+set(imports "")
+foreach(line IN LISTS lines)
+  string(SUBSTRING "${line}" 10 -1 name)
+  string(TOLOWER "${name}" name)
+  list(APPEND imports "${name}")
+endforeach()
+if(NOT imports)
+  message(FATAL_ERROR "${DLL}: no import table found")
+endif()
+foreach(name IN LISTS imports)
+  if(NOT name MATCHES "^(kernel32|msvcrt)\\.dll$")
+    message(FATAL_ERROR "${DLL} imports [${imports}]; only kernel32.dll and msvcrt.dll are on every machine")
+  endif()
+endforeach()
+message(STATUS "${DLL}: exports [${exports}], imports [${imports}]")

@@ -1,0 +1,111 @@
+#include "tools/preview/ray_csv.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <stdexcept>
+
+namespace tolix::preview {
+
+namespace {
+
+class Line {
+public:
+    void field(double v) {
+        separator();
+        const auto r = std::to_chars(cursor_, end_, v);
+        cursor_ = r.ptr;
+    }
+    void field(long v) {
+        separator();
+        const auto r = std::to_chars(cursor_, end_, v);
+        cursor_ = r.ptr;
+    }
+    void field(Vec3 v) {
+        field(v.x);
+        field(v.y);
+        field(v.z);
+    }
+    void empty(int count) {
+        for (int i = 0; i < count; ++i) {
+            separator();
+        }
+    }
+    void write_to(std::FILE* file) {
+        *cursor_++ = '\n';
+        std::fwrite(buffer_, 1, static_cast<std::size_t>(cursor_ - buffer_), file);
+    }
+
+private:
+    void separator() {
+        if (!first_) {
+            *cursor_++ = ',';
+        }
+        first_ = false;
+    }
+    // 22 fields, none longer than 24 characters.
+    char buffer_[22 * 26 + 2];
+    char* cursor_ = buffer_;
+    char* end_ = buffer_ + sizeof buffer_ - 2;
+    bool first_ = true;
+};
+
+std::runtime_error write_error(const std::string& path) {
+    return std::runtime_error("cannot write '" + path + "': " + std::strerror(errno));
+}
+
+}  // namespace
+
+RayCsv::RayCsv(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "w")) {
+    if (file_ == nullptr) {
+        throw write_error(path);
+    }
+    std::fputs("ray,row,column,start_x,start_y,start_z,result,facet,retried,hit_x,hit_y,hit_z,"
+               "normal_x,normal_y,normal_z,path_length,dir_x,dir_y,dir_z,screen_x,screen_y,screen_z\n",
+               file_);
+}
+
+RayCsv::~RayCsv() {
+    if (file_ != nullptr) {  // never closed: the run stopped, so the file is incomplete
+        std::fclose(file_);
+        std::remove(path_.c_str());
+    }
+}
+
+void RayCsv::write(const CsvRay& ray) {
+    Line line;
+    line.field(ray.ray);
+    line.field(static_cast<long>(ray.row));
+    line.field(static_cast<long>(ray.column));
+    line.field(ray.start);
+    line.field(static_cast<long>(ray.answer->result));
+    line.field(static_cast<long>(ray.facet));
+    line.field(static_cast<long>(ray.retried ? 1 : 0));
+    if (ray.facet == 0) {
+        line.empty(10);
+    } else {
+        line.field(ray.answer->position);
+        line.field(ray.answer->normal);
+        line.field(ray.answer->path_length);
+        line.field(ray.answer->direction);
+    }
+    if (ray.screen_point) {
+        line.field(*ray.screen_point);
+    } else {
+        line.empty(3);
+    }
+    line.write_to(file_);
+}
+
+void RayCsv::close() {
+    std::FILE* file = file_;
+    file_ = nullptr;
+    const bool failed = std::ferror(file) != 0;
+    if (std::fclose(file) != 0 || failed) {
+        const std::runtime_error error = write_error(path_);
+        std::remove(path_.c_str());
+        throw error;
+    }
+}
+
+}  // namespace tolix::preview

@@ -1,0 +1,50 @@
+// Every traced ray as one line of comma-separated values.
+//
+// Columns: ray,row,column,start_x,start_y,start_z,result,facet,retried,hit_x,hit_y,hit_z,
+// normal_x,normal_y,normal_z,path_length,dir_x,dir_y,dir_z,screen_x,screen_y,screen_z.
+// result is the module's answer (0, the fail code for no facet, its negation for total
+// internal reflection); facet is 0 for no facet. Fields that do not apply are empty: the
+// hit for a miss, the screen point for a ray that never reaches the screen. The direction
+// is as the module wrote it (for a mirror, the reversed mirror image); doubles are written
+// in the shortest form that reads back to the same bits.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "tools/preview/geometry.h"
+#include "tools/preview/host_session.h"
+
+namespace tolix::preview {
+
+struct CsvRay {
+    long ray;
+    int row;
+    int column;
+    Vec3 start;
+    int facet;  // 0 for none
+    bool retried;
+    const TraceAnswer* answer;
+    std::optional<Vec3> screen_point;
+};
+
+class RayCsv {
+public:
+    // Throws std::runtime_error with a one-line reason when the file cannot be written.
+    explicit RayCsv(const std::string& path);
+    ~RayCsv();
+    RayCsv(const RayCsv&) = delete;
+    RayCsv& operator=(const RayCsv&) = delete;
+
+    void write(const CsvRay& ray);
+    // Flushes and closes; throws when the data did not all reach the file. A file never
+    // closed is removed again: it would be incomplete.
+    void close();
+
+private:
+    std::string path_;
+    std::FILE* file_;
+};
+
+}  // namespace tolix::preview
