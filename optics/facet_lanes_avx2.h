@@ -114,32 +114,30 @@ TOLIX_AVX2 void load_group(FacetGroup& g, const PreparedPyramid& p) {
     g.ab = _mm256_load_pd(p.ridge_product.v);
 }
 
-// The facets of a pyramid, with the ridges formed in the lanes: a = s·(N_before × N),
-// b = s·(N × N_after), the facet first in the cycle 4, 1, 2, 3 on the left of the cross.
+// The facets of a pyramid, with the ridges formed in the lanes: b = s·(N × N_after), the
+// facet first in the cycle 4, 1, 2, 3 on the left of the cross. Facet k's first ridge is
+// facet k - 1's second one, so a is b moved one lane on, and dot(a, a) likewise.
 TOLIX_AVX2 void build_group(FacetGroup& g, const Pyramid& p) {
     const auto& f = p.facets;
     g.nx = _mm256_set_pd(f[3].normal.x, f[2].normal.x, f[1].normal.x, f[0].normal.x);
     g.ny = _mm256_set_pd(f[3].normal.y, f[2].normal.y, f[1].normal.y, f[0].normal.y);
     g.nz = _mm256_set_pd(f[3].normal.z, f[2].normal.z, f[1].normal.z, f[0].normal.z);
-    // Lane k of `before` holds facet k - 1 (cyclically), of `after` facet k + 1.
-    constexpr int before = _MM_SHUFFLE(2, 1, 0, 3);
+    // Lane k of `after` holds facet k + 1 (cyclically); lane k of `before(v)` lane k - 1 of v.
     constexpr int after = _MM_SHUFFLE(0, 3, 2, 1);
-    const __m256d before_x = _mm256_permute4x64_pd(g.nx, before);
-    const __m256d before_y = _mm256_permute4x64_pd(g.ny, before);
-    const __m256d before_z = _mm256_permute4x64_pd(g.nz, before);
+    constexpr int before = _MM_SHUFFLE(2, 1, 0, 3);
     const __m256d after_x = _mm256_permute4x64_pd(g.nx, after);
     const __m256d after_y = _mm256_permute4x64_pd(g.ny, after);
     const __m256d after_z = _mm256_permute4x64_pd(g.nz, after);
     const __m256d s = every(p.orient_sign);
     // cross and scale, component by component as optics/vector3.h forms them
-    g.ax = mul(sub(mul(before_y, g.nz), mul(before_z, g.ny)), s);
-    g.ay = mul(sub(mul(before_z, g.nx), mul(before_x, g.nz)), s);
-    g.az = mul(sub(mul(before_x, g.ny), mul(before_y, g.nx)), s);
     g.bx = mul(sub(mul(g.ny, after_z), mul(g.nz, after_y)), s);
     g.by = mul(sub(mul(g.nz, after_x), mul(g.nx, after_z)), s);
     g.bz = mul(sub(mul(g.nx, after_y), mul(g.ny, after_x)), s);
-    g.aa = dot(g.ax, g.ay, g.az, g.ax, g.ay, g.az);
+    g.ax = _mm256_permute4x64_pd(g.bx, before);
+    g.ay = _mm256_permute4x64_pd(g.by, before);
+    g.az = _mm256_permute4x64_pd(g.bz, before);
     g.bb = dot(g.bx, g.by, g.bz, g.bx, g.by, g.bz);
+    g.aa = _mm256_permute4x64_pd(g.bb, before);
     g.ab = dot(g.ax, g.ay, g.az, g.bx, g.by, g.bz);
 }
 

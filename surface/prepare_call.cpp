@@ -27,11 +27,12 @@ optics::Vector3 read_vector(const RayData* ray, std::size_t offset) noexcept {
 
 CallPreparation prepare_call(const RayData* ray, const SurfaceData* surface,
                              jitter::Generator& generator) noexcept {
-    const optics::Pyramid pyramid = optics::build_pyramid(read_angles(surface));
+    // The jitter and the ray do not depend on the pyramid, nor it on them: drawn and read
+    // first, their integer work runs while the processor is still busy with the sines.
     const jitter::Jitter j = jitter::draw_jitter(generator);
     const optics::Vector3 start = read_vector(ray, offsetof(RayData, pos_x));
     const optics::Vector3 direction = read_vector(ray, offsetof(RayData, dir_x));
-    return {pyramid, start, direction, jitter::jittered_start(start, j)};
+    return {optics::build_pyramid(read_angles(surface)), start, direction, jitter::jittered_start(start, j)};
 }
 
 }  // namespace tolix::surface
