@@ -1,7 +1,7 @@
 // tolix_bench: every benchmark of the module in one run, then the ratios.
 //
 // Takes Google Benchmark's own options (--benchmark_filter, --benchmark_repetitions, ...);
-// the summary uses the median of the repetitions.
+// the summary takes the median of the repetitions.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

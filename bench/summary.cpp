@@ -24,6 +24,8 @@ double to_nanoseconds(double value, benchmark::TimeUnit unit) {
     return value;
 }
 
+// The median of the repetitions: the machine's clock and its other work move single
+// repetitions both ways, and the repetitions of all benchmarks run interleaved.
 std::optional<double> median(const std::map<std::string, std::vector<double>>& values, const std::string& key) {
     const auto found = values.find(key);
     if (found == values.end() || found->second.empty()) {
@@ -34,6 +36,10 @@ std::optional<double> median(const std::map<std::string, std::vector<double>>& v
     const std::size_t n = v.size();
     return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
+
+std::optional<double> time_of(const Figures& f, const std::string& name) { return median(f.ns_per_call, name); }
+
+std::optional<double> rate_of(const Figures& f, const std::string& name) { return median(f.calls_per_second, name); }
 
 const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
@@ -58,13 +64,13 @@ void CollectingReporter::ReportRuns(const std::vector<Run>& runs) {
 
 bool print_summary(const Figures& figures, int cores, std::FILE* out) {
     bool complete = true;
-    std::fprintf(out, "\nSummary (%d cores)\n", cores);
+    std::fprintf(out, "\nSummary (%d cores; the median of each benchmark's repetitions)\n", cores);
 
     std::fprintf(out, "\nTrace over the floor (ns per call; target: at most 1.30 on the random pyramids)\n");
     for (const CaseSet* set : {&random_pyramid_set(), &default_pyramid_set()}) {
-        const auto floor = median(figures.ns_per_call, floor_name(*set));
+        const auto floor = time_of(figures, floor_name(*set));
         for (const RayKind kind : {RayKind::first_hit, RayKind::retry, RayKind::miss}) {
-            const auto trace = median(figures.ns_per_call, entry_name("Trace", *set, kind));
+            const auto trace = time_of(figures, entry_name("Trace", *set, kind));
             if (!floor || !trace) {
                 complete = false;
                 continue;
@@ -95,7 +101,7 @@ bool print_summary(const Figures& figures, int cores, std::FILE* out) {
         double before = 0.0;
         bool have_before = false;
         for (const Part& part : parts) {
-            const auto ns = median(figures.ns_per_call, part.name);
+            const auto ns = time_of(figures, part.name);
             if (!ns) {
                 complete = false;
                 have_before = false;
@@ -110,7 +116,7 @@ bool print_summary(const Figures& figures, int cores, std::FILE* out) {
             have_before = true;
         }
         for (const char* operation : {"intersect_pyramid", "refract"}) {
-            if (const auto ns = median(figures.ns_per_call, core_name(operation, set))) {
+            if (const auto ns = time_of(figures, core_name(operation, set))) {
                 std::fprintf(out, "  %-48s %8.1f   (alone)\n", operation, *ns);
             }
         }
@@ -118,8 +124,8 @@ bool print_summary(const Figures& figures, int cores, std::FILE* out) {
 
     std::fprintf(out, "\nintersect_pyramid over Embree's rtcIntersect1 (ns per call; target: at most 0.50)\n");
     for (const CaseSet* set : {&random_pyramid_set(), &default_pyramid_set()}) {
-        const auto own = median(figures.ns_per_call, core_name("intersect_pyramid", *set));
-        const auto peer = median(figures.ns_per_call, peer_name(*set));
+        const auto own = time_of(figures, core_name("intersect_pyramid", *set));
+        const auto peer = time_of(figures, peer_name(*set));
         if (!own || !peer) {
             complete = false;
             continue;
@@ -132,13 +138,13 @@ bool print_summary(const Figures& figures, int cores, std::FILE* out) {
     std::fprintf(out, "\nCalls per second, Trace on the random pyramids (target: at least %.1f with %d threads)\n",
                  0.8 * cores, cores);
     const std::string threads = thread_name(random_pyramid_set());
-    const auto single = median(figures.calls_per_second, threads + "/threads:1");
+    const auto single = rate_of(figures, threads + "/threads:1");
     if (!single) {
         return false;
     }
     std::fprintf(out, "  threads      calls/s   over 1 thread\n");
     for (int n = 1;; n = std::min(2 * n, cores)) {
-        const auto rate = median(figures.calls_per_second, threads + "/threads:" + std::to_string(n));
+        const auto rate = rate_of(figures, threads + "/threads:" + std::to_string(n));
         if (!rate) {
             complete = false;
         } else {

@@ -8,4 +8,6 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh build bench
 cmake --preset native
 cmake --build --preset native --target tolix_bench
-exec build/native/bench/tolix_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true "$@"
+# Many short repetitions, interleaved: the summary takes their medians.
+exec build/native/bench/tolix_bench --benchmark_repetitions=10 --benchmark_min_time=0.2 \
+  --benchmark_enable_random_interleaving=true "$@"
