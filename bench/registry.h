@@ -31,4 +31,6 @@ inline std::string peer_name(const CaseSet& set) { return "embree/rtcIntersect1/
 
 inline std::string thread_name(const CaseSet& set) { return "threads/Trace/" + set.name + "/first_hit"; }
 
+inline std::string thread_floor_name(const CaseSet& set) { return "threads/floor/" + set.name; }
+
 }  // namespace tolix::bench

@@ -55,10 +55,13 @@ void CollectingReporter::ReportRuns(const std::vector<Run>& runs) {
         if (run.threads == 1) {
             figures_.ns_per_call[name].push_back(to_nanoseconds(run.GetAdjustedRealTime(), run.time_unit));
         }
+        const std::string by_threads = name + "/threads:" + std::to_string(run.threads);
         const auto rate = run.counters.find("items_per_second");
         if (rate != run.counters.end()) {
-            figures_.calls_per_second[name + "/threads:" + std::to_string(run.threads)].push_back(rate->second);
+            figures_.calls_per_second[by_threads].push_back(rate->second);
         }
+        // The processor time of all threads over all their calls: what one call costs.
+        figures_.cpu_ns_per_call[by_threads].push_back(to_nanoseconds(run.GetAdjustedCPUTime(), run.time_unit));
     }
 }
 
@@ -137,19 +140,27 @@ bool print_summary(const Figures& figures, int cores, std::FILE* out) {
 
     std::fprintf(out, "\nCalls per second, Trace on the random pyramids (target: at least %.1f with %d threads)\n",
                  0.8 * cores, cores);
+    std::fprintf(out, "  beside it the floor alone, and the processor time per call (over 1 thread's)\n");
+    std::fprintf(out, "  threads      calls/s   over 1 thread   processor ns per call   floor over 1 thread\n");
     const std::string threads = thread_name(random_pyramid_set());
+    const std::string floors = thread_floor_name(random_pyramid_set());
     const auto single = rate_of(figures, threads + "/threads:1");
-    if (!single) {
+    const auto single_cpu = median(figures.cpu_ns_per_call, threads + "/threads:1");
+    const auto single_floor = rate_of(figures, floors + "/threads:1");
+    if (!single || !single_cpu || !single_floor) {
         return false;
     }
-    std::fprintf(out, "  threads      calls/s   over 1 thread\n");
     for (int n = 1;; n = std::min(2 * n, cores)) {
-        const auto rate = rate_of(figures, threads + "/threads:" + std::to_string(n));
-        if (!rate) {
+        const std::string count = "/threads:" + std::to_string(n);
+        const auto rate = rate_of(figures, threads + count);
+        const auto cpu = median(figures.cpu_ns_per_call, threads + count);
+        const auto floor_rate = rate_of(figures, floors + count);
+        if (!rate || !cpu || !floor_rate) {
             complete = false;
         } else {
             const double scaling = *rate / *single;
-            std::fprintf(out, "  %7d %12.4g   %6.2f", n, *rate, scaling);
+            std::fprintf(out, "  %7d %12.4g   %6.2f          %8.1f (%.2f)         %6.2f", n, *rate, scaling, *cpu,
+                         *cpu / *single_cpu, *floor_rate / *single_floor);
             if (n == cores) {
                 std::fprintf(out, "  %s", verdict(scaling >= 0.8 * cores));
             }

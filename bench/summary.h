@@ -15,6 +15,7 @@ namespace tolix::bench {
 struct Figures {
     std::map<std::string, std::vector<double>> ns_per_call;        // by benchmark name
     std::map<std::string, std::vector<double>> calls_per_second;  // by name and "/threads:N"
+    std::map<std::string, std::vector<double>> cpu_ns_per_call;   // by name and "/threads:N"
 };
 
 // Prints as the console reporter does, and keeps every figure.
