@@ -42,6 +42,15 @@ void four_sine_cosines(const double (&angle)[4], bool zero_is_exact, SineCosine 
     }
 }
 
+// No two of the four angles are equal (NaN equals nothing, so it counts as distinct).
+bool distinct(const double (&a)[4]) noexcept {
+    return (a[0] != a[1]) & (a[0] != a[2]) & (a[0] != a[3]) & (a[1] != a[2]) & (a[1] != a[3]) & (a[2] != a[3]);
+}
+
+bool nonzero(const double (&a)[4]) noexcept {
+    return (a[0] != 0.0) & (a[1] != 0.0) & (a[2] != 0.0) & (a[3] != 0.0);
+}
+
 }  // namespace
 
 double effective_tilt(double base_angle_degrees, double base_offset_degrees) noexcept {
@@ -66,8 +75,16 @@ Pyramid build_pyramid(const PyramidAngles& angles) noexcept {
     // identity for zero.
     SineCosine t[4];
     SineCosine d[4];
-    four_sine_cosines(tilt, false, t);
-    four_sine_cosines(cross, true, d);
+    if (distinct(tilt) & distinct(cross) & nonzero(cross)) {
+        // Nothing to share: the eight pairs one after another, as fast as the library goes.
+        for (int k = 0; k < 4; ++k) {
+            t[k] = sine_cosine(tilt[k]);
+            d[k] = sine_cosine(cross[k]);
+        }
+    } else {
+        four_sine_cosines(tilt, false, t);
+        four_sine_cosines(cross, true, d);
+    }
 
     // Facet 1 tipped by d1 towards +y, then by t1 towards -x; facets 2 to 4 are the same
     // construction turned by one, two and three quarter turns about z. A leading minus is
