@@ -52,6 +52,7 @@ PreparedPyramid prepare_pyramid(const Pyramid& pyramid) noexcept;
 // same hit, point and bits as testing the facets one after another.
 PyramidHit intersect_pyramid(Vector3 start, Vector3 direction, const PreparedPyramid& pyramid) noexcept;
 
+// The same, preparing the pyramid for this one ray.
 PyramidHit intersect_pyramid(Vector3 start, Vector3 direction, const Pyramid& pyramid) noexcept;
 
 }  // namespace tolix::optics

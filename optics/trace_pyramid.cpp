@@ -30,7 +30,7 @@ struct Refraction {
     double mu_squared;
 };
 
-// √((S.z - H.z)² + (S.x - H.x)²) + (S.y - H.y)²), as the trace forms the path length. The sum
+// √(((S.z - H.z)² + (S.x - H.x)²) + (S.y - H.y)²), as the trace forms the path length. The sum
 // of squares is never negative, so no lane takes the root of a negative number.
 template <int N>
 TOLIX_LANES_INLINE void path_lengths(const lanes::Meeting<N>& m, Vector3 start, double* out) noexcept {
@@ -175,7 +175,7 @@ TOLIX_AVX2 void attempt_four(const avx2::FacetGroup& g, Vector3 from, Vector3 st
     out.passes = m.passes;
     out.missed = g.missed;
     if constexpr (trace) {
-        // √((S.z - H.z)² + (S.x - H.x)²) + (S.y - H.y)²), never of a negative number
+        // √(((S.z - H.z)² + (S.x - H.x)²) + (S.y - H.y)²), never of a negative number
         const __m256d dz = avx2::sub(avx2::every(start.z), m.hz);
         const __m256d dx = avx2::sub(avx2::every(start.x), m.hx);
         const __m256d dy = avx2::sub(avx2::every(start.y), m.hy);

@@ -1,7 +1,5 @@
 #include "surface/trace_requests.h"
 
-#include <cmath>
-
 #include "optics/trace_pyramid.h"
 #include "surface/record_fields.h"
 
