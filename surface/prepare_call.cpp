@@ -8,7 +8,8 @@ namespace tolix::surface {
 namespace {
 
 optics::PyramidAngles read_angles(const SurfaceData* surface) noexcept {
-    optics::PyramidAngles angles{};
+    // Every entry is assigned, so nothing is cleared first.
+    optics::PyramidAngles angles;
     for (std::size_t k = 0; k < 4; ++k) {
         angles.base_angle[k] = load_double(surface, param_entry(k));
         angles.base_offset[k] = load_double(surface, extra_entry(1 + k));
@@ -17,21 +18,21 @@ optics::PyramidAngles read_angles(const SurfaceData* surface) noexcept {
     return angles;
 }
 
+optics::Vector3 read_vector(const RayData* ray, std::size_t offset) noexcept {
+    return {load_double(ray, offset), load_double(ray, offset + sizeof(double)),
+            load_double(ray, offset + 2 * sizeof(double))};
+}
+
 }  // namespace
 
 CallPreparation prepare_call(const RayData* ray, const SurfaceData* surface,
                              jitter::Generator& generator) noexcept {
-    CallPreparation prepared{};
-    prepared.pyramid = optics::build_pyramid(read_angles(surface));
+    // The jitter and the ray do not depend on the pyramid, nor it on them: drawn and read
+    // first, their integer work runs while the processor is still busy with the sines.
     const jitter::Jitter j = jitter::draw_jitter(generator);
-    prepared.start = {load_double(ray, offsetof(RayData, pos_x)),
-                      load_double(ray, offsetof(RayData, pos_y)),
-                      load_double(ray, offsetof(RayData, pos_z))};
-    prepared.direction = {load_double(ray, offsetof(RayData, dir_x)),
-                          load_double(ray, offsetof(RayData, dir_y)),
-                          load_double(ray, offsetof(RayData, dir_z))};
-    prepared.retry_start = jitter::jittered_start(prepared.start, j);
-    return prepared;
+    const optics::Vector3 start = read_vector(ray, offsetof(RayData, pos_x));
+    const optics::Vector3 direction = read_vector(ray, offsetof(RayData, dir_x));
+    return {optics::build_pyramid(read_angles(surface)), start, direction, jitter::jittered_start(start, j)};
 }
 
 }  // namespace tolix::surface

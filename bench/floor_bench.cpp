@@ -1,0 +1,30 @@
+// The floor on the same angles as the entry-point benchmarks, in the same order.
+#include <benchmark/benchmark.h>
+
+#include "arithmetic_floor.h"
+#include "registry.h"
+
+namespace tolix::bench {
+
+namespace {
+
+void floor_benchmark(benchmark::State& state, const CaseSet* set) {
+    const std::vector<HostRecords> records = host_records_for(*set, Trace);
+    Cycle cycle(records.size());
+    FloorValues out{};
+    for (auto _ : state) {
+        arithmetic_floor(&records[cycle.next()].surface, out);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+}  // namespace
+
+void register_floor_benchmarks() {
+    for (const CaseSet* set : {&default_pyramid_set(), &random_pyramid_set()}) {
+        benchmark::RegisterBenchmark(floor_name(*set).c_str(), floor_benchmark, set);
+    }
+}
+
+}  // namespace tolix::bench

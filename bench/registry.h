@@ -1,0 +1,36 @@
+// The benchmark groups, registered in this order by main, and the names the summary reads.
+#pragma once
+
+#include <string>
+
+#include "bench_cases.h"
+
+namespace tolix::bench {
+
+void register_floor_benchmarks();
+void register_entry_benchmarks();
+void register_core_benchmarks();
+void register_peer_benchmarks();  // Embree's single-ray query; empty when built without it
+void register_thread_benchmarks();
+
+inline std::string floor_name(const CaseSet& set) { return "floor/" + set.name; }
+
+inline std::string entry_name(const char* request, const CaseSet& set) {
+    return std::string("entry/") + request + "/" + set.name;
+}
+
+inline std::string entry_name(const char* request, const CaseSet& set, RayKind kind) {
+    return entry_name(request, set) + "/" + ray_kind_name(kind);
+}
+
+inline std::string core_name(const char* operation, const CaseSet& set) {
+    return std::string("core/") + operation + "/" + set.name;
+}
+
+inline std::string peer_name(const CaseSet& set) { return "embree/rtcIntersect1/" + set.name; }
+
+inline std::string thread_name(const CaseSet& set) { return "threads/Trace/" + set.name + "/first_hit"; }
+
+inline std::string thread_floor_name(const CaseSet& set) { return "threads/floor/" + set.name; }
+
+}  // namespace tolix::bench
