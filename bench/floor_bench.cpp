@@ -6,8 +6,6 @@
 
 namespace tolix::bench {
 
-namespace {
-
 void floor_benchmark(benchmark::State& state, const CaseSet* set) {
     const std::vector<HostRecords> records = host_records_for(*set, Trace);
     Cycle cycle(records.size());
@@ -18,8 +16,6 @@ void floor_benchmark(benchmark::State& state, const CaseSet* set) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-
-}  // namespace
 
 void register_floor_benchmarks() {
     for (const CaseSet* set : {&default_pyramid_set(), &random_pyramid_set()}) {

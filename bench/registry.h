@@ -5,7 +5,14 @@
 
 #include "bench_cases.h"
 
+namespace benchmark {
+class State;
+}
+
 namespace tolix::bench {
+
+// The floor on one set's angles, cycling through its pyramids: on one thread and on many.
+void floor_benchmark(benchmark::State& state, const CaseSet* set);
 
 void register_floor_benchmarks();
 void register_entry_benchmarks();

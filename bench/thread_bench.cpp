@@ -5,7 +5,6 @@
 
 #include <thread>
 
-#include "arithmetic_floor.h"
 #include "registry.h"
 #include "surface/surface_export.h"
 
@@ -26,19 +25,6 @@ void threaded_trace_benchmark(benchmark::State& state, const CaseSet* set) {
     state.SetItemsProcessed(state.iterations());
 }
 
-// The floor alone on as many threads: how far this machine lets even the C library's sines
-// scale, with nothing of the module in the loop.
-void threaded_floor_benchmark(benchmark::State& state, const CaseSet* set) {
-    const std::vector<HostRecords> records = host_records_for(*set, Trace);  // this thread's own
-    Cycle cycle(records.size());
-    FloorValues out{};
-    for (auto _ : state) {
-        arithmetic_floor(&records[cycle.next()].surface, out);
-        benchmark::DoNotOptimize(out);
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-
 }  // namespace
 
 void register_thread_benchmarks() {
@@ -46,7 +32,7 @@ void register_thread_benchmarks() {
     const CaseSet* set = &random_pyramid_set();
     for (benchmark::internal::Benchmark* b :
          {benchmark::RegisterBenchmark(thread_name(*set).c_str(), threaded_trace_benchmark, set),
-          benchmark::RegisterBenchmark(thread_floor_name(*set).c_str(), threaded_floor_benchmark, set)}) {
+          benchmark::RegisterBenchmark(thread_floor_name(*set).c_str(), floor_benchmark, set)}) {
         for (int n = 1; n < cores; n *= 2) {
             b->Threads(n);
         }
