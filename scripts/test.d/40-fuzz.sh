@@ -11,7 +11,7 @@ trap 'rm -rf "$probe"' EXIT
 echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' >"$probe/probe.cpp"
 if ! clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" 2>"$probe/log"; then
   cat "$probe/log" >&2
-  echo "40-fuzz: clang++ cannot link a fuzzer: clang's fuzzer runtime (libclang-rt-14-dev) is missing" >&2
+  echo "40-fuzz: clang++ cannot link a fuzzer: clang's fuzzer runtime (libclang-rt-<version>-dev, scripts/install-deps.sh fuzz) is missing" >&2
   exit 1
 fi
 

@@ -10,8 +10,8 @@ missing() {
     echo "50-windows: FAILED: the Windows tests cannot run without it" >&2
     exit 1
   fi
-  echo "50-windows: SKIPPED (not CI): install it, or run the test command as root" >&2
-  exit 0
+  echo "50-windows: skipped (not CI): install it, or run the test command as root" >&2
+  exit 77
 }
 
 scripts/install-deps.sh build windows || missing "the packages above are missing"
