@@ -34,4 +34,6 @@ target_link_options(tolix PRIVATE
   -static
   -static-libgcc
   -static-libstdc++
-  "LINKER:--no-insert-timestamp")
+  "LINKER:--no-insert-timestamp"
+  # The export table as the linker wrote it, for hosts that make their own import library.
+  "LINKER:--output-def=${CMAKE_BINARY_DIR}/${TOLIX_DLL_NAME}.def")
