@@ -8,7 +8,8 @@
 #   lib/pkgconfig/tolix.pc
 #   share/doc/tolix/    guide.html (pictures inside), guide.md, pictures/, LICENSE, CHANGELOG.md
 # A Windows build (win32 or win64 preset):
-#   bin/tolix-win32.dll, lib/tolix-win32.dll.a (import library), lib/tolix-win32.def,
+#   bin/tolix-win32.dll, lib/tolix-win32.dll.a (import library), lib/tolix-win32.def (its
+#   module-definition file),
 #   include/tolix/...   (the same for tolix-win64)
 #
 # The bundles (scripts/make-bundles.sh): the native build's own CPack configuration makes
@@ -36,8 +37,9 @@ install(TARGETS tolix EXPORT tolixTargets
 install(FILES ${TOLIX_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tolix)
 
 if(WIN32)
-  # The export table as the linker wrote it (cmake/windows_dll.cmake).
-  install(FILES ${PROJECT_BINARY_DIR}/${TOLIX_DLL_NAME}.def DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  # The module-definition file the DLL is linked with (cmake/windows_dll.cmake), for hosts
+  # that make their own import library from it (mingw-w64's dlltool reads it).
+  install(FILES ${tolix_def_file} DESTINATION ${CMAKE_INSTALL_LIBDIR} RENAME ${TOLIX_DLL_NAME}.def)
   return()
 endif()
 

@@ -34,6 +34,4 @@ target_link_options(tolix PRIVATE
   -static
   -static-libgcc
   -static-libstdc++
-  "LINKER:--no-insert-timestamp"
-  # The export table as the linker wrote it, for hosts that make their own import library.
-  "LINKER:--output-def=${CMAKE_BINARY_DIR}/${TOLIX_DLL_NAME}.def")
+  "LINKER:--no-insert-timestamp")
