@@ -14,7 +14,7 @@ missing() {
   exit 77
 }
 
-scripts/install-deps.sh build windows || missing "the packages above are missing"
+scripts/install-deps.sh build windows preview docs release || missing "the packages above are missing"
 for tool in i686-w64-mingw32-g++-win32 x86_64-w64-mingw32-g++-win32 i686-w64-mingw32-objdump \
             x86_64-w64-mingw32-objdump wine wineboot wineserver timeout; do
   command -v "$tool" >/dev/null || missing "$tool is not installed"

@@ -4,7 +4,7 @@
 # against the extracted tree. Runs after the native and the Windows stages, whose builds
 # the bundles are made from.
 set -euo pipefail
-scripts/install-deps.sh build mingw docs release
+scripts/install-deps.sh build mingw preview docs release
 for preset in native win32 win64; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" --target tolix $([ "$preset" = native ] && echo tolix_guide)
