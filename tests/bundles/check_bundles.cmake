@@ -17,14 +17,7 @@ foreach(tool cc nm objdump i686-w64-mingw32-gcc x86_64-w64-mingw32-gcc
   find_program(${var}_program ${tool} REQUIRED)
 endforeach()
 
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    list(JOIN ARGN " " command)
-    message(FATAL_ERROR "failed (${rc}): ${command}\n${out}\n${err}")
-  endif()
-  set(run_output "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../run_checked.cmake)
 
 # SHA256SUMS lists every other file of the tree, each with its own SHA-256.
 function(check_sums root)

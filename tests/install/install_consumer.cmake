@@ -8,14 +8,7 @@ set(hit_line "hit +\\(1\\.0000000000, 0\\.0000000000, 0\\.1763269807\\)")
 string(REGEX MATCH "^[0-9]+" major "${VERSION}")
 set(lib ${PREFIX}/${LIBDIR})
 
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    list(JOIN ARGN " " command)
-    message(FATAL_ERROR "failed (${rc}): ${command}\n${out}\n${err}")
-  endif()
-  set(run_output "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../run_checked.cmake)
 
 # A host program must answer the worked example of a trace.
 function(expect_host_answers program)
