@@ -25,14 +25,15 @@ constexpr HostFpSetting settings[] = {
     {.name = "mxcsr_flush_to_zero", .mxcsr = 0x9F80},
     {.name = "mxcsr_denormals_are_zero", .mxcsr = 0x1FC0},
     {.name = "mxcsr_ftz_and_daz", .mxcsr = 0x9FC0},
-    {.name = "mxcsr_exceptions_unmasked", .mxcsr = 0x0000},
     {.name = "mxcsr_flags_already_raised", .mxcsr = 0x1FBF},
     {.name = "x87_64_bit_precision", .mxcsr = 0x1F80, .x87_control = 0x037F},
     {.name = "x87_53_bit_precision", .mxcsr = 0x1F80, .x87_control = 0x027F},
     {.name = "x87_24_bit_precision", .mxcsr = 0x1F80, .x87_control = 0x007F},
     {.name = "x87_toward_zero", .mxcsr = 0x1F80, .x87_control = 0x0E7F},
-    {.name = "x87_exceptions_unmasked", .mxcsr = 0x1F80, .x87_control = 0x0240},
     {.name = "x87_flags_already_raised", .mxcsr = 0x1F80, .x87_control = 0x037F, .x87_flags = 0x003F},
+    // Unmasked exceptions, last: a module that traps ends the run there.
+    {.name = "mxcsr_exceptions_unmasked", .mxcsr = 0x0000},
+    {.name = "x87_exceptions_unmasked", .mxcsr = 0x1F80, .x87_control = 0x0240},
     // Every exception unmasked in both units, rounding up, flags already raised in SSE.
     {.name = "everything_unmasked_round_up", .mxcsr = 0x403F, .x87_control = 0x0A40},
 };
