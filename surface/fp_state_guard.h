@@ -6,13 +6,16 @@
 // The state of a call: SSE (MXCSR 0x1F80) rounds to nearest, flushes nothing to zero,
 // treats no denormal as zero and masks every exception, with its flags clear. On 32-bit x86
 // the x87 unit, where the C runtime's sine and cosine compute, is set to 53-bit precision,
-// round to nearest, every exception masked (control word 0x027F), with its flags clear.
+// round to nearest, every exception masked (control word 0x027F). Its flags are left as
+// the host had them while the call computes (they change no result): on some processors
+// the first x87 instruction to raise a flag that is clear takes tens of nanoseconds, which
+// a host computing on x87, its inexact flag long raised, then never pays.
 //
 // On return: MXCSR exactly as the host had it, control and status flags, so a flag the call
 // raised vanishes and none the host had is lost; on 32-bit x86 also the x87 control word and
-// exception flags as the host had them. Nothing is left pending: an exception the host
-// unmasked never fires because of the call. The x87 condition codes (C0 to C3) are the
-// outcome of the last x87 instruction, like the processor's own flags, and not kept.
+// exception flags as the host had them. No trap fires where the host unmasked exceptions
+// and none is left pending by the call. The x87 condition codes (C0 to C3) are the outcome
+// of the last x87 instruction, like the processor's own flags, and are not kept.
 //
 // x86-64 needs nothing for the x87 unit: the core computes in SSE2, and the C libraries'
 // sine and cosine there (glibc, msvcrt) do too, so no call touches it.
@@ -36,7 +39,9 @@ public:
 #if defined(__i386__)
         __asm__ volatile("fnstcw %0" : "=m"(host_x87_control_));
         __asm__ volatile("fnstsw %0" : "=a"(host_x87_status_));
-        if ((host_x87_status_ & x87_exception_flags) != 0) {
+        // An exception the host raised and unmasked would fire at the runtime's first x87
+        // instruction. Flags alone change no result, so they stay while the call computes.
+        if ((host_x87_status_ & x87_exception_pending) != 0) {
             __asm__ volatile("fnclex" : : : "memory");
         }
         __asm__ volatile("fldcw %0" : : "m"(call_x87_control) : "memory");
@@ -45,13 +50,20 @@ public:
 
     ~FpStateGuard() {
 #if defined(__i386__)
-        // Drop what the runtime's sine and cosine raised before the host's control word
-        // comes back, so that no flag meets an exception the host unmasked.
-        __asm__ volatile("fnclex" : : : "memory");
-        if ((host_x87_status_ & x87_exception_flags) == 0) {
+        std::uint16_t status;
+        __asm__ volatile("fnstsw %0" : "=a"(status));
+        if (((status ^ host_x87_status_) & x87_exception_flags) == 0 &&
+            (host_x87_status_ & x87_exception_pending) == 0) {
+            // The call raised no flag the host had not (a host computing on x87 has its
+            // inexact flag raised): only the control word goes back.
+            __asm__ volatile("fldcw %0" : : "m"(host_x87_control_) : "memory");
+        } else if ((host_x87_status_ & x87_exception_flags) == 0) {
+            // Cleared before the host's control word returns, so no flag the runtime's sine
+            // or cosine raised meets an exception the host unmasked.
+            __asm__ volatile("fnclex" : : : "memory");
             __asm__ volatile("fldcw %0" : : "m"(host_x87_control_) : "memory");
         } else {
-            restore_x87_with_flags();
+            restore_x87_environment();
         }
 #endif
         __asm__ volatile("ldmxcsr %0" : : "m"(host_mxcsr_) : "memory");
@@ -68,12 +80,14 @@ private:
 #if defined(__i386__)
     // 53-bit precision, round to nearest, every exception masked.
     static constexpr std::uint16_t call_x87_control = 0x027F;
-    // The six exception flags and the stack fault.
+    // The six exception flags and the stack fault; the summary bit, set while one is pending.
     static constexpr std::uint16_t x87_exception_flags = 0x007F;
+    static constexpr std::uint16_t x87_exception_pending = 0x0080;
 
-    // Only an x87 environment load sets flags: the host's status word and control word
-    // go back together (the rare case of a host that had flags raised when it called).
-    void restore_x87_with_flags() noexcept {
+    // Only an environment load sets x87 flags: the host's status and control words go back
+    // together, for a host that had other flags raised than the call left, or an exception
+    // pending when it called (which then fires in the host, as it would have).
+    void restore_x87_environment() noexcept {
         struct X87Environment {  // the 28-byte protected-mode layout of fnstenv
             std::uint16_t control, unused_1, status, unused_2;
             std::uint32_t rest[5];

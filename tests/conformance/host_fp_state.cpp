@@ -30,10 +30,13 @@ constexpr HostFpSetting settings[] = {
     {.name = "x87_53_bit_precision", .mxcsr = 0x1F80, .x87_control = 0x027F},
     {.name = "x87_24_bit_precision", .mxcsr = 0x1F80, .x87_control = 0x007F},
     {.name = "x87_toward_zero", .mxcsr = 0x1F80, .x87_control = 0x0E7F},
-    {.name = "x87_flags_already_raised", .mxcsr = 0x1F80, .x87_control = 0x037F, .x87_flags = 0x003F},
+    {.name = "x87_every_flag_raised", .mxcsr = 0x1F80, .x87_control = 0x037F, .x87_flags = 0x003F},
+    {.name = "x87_zero_divide_flag_raised", .mxcsr = 0x1F80, .x87_control = 0x037F, .x87_flags = 0x0004},
     // Unmasked exceptions, last: a module that traps ends the run there.
     {.name = "mxcsr_exceptions_unmasked", .mxcsr = 0x0000},
     {.name = "x87_exceptions_unmasked", .mxcsr = 0x1F80, .x87_control = 0x0240},
+    // An inexact result the host has not yet been told of: unmasked, raised, pending.
+    {.name = "x87_inexact_pending", .mxcsr = 0x1F80, .x87_control = 0x025F, .x87_flags = 0x80A0},
     // Every exception unmasked in both units, rounding up, flags already raised in SSE.
     {.name = "everything_unmasked_round_up", .mxcsr = 0x403F, .x87_control = 0x0A40},
 };
@@ -63,7 +66,7 @@ void load_fp_state(const FpState& state) noexcept {
     X87Environment environment;
     __asm__ volatile("fnstenv %0" : "=m"(environment));
     environment.control = state.x87_control;
-    environment.status = static_cast<std::uint16_t>((environment.status & 0x3800) | (state.x87_status & 0x00FF));
+    environment.status = static_cast<std::uint16_t>((environment.status & 0x3800) | (state.x87_status & 0x80FF));
     __asm__ volatile("fldenv %0" : : "m"(environment) : "memory");
     __asm__ volatile("ldmxcsr %0" : : "m"(state.mxcsr) : "memory");
 }

@@ -30,8 +30,8 @@ std::string describe(const FpState& state);
 // The calling thread's state as it stands.
 FpState read_fp_state() noexcept;
 
-// Sets the calling thread's state: MXCSR, and the x87 control word with exactly the
-// exception flags of `state` (never a pending exception: test states raise only masked ones).
+// Sets the calling thread's state: MXCSR, and the x87 control word with exactly the status
+// flags of `state`.
 void load_fp_state(const FpState& state) noexcept;
 
 // A state a host may call in, relative to the thread's own.
@@ -39,7 +39,7 @@ struct HostFpSetting {
     const char* name;
     std::uint32_t mxcsr;              // the whole register, flags included
     std::uint16_t x87_control = 0;    // 0: the thread's own
-    std::uint16_t x87_flags = 0;      // x87 exception flags raised before the call
+    std::uint16_t x87_flags = 0;      // x87 status flags before the call, as the processor shows them
 };
 
 std::span<const HostFpSetting> host_fp_settings();
