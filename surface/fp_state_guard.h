@@ -17,6 +17,10 @@
 // and none is left pending by the call. The x87 condition codes (C0 to C3) are the outcome
 // of the last x87 instruction, like the processor's own flags, and are not kept.
 //
+// Every instruction here is a compiler barrier (it clobbers memory), and all that a call
+// computes is done in the request handler the export calls between them, a call into the
+// core that the compiler cannot move across them.
+//
 // x86-64 needs nothing for the x87 unit: the core computes in SSE2, and the C libraries'
 // sine and cosine there (glibc, msvcrt) do too, so no call touches it.
 #pragma once
@@ -34,7 +38,7 @@ namespace tolix::surface {
 class FpStateGuard {
 public:
     FpStateGuard() noexcept {
-        __asm__ volatile("stmxcsr %0" : "=m"(host_mxcsr_));
+        __asm__ volatile("stmxcsr %0" : "=m"(host_mxcsr_) : : "memory");
         __asm__ volatile("ldmxcsr %0" : : "m"(call_mxcsr) : "memory");
 #if defined(__i386__)
         __asm__ volatile("fnstcw %0" : "=m"(host_x87_control_));
@@ -51,7 +55,7 @@ public:
     ~FpStateGuard() {
 #if defined(__i386__)
         std::uint16_t status;
-        __asm__ volatile("fnstsw %0" : "=a"(status));
+        __asm__ volatile("fnstsw %0" : "=a"(status) : : "memory");
         if (((status ^ host_x87_status_) & x87_exception_flags) == 0 &&
             (host_x87_status_ & x87_exception_pending) == 0) {
             // The call raised no flag the host had not (a host computing on x87 has its

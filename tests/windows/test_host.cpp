@@ -134,8 +134,8 @@ void check_run(const char* label, const std::vector<Answer>& answers, const Answ
 }
 
 // The table on a new thread in each floating-point state a host may call in, set right
-// before every call: the answers of the thread's own state byte for byte (and so the native
-// ones), and the state the host set still there after every call.
+// before every call: the native module's answers, byte for byte those of the thread's own
+// state, and the state the host set still there after every call.
 void check_fp_states(Entry entry, const std::vector<Answer>& own_state_answers, const AnswerFile& native,
                      Summary& summary) {
     for (const HostFpSetting& setting : host_fp_settings()) {
