@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     register_core_benchmarks();
     register_peer_benchmarks();
     register_thread_benchmarks();
+    register_guard_benchmarks();
 
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -28,7 +28,13 @@ extern "C" {
 #endif
 
 /* Answers the request in surface->request. Returns 0 when it was carried out, or for a
- * trace the host's fail_code (no facet hit) or its negation (total internal reflection). */
+ * trace the host's fail_code (no facet hit) or its negation (total internal reflection).
+ *
+ * Floating-point state: any the calling thread is in. The call computes in its own (round
+ * to nearest, no flush-to-zero or denormals-are-zero, exceptions masked; on 32-bit x86 the
+ * x87 unit at 53-bit precision) and returns the thread's MXCSR, and on 32-bit x86 its x87
+ * control word and exception flags, exactly as they were: it raises no flag the host can
+ * see and never traps. */
 TOLIX_EXPORT int32_t TOLIX_CALL UserDefinedSurface3(RayData* ray, SurfaceData* surface);
 
 #ifdef __cplusplus
