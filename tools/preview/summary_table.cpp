@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "tools/preview/shortest_number.h"
+
 namespace tolix::preview {
 
 namespace {
@@ -72,17 +74,33 @@ SummaryTable summary_table(const BeamRun& run) {
     return t;
 }
 
+std::vector<std::string> table_entries(const PreviewRun& run) {
+    const SurfaceAnswers& answers = run.answers;
+    const SurfaceAngles& a = run.options.angles;
+    std::vector<std::string> lines;
+    auto line = [&lines](const char* table, std::size_t entry, const std::string& name, double v) {
+        char value[32];
+        *shortest_number(value, value + sizeof value - 1, v) = '\0';
+        char buffer[96];
+        std::snprintf(buffer, sizeof buffer, "%s[%zu]  %-10s %s", table, entry, name.c_str(), value);
+        lines.push_back(buffer);
+    };
+    for (std::size_t k = 0; k < 4; ++k) {
+        line("param", k, answers.parameter_names[k], a.base_angle[k]);
+    }
+    for (std::size_t k = 0; k < 8; ++k) {
+        line("extra", k + 1, answers.extra_names[k], k < 4 ? a.base_offset[k] : a.cross_tilt[k - 4]);
+    }
+    return lines;
+}
+
 void print_surface(std::FILE* out, const PreviewRun& run) {
     const SurfaceAnswers& answers = run.answers;
     const PreviewOptions& o = run.options;
     std::fprintf(out, "surface: %s\n", answers.description.c_str());
     std::fprintf(out, "parameters, as the module names them:\n");
-    for (std::size_t k = 0; k < 4; ++k) {
-        std::fprintf(out, "  param[%zu]  %-10s %g\n", k, answers.parameter_names[k].c_str(), o.angles.base_angle[k]);
-    }
-    for (std::size_t k = 0; k < 8; ++k) {
-        const double v = k < 4 ? o.angles.base_offset[k] : o.angles.cross_tilt[k - 4];
-        std::fprintf(out, "  extra[%zu]  %-10s %g\n", k + 1, answers.extra_names[k].c_str(), v);
+    for (const std::string& entry : table_entries(run)) {
+        std::fprintf(out, "  %s\n", entry.c_str());
     }
     const std::string kind = index_kind(o);
     std::fprintf(out, "index before %g, after %g (the module's Index answer: %g)%s%s\n", o.index_before, o.index_after,

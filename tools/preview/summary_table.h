@@ -25,6 +25,10 @@ std::string index_kind(const PreviewOptions& options);
 // A number as printf gives it, but a zero never signed: "-0.000000" becomes "0.000000".
 std::string unsigned_zero(std::string formatted);
 
+// The twelve values as the host's table entries, one line each: "param[0]  Angle B1   10",
+// the name as the module gives it, the value in the shortest form that reads back the same.
+std::vector<std::string> table_entries(const PreviewRun& run);
+
 void print_surface(std::FILE* out, const PreviewRun& run);
 void print_summary(std::FILE* out, const PreviewRun& run);
 

@@ -1,0 +1,47 @@
+// The page's worker: the module's instance per run, so that each run's calls are those of
+// a fresh tolix-preview process (its retry generator from the fixed state).
+"use strict";
+let compiled = null;
+let last = null;  // the instance of the last run shown, for the pointer's questions
+
+function freshInstance(onTraceProgress) {
+  return createTolixModule({
+    instantiateWasm(imports, done) {
+      WebAssembly.instantiate(compiled, imports).then(instance => done(instance, compiled));
+      return {};
+    },
+    onTraceProgress,
+  });
+}
+
+onmessage = async event => {
+  const m = event.data;
+  if (m.kind === "init") {
+    compiled = await WebAssembly.compile(m.wasm);
+    return;
+  }
+  while (compiled === null) await new Promise(r => setTimeout(r, 5));
+  if (m.kind === "defaults") {
+    const module = await freshInstance();
+    postMessage({kind: "reply", id: m.id, reply: module.ccall("tolix_web_defaults", "string", [], [])});
+  } else if (m.kind === "run") {
+    let reported = 0;
+    const module = await freshInstance((done, total) => {
+      if (total > 0 && (done - reported) / total >= 0.02) {
+        reported = done;
+        postMessage({kind: "progress", id: m.id, done, total});
+      }
+    });
+    const t0 = performance.now();
+    const reply = module.ccall("tolix_web_run", "string", ["string", "number"], [m.fields, 0]);
+    const ms = performance.now() - t0;
+    if (!reply.startsWith('{"error"')) last = module;
+    postMessage({kind: "result", id: m.id, reply, ms});
+  } else if (m.kind === "csv") {
+    const module = await freshInstance();
+    postMessage({kind: "reply", id: m.id, reply: module.ccall("tolix_web_run", "string", ["string", "number"], [m.fields, 1])});
+  } else if (m.kind === "ray") {
+    const reply = last ? last.ccall("tolix_web_ray", "string", ["number", "number"], [m.row, m.column]) : "null";
+    postMessage({kind: "reply", id: m.id, reply});
+  }
+};
