@@ -39,9 +39,12 @@ public:
     }
     Json& string(const std::string& s) {
         text_ += '"';
+        text_.reserve(text_.size() + s.size() + s.size() / 16 + 2);
         for (const char c : s) {
             const auto u = static_cast<unsigned char>(c);
-            if (c == '"' || c == '\\') {
+            if (u >= 0x20 && c != '"' && c != '\\') {
+                text_ += c;
+            } else if (c == '"' || c == '\\') {
                 text_ += '\\';
                 text_ += c;
             } else if (c == '\n') {

@@ -50,14 +50,18 @@ constexpr std::array<std::array<int, 3>, 9> sag_scale = {{{68, 1, 84},
 
 class Svg {
 public:
+    // One pass through printf for the short pieces that are nearly all of a picture.
     void add(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+        char buffer[512];
         va_list args;
         va_start(args, format);
         va_list again;
         va_copy(again, args);
-        const int n = std::vsnprintf(nullptr, 0, format, args);
+        const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
         va_end(args);
-        if (n > 0) {
+        if (n > 0 && static_cast<std::size_t>(n) < sizeof buffer) {
+            text_.append(buffer, static_cast<std::size_t>(n));
+        } else if (n > 0) {
             const std::size_t old_size = text_.size();
             text_.resize(old_size + static_cast<std::size_t>(n) + 1);
             std::vsnprintf(text_.data() + old_size, static_cast<std::size_t>(n) + 1, format, again);
@@ -102,6 +106,57 @@ std::string short_number(double v, double scale) {
     std::snprintf(buffer, sizeof buffer, "%.4g", v);
     return unsigned_zero(buffer);
 }
+
+// A number of tenths with its one decimal, as printf's %.1f writes it but without printf:
+// a spot diagram has a dot for each of up to 10,201 rays.
+void append_tenths(std::string& out, long t) {
+    if (t < 0) {
+        out += '-';
+        t = -t;
+    }
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + t % 10);
+        t /= 10;
+    } while (t > 0 || n < 2);
+    while (n > 1) {
+        out += digits[--n];
+    }
+    out += '.';
+    out += digits[0];
+}
+
+// The dots of a spot diagram as one path of small squares, each moved to from the one
+// before (a closed square leaves the pen at its corner): short numbers, a light picture.
+class DotPath {
+public:
+    void add(double x, double y) {
+        const long tx = std::lround((x - 0.8) * 10.0);
+        const long ty = std::lround((y - 0.8) * 10.0);
+        if (text_.empty()) {
+            text_ += 'M';
+            append_tenths(text_, tx);
+            text_ += ' ';
+            append_tenths(text_, ty);
+        } else {
+            text_ += 'm';
+            append_tenths(text_, tx - last_x_);
+            text_ += ' ';
+            append_tenths(text_, ty - last_y_);
+        }
+        text_ += "h1.6v1.6h-1.6z";
+        last_x_ = tx;
+        last_y_ = ty;
+    }
+    const std::string& text() const { return text_; }
+    bool empty() const { return text_.empty(); }
+
+private:
+    std::string text_;
+    long last_x_ = 0;  // tenths of a pixel
+    long last_y_ = 0;
+};
 
 // A pixel coordinate in hundredths, the precision the picture is written with: an edge two
 // cells share is one value, written once the same way for both, so no seam opens between.
@@ -486,6 +541,8 @@ void sag_map(Svg& svg, const PictureInput& in) {
     const double cell = 2.0 * map.half_width / map.cells;
     // Edge i of the cells, the same value for the two cells that share it.
     auto edge = [&](int i) { return -map.half_width + i * cell; };
+    // Runs of cells alike, one path for each colour step.
+    std::vector<std::string> level_paths(static_cast<std::size_t>(sag_levels));
     for (int row = 0; row < map.cells; ++row) {
         int column = 0;
         while (column < map.cells) {
@@ -505,10 +562,17 @@ void sag_map(Svg& svg, const PictureInput& in) {
             }
             const long left = hundredths(f.px(edge(column)));
             const long top = hundredths(f.py(edge(row + 1)));
-            svg.add("<rect x=\"%s\" y=\"%s\" width=\"%s\" height=\"%s\" fill=\"%s\"/>\n", pixels(left).c_str(),
-                    pixels(top).c_str(), pixels(hundredths(f.px(edge(end))) - left).c_str(),
-                    pixels(hundredths(f.py(edge(row))) - top).c_str(), sag_colour((lv + 0.5) / sag_levels).c_str());
+            std::string& path = level_paths[static_cast<std::size_t>(lv)];
+            path += "M" + pixels(left) + " " + pixels(top) + "h" + pixels(hundredths(f.px(edge(end))) - left) + "v" +
+                    pixels(hundredths(f.py(edge(row))) - top) + "H" + pixels(left) + "z";
             column = end;
+        }
+    }
+    for (int lv = 0; lv < sag_levels; ++lv) {
+        if (!level_paths[static_cast<std::size_t>(lv)].empty()) {
+            svg.add("<path class=\"sag-level\" fill=\"%s\" d=\"", sag_colour((lv + 0.5) / sag_levels).c_str());
+            svg.raw(level_paths[static_cast<std::size_t>(lv)]);
+            svg.add("\"/>\n");
         }
     }
     svg.add("</g>\n");
@@ -613,24 +677,20 @@ bool spot_diagram(Svg& svg, const PictureInput& in) {
 
     // One path of small squares per facet: light for a large beam.
     const int stride = stride_for(n, max_spot_rows);
-    constexpr double dot_size = 1.6;
     for (std::size_t k = 0; k < 4; ++k) {
-        std::string path;
-        char buffer[64];
+        DotPath path;
         for (int row = 0; row < n; row += stride) {
             for (int column = 0; column < n; column += stride) {
                 const RayOutcome& o = outcome_at(run, row, column);
                 if (o.fate == RayFate::reached_screen && o.facet == k + 1) {
-                    std::snprintf(buffer, sizeof buffer, "M%.1f %.1fh%.1fv%.1fh-%.1fz", f.px(o.screen_x) - dot_size / 2,
-                                  f.py(o.screen_y) - dot_size / 2, dot_size, dot_size, dot_size);
-                    path += buffer;
+                    path.add(f.px(o.screen_x), f.py(o.screen_y));
                 }
             }
         }
         if (!path.empty()) {
             svg.add("<path class=\"spots\" data-facet=\"%zu\" fill=\"%s\" fill-opacity=\"0.75\" d=\"", k + 1,
                     facet_colours[k]);
-            svg.raw(path);
+            svg.raw(path.text());
             svg.add("\"/>\n");
         }
     }
@@ -728,22 +788,18 @@ bool spot_diagram(Svg& svg, const PictureInput& in) {
                     k + 1, k + 1, g.left, g.top, g.size, g.size);
             svg.add("<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"none\" stroke=\"%s\"/>\n",
                     g.left, g.top, g.size, g.size, facet_colours[k]);
-            std::string path;
-            char buffer[64];
+            DotPath path;
             for (int row = 0; row < n; row += stride) {
                 for (int column = 0; column < n; column += stride) {
                     const RayOutcome& o = outcome_at(run, row, column);
                     if (o.fate == RayFate::reached_screen && o.facet == k + 1) {
-                        std::snprintf(buffer, sizeof buffer, "M%.1f %.1fh%.1fv%.1fh-%.1fz",
-                                      g.px(o.screen_x) - dot_size / 2, g.py(o.screen_y) - dot_size / 2, dot_size,
-                                      dot_size, dot_size);
-                        path += buffer;
+                        path.add(g.px(o.screen_x), g.py(o.screen_y));
                     }
                 }
             }
             svg.add("<path class=\"spots\" clip-path=\"url(#clip-spot-inset-%zu)\" fill=\"%s\" fill-opacity=\"0.75\" d=\"",
                     k + 1, facet_colours[k]);
-            svg.raw(path);
+            svg.raw(path.text());
             svg.add("\"/>\n<text x=\"%.2f\" y=\"%.2f\">facet %zu: %s</text>\n</g>\n", g.left, g.bottom() + 16.0,
                     k + 1, ("\u00b1" + short_number(h, h)).c_str());
             x += inset_size + 10.0;

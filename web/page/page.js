@@ -205,6 +205,8 @@
   function show(reply, done, workerMs) {
     if (reply.error) {
       markProblem(reply.error);
+      $("status").dataset.refused = String(Number($("status").dataset.refused || 0) + 1);
+      document.dispatchEvent(new CustomEvent("tolix-refused", {detail: reply.error}));
       return;
     }
     markProblem(null);
@@ -239,6 +241,12 @@
     $("status").dataset.runs = String(Number($("status").dataset.runs || 0) + 1);
     $("ray-info").textContent = "Point at a ray in the facet map to see its start, facet, hit, normal, path length and direction.";
     attachPointer();
+    // The time to the next frame, once the new view has been laid out: what a designer waits.
+    requestAnimationFrame(() => {
+      const frameMs = performance.now() - done.started;
+      $("status").dataset.frameMs = frameMs.toFixed(3);
+      document.dispatchEvent(new CustomEvent("tolix-view", {detail: {updateMs: ms, workerMs, frameMs}}));
+    });
   }
 
   function fieldValue(fields, name) {
@@ -299,6 +307,7 @@
 
   // ---- exports ----
   function download(name, type, text) {
+    window.tolixLastDownload = {name, text};  // what was offered last, for the page's tests
     const a = document.createElement("a");
     a.href = URL.createObjectURL(new Blob([text], {type}));
     a.download = name;
@@ -333,9 +342,9 @@
   async function applyDefaults() {
     const answer = await ask({kind: "defaults"});
     if (!answer) return;
+    // The module's Defaults answer is the twelve angles; the beam and the indices stay.
     const reply = JSON.parse(answer);
-    defaults = reply.fields;
-    for (const name of allFields) setField(name, defaults[name]);
+    for (const f of angleFields) setField(f.name, reply.fields[f.name]);
     changed();
   }
 
