@@ -14,7 +14,8 @@
 
 namespace tolix::preview {
 
-inline constexpr int sag_cells = 120;
+// Sag requests along each side of the sag map: 6,400 in all, cells of 5 pixels.
+inline constexpr int sag_cells = 80;
 
 // The answers of Describe, NameParameter and NameExtra, and the Index answer.
 struct SurfaceAnswers {

@@ -32,7 +32,7 @@ constexpr double plot_top = 120.0;
 constexpr double plot_size = 400.0;
 constexpr int sag_levels = 16;
 constexpr int max_map_rows = 201;   // facet-map cells along each side, at most
-constexpr int max_spot_rows = 101;  // spot-diagram rays along each side, at most
+constexpr int max_spot_rows = 51;   // spot-diagram rays along each side, at most
 
 constexpr std::array<const char*, 4> facet_colours = {"#d62728", "#1f77b4", "#2ca02c", "#ff7f0e"};
 constexpr const char* missed_colour = "#c8c8c8";
@@ -127,13 +127,14 @@ void append_tenths(std::string& out, long t) {
     out += digits[0];
 }
 
-// The dots of a spot diagram as one path of small squares, each moved to from the one
-// before (a closed square leaves the pen at its corner): short numbers, a light picture.
+// The dots of a spot diagram as one path of zero-length strokes, which a square line cap
+// draws as small squares (see dot_style), each moved to from the one before: short
+// numbers, a light picture.
 class DotPath {
 public:
     void add(double x, double y) {
-        const long tx = std::lround((x - 0.8) * 10.0);
-        const long ty = std::lround((y - 0.8) * 10.0);
+        const long tx = std::lround(x * 10.0);
+        const long ty = std::lround(y * 10.0);
         if (text_.empty()) {
             text_ += 'M';
             append_tenths(text_, tx);
@@ -145,7 +146,7 @@ public:
             text_ += ' ';
             append_tenths(text_, ty - last_y_);
         }
-        text_ += "h1.6v1.6h-1.6z";
+        text_ += "h0";
         last_x_ = tx;
         last_y_ = ty;
     }
@@ -158,15 +159,32 @@ private:
     long last_y_ = 0;
 };
 
+// Squares 1.6 pixels wide, from the dots of a DotPath.
+std::string dot_style(const char* colour) {
+    return std::string("stroke=\"") + colour + "\" stroke-opacity=\"0.75\" stroke-width=\"1.6\" stroke-linecap=\"square\"";
+}
+
 // A pixel coordinate in hundredths, the precision the picture is written with: an edge two
 // cells share is one value, written once the same way for both, so no seam opens between.
 long hundredths(double px) { return std::lround(px * 100.0); }
 
+// Hundredths written as "12.34", without printf: a sag map has thousands of them.
 std::string pixels(long h) {
     char buffer[32];
-    const long magnitude = h < 0 ? -h : h;
-    std::snprintf(buffer, sizeof buffer, "%s%ld.%02ld", h < 0 ? "-" : "", magnitude / 100, magnitude % 100);
-    return buffer;
+    char* end = buffer + sizeof buffer;
+    char* p = end;
+    unsigned long m = h < 0 ? 0ul - static_cast<unsigned long>(h) : static_cast<unsigned long>(h);
+    for (int digit = 0; digit < 3 || m > 0; ++digit) {
+        if (digit == 2) {
+            *--p = '.';
+        }
+        *--p = static_cast<char>('0' + m % 10);
+        m /= 10;
+    }
+    if (h < 0) {
+        *--p = '-';
+    }
+    return std::string(p, end);
 }
 
 // How wide a label of the legend is drawn at 12 px (DejaVu Sans: digits 0.64 em, and few
@@ -688,8 +706,8 @@ bool spot_diagram(Svg& svg, const PictureInput& in) {
             }
         }
         if (!path.empty()) {
-            svg.add("<path class=\"spots\" data-facet=\"%zu\" fill=\"%s\" fill-opacity=\"0.75\" d=\"", k + 1,
-                    facet_colours[k]);
+            svg.add("<path class=\"spots\" data-facet=\"%zu\" fill=\"%s\" %s d=\"", k + 1, facet_colours[k],
+                    dot_style(facet_colours[k]).c_str());
             svg.raw(path.text());
             svg.add("\"/>\n");
         }
@@ -797,8 +815,8 @@ bool spot_diagram(Svg& svg, const PictureInput& in) {
                     }
                 }
             }
-            svg.add("<path class=\"spots\" clip-path=\"url(#clip-spot-inset-%zu)\" fill=\"%s\" fill-opacity=\"0.75\" d=\"",
-                    k + 1, facet_colours[k]);
+            svg.add("<path class=\"spots\" clip-path=\"url(#clip-spot-inset-%zu)\" fill=\"%s\" %s d=\"", k + 1,
+                    facet_colours[k], dot_style(facet_colours[k]).c_str());
             svg.raw(path.text());
             svg.add("\"/>\n<text x=\"%.2f\" y=\"%.2f\">facet %zu: %s</text>\n</g>\n", g.left, g.bottom() + 16.0,
                     k + 1, ("\u00b1" + short_number(h, h)).c_str());

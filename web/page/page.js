@@ -241,12 +241,13 @@
     $("status").dataset.runs = String(Number($("status").dataset.runs || 0) + 1);
     $("ray-info").textContent = "Point at a ray in the facet map to see its start, facet, hit, normal, path length and direction.";
     attachPointer();
-    // The time to the next frame, once the new view has been laid out: what a designer waits.
-    requestAnimationFrame(() => {
+    // The time until the frame after the one that shows the new view has begun, so that
+    // the new view has been laid out and painted: what a designer waits.
+    requestAnimationFrame(() => requestAnimationFrame(() => {
       const frameMs = performance.now() - done.started;
       $("status").dataset.frameMs = frameMs.toFixed(3);
       document.dispatchEvent(new CustomEvent("tolix-view", {detail: {updateMs: ms, workerMs, frameMs}}));
-    });
+    }));
   }
 
   function fieldValue(fields, name) {

@@ -14,6 +14,24 @@ function freshInstance(onTraceProgress) {
   });
 }
 
+// The instance for the next run, made while the page is idle after a run: a change of a
+// field then waits only for the run itself.
+let spare = null;
+
+function prepareSpare() {
+  const progress = {report: null};
+  spare = freshInstance((done, total) => { if (progress.report) progress.report(done, total); })
+    .then(module => ({module, progress}));
+}
+
+async function takeSpare(report) {
+  if (spare === null) prepareSpare();
+  const taken = await spare;
+  spare = null;
+  taken.progress.report = report;
+  return taken.module;
+}
+
 onmessage = async event => {
   const m = event.data;
   if (m.kind === "init") {
@@ -26,7 +44,7 @@ onmessage = async event => {
     postMessage({kind: "reply", id: m.id, reply: module.ccall("tolix_web_defaults", "string", [], [])});
   } else if (m.kind === "run") {
     let reported = 0;
-    const module = await freshInstance((done, total) => {
+    const module = await takeSpare((done, total) => {
       if (total > 0 && (done - reported) / total >= 0.02) {
         reported = done;
         postMessage({kind: "progress", id: m.id, done, total});
@@ -37,6 +55,7 @@ onmessage = async event => {
     const ms = performance.now() - t0;
     if (!reply.startsWith('{"error"')) last = module;
     postMessage({kind: "result", id: m.id, reply, ms});
+    setTimeout(prepareSpare, 0);
   } else if (m.kind === "csv") {
     const module = await freshInstance();
     postMessage({kind: "reply", id: m.id, reply: module.ccall("tolix_web_run", "string", ["string", "number"], [m.fields, 1])});

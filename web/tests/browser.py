@@ -30,7 +30,7 @@ def find(setting, names):
 
 
 class Browser:
-    def __init__(self, width=1800, height=1300):
+    def __init__(self, width=1800, height=1300, extra_flags=()):
         self.profile = tempfile.TemporaryDirectory(prefix="tolix-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = find("TOLIX_CHROMIUM", ["chromium", "chromium-browser"])
@@ -38,6 +38,8 @@ class Browser:
             options.add_argument(flag)
         options.add_argument("--user-data-dir=" + self.profile.name)
         options.add_argument(f"--window-size={width},{height}")
+        for flag in extra_flags:
+            options.add_argument(flag)
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})

@@ -15,7 +15,6 @@ import math
 import os
 import re
 import shutil
-import socketserver
 import subprocess
 import sys
 import tempfile
@@ -289,7 +288,8 @@ class StaticServer(PageTest):
     def test_the_page_from_a_static_server(self):
         folder = os.path.dirname(os.path.abspath(PAGE))
         handler = lambda *a, **k: http.server.SimpleHTTPRequestHandler(*a, directory=folder, **k)
-        with socketserver.TCPServer(("127.0.0.1", 0), handler) as server:
+        # Threads: a browser may open a second connection and leave it idle.
+        with http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler) as server:
             thread = threading.Thread(target=server.serve_forever, daemon=True)
             thread.start()
             try:
