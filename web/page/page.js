@@ -138,8 +138,10 @@
     const id = nextId++;
     running = {id, fields, large: raysOf(fields) > largeBeam, started};
     if (running.large) {
+      const n = raysOf(fields);
       $("progress").value = 0;
       $("progress").hidden = false;
+      $("status").textContent = `tracing ${n} × ${n} rays in the worker; the view below is the last one until then`;
     }
     worker.postMessage({kind: "run", id, fields});
   }
