@@ -35,9 +35,11 @@ def main():
     wasm_path = os.path.splitext(a.module)[0] + ".wasm"
     with open(wasm_path, "rb") as f:
         wasm = base64.b64encode(f.read()).decode("ascii")
-    m = re.match(r"largest ulp distance from the native answers: (\d+) in (\d+) of (\d+) cases", read(a.ulps))
-    if not m:
-        raise SystemExit(f"assemble_page: {a.ulps} does not hold the measured ulp distance")
+    measured = read(a.ulps)
+    m = re.search(r"largest ulp distance from the native answers: (\d+) in (\d+) of (\d+) cases", measured)
+    t = re.search(r"largest ulp distance of sine and cosine from the native C library's: (\d+)", measured)
+    if not m or not t:
+        raise SystemExit(f"assemble_page: {a.ulps} does not hold the measured ulp distances")
     ulps, differing, cases = m.groups()
     parts = {
         "@PAGE_CSS@": inline_text(read(os.path.join(a.page, "page.css")), "page.css"),
@@ -47,6 +49,7 @@ def main():
         "@ULPS@": ulps,
         "@ULP_CASES@": cases,
         "@ULP_DIFFERING@": differing,
+        "@TRIG_ULPS@": t[1],
     }
     for key, value in parts.items():
         if key not in page:

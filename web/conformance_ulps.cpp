@@ -7,7 +7,8 @@
 //
 // Usage: node tolix_web_conformance.js NATIVE_ANSWERS
 // Prints "largest ulp distance from the native answers: N in C of T cases" (0 when every
-// answer is bit for bit the native one) and exits 1 on any difference never allowed.
+// answer is bit for bit the native one) and the same of the sines and cosines of the cases'
+// angles, and exits 1 on any difference never allowed.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -67,9 +68,10 @@ int main(int argc, char** argv) {
     }
     std::printf("largest ulp distance from the native answers: %llu in %zu of %zu cases\n",
                 static_cast<unsigned long long>(largest), differing, answers.size());
+    std::printf("largest ulp distance of sine and cosine from the native C library's: %llu\n",
+                static_cast<unsigned long long>(largest_trig));
     if (differing > 0) {
-        std::printf("sine and cosine differ by at most %llu ulp; the largest answer distance is in case %s\n",
-                    static_cast<unsigned long long>(largest_trig), worst.c_str());
+        std::printf("the largest answer distance is in case %s\n", worst.c_str());
     }
     return failures == 0 ? 0 : 1;
 }

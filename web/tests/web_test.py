@@ -248,10 +248,10 @@ class Pointer(PageTest):
                 text = info.text
                 ray = expected[(row, column)]
                 self.assertIn(f"facet {ray['facet']}", text)
-                self.assertIn(f"hit ({ray['hit_x']}, {ray['hit_y']}, {ray['hit_z']})".replace("(", "(")[:12], text)
-                for key in ("hit_x", "hit_y", "hit_z", "normal_x", "dir_z", "path_length"):
-                    numbers = [float(v) for v in re.findall(r"-?\d[\d.e+-]*", text)]
-                    self.assertTrue(any(v == float(ray[key]) for v in numbers), f"{key} = {ray[key]} in {text}")
+                # The module's own doubles, to the bit (each library may spell them apart).
+                numbers = [float(v) for v in re.findall(r"-?\d[\d.e+-]*", text)]
+                for key in ("hit_x", "hit_y", "hit_z", "normal_x", "normal_z", "dir_x", "dir_z", "path_length"):
+                    self.assertIn(float(ray[key]), numbers, f"{key} = {ray[key]} in {text}")
         self.shot("pointer")
         self.assertNoConsoleErrors()
 
@@ -307,11 +307,15 @@ class UlpLine(PageTest):
         p = subprocess.run(["node", CONFORMANCE_JS, NATIVE_ANSWERS], capture_output=True, text=True, timeout=120)
         self.assertEqual(p.returncode, 0, p.stderr)
         m = re.search(r"largest ulp distance from the native answers: (\d+) in (\d+) of (\d+) cases", p.stdout)
+        t = re.search(r"largest ulp distance of sine and cosine from the native C library's: (\d+)", p.stdout)
         self.assertIsNotNone(m, p.stdout)
+        self.assertIsNotNone(t, p.stdout)
         self.browser.open_page(PAGE)
         line = self.driver.find_element("id", "wasm-ulps")
         self.assertEqual(line.get_attribute("data-ulps"), m[1])
-        self.assertIn(f"is {m[1]} ulp", line.text)
+        self.assertEqual(line.get_attribute("data-trig-ulps"), t[1])
+        self.assertIn(f"at most {t[1]} ulp from the native C library's", line.text)
+        self.assertIn(f"at most {m[1]} ulp from the native module's", line.text)
         self.assertIn(f"the {m[3]} host calls", line.text)
 
 
