@@ -44,7 +44,8 @@ def main():
     parts = {
         "@PAGE_CSS@": inline_text(read(os.path.join(a.page, "page.css")), "page.css"),
         "@PAGE_JS@": inline_text(read(os.path.join(a.page, "page.js")), "page.js"),
-        "@WORKER_JS@": inline_text(read(a.module) + "\n" + read(os.path.join(a.page, "worker.js")), "the worker"),
+        "@MODULE_JS@": inline_text(read(a.module), "the module's glue"),
+        "@WORKER_JS@": inline_text(read(os.path.join(a.page, "worker.js")), "the worker"),
         "@WASM_BASE64@": wasm,
         "@ULPS@": ulps,
         "@ULP_CASES@": cases,

@@ -2,8 +2,8 @@
 
 Moves the angle-b1 slider of the page step by step (each step a new 101 x 101 beam by
 default: 10,201 traces through the module and the three panels) and reports the median
-times of the page's own clock: to the new view in the page, and to the next frame after
-it, and the module's part in the worker. A benchmark, not a test: it checks nothing.
+times of the page's own clock: to the new view in the page, and to the frame after
+it, and the module's run with the picture. A benchmark, not a test: it checks nothing.
 
 Usage: /usr/bin/python3 web/bench/update_bench.py [PAGE] [--steps N] [--query QUERY]
 Run it on one core as `taskset -c 0 /usr/bin/python3 web/bench/update_bench.py`.
@@ -46,7 +46,7 @@ def main():
     print(f"web preview update ({a.query or 'defaults'}), medians of {len(warm)} changes after warm-up:")
     print(f"  to the new view in the page   {median('updateMs'):7.1f} ms")
     print(f"  to the frame after it         {median('frameMs'):7.1f} ms  (laid out and painted)")
-    print(f"  module and picture (worker)   {median('workerMs'):7.1f} ms")
+    print(f"  the module's run and picture  {median('workerMs'):7.1f} ms")
 
 
 if __name__ == "__main__":

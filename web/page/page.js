@@ -1,5 +1,6 @@
-// The page: its fields, the URL query kept in step with them, and the worker that runs
-// the module. Every number shown comes from the module and the preview's C++ code; this
+// The page: its fields, the URL query kept in step with them, and the module's runs: a
+// beam of up to 201 rays across right here (some 15 ms), a larger one in a worker with a
+// progress bar. Every number shown comes from the module and the preview's C++ code; this
 // script only moves text between them and the page.
 "use strict";
 (function () {
@@ -20,7 +21,7 @@
   let nextId = 1;
   let running = null;   // {id, fields, large, started}
   let pending = null;   // the newest fields waiting for the worker
-  let shown = null;     // the run on display: {reply, fields}
+  let shown = null;     // the run on display: {reply, fields, here}
   const waiting = new Map();  // id -> resolve, for requests that are not runs
 
   // ---- the fields ----
@@ -110,14 +111,41 @@
     $("status").textContent = problem.field + ": " + problem.message + " (the view shows the last good values)";
   }
 
+  // ---- the module here, for beams of up to largeBeam rays across ----
+  // A fresh instance for every run, as in the worker; the next one is made while idle.
+  const here = {compiled: null, spare: null, last: null};
+
+  function freshHere() {
+    return createTolixModule({
+      instantiateWasm(imports, done) {
+        WebAssembly.instantiate(here.compiled, imports).then(instance => done(instance, here.compiled));
+        return {};
+      },
+    });
+  }
+
+  async function runHere(fields) {
+    const module = await (here.spare || freshHere());
+    here.spare = null;
+    const t0 = performance.now();
+    const reply = module.ccall("tolix_web_run", "string", ["string", "number"], [fields, 0]);
+    const ms = performance.now() - t0;
+    if (!reply.startsWith('{"error"')) here.last = module;
+    setTimeout(() => { if (!here.spare) here.spare = freshHere(); }, 0);
+    return {reply, ms};
+  }
+
   // ---- the worker ----
+  function wasmBytes() {
+    return Uint8Array.from(atob($("tolix-wasm").textContent.trim()), c => c.charCodeAt(0));
+  }
+
   function startWorker() {
-    const source = $("tolix-worker-source").textContent;
+    const source = $("tolix-module-glue").textContent + "\n" + $("tolix-worker-source").textContent;
     worker = new Worker(URL.createObjectURL(new Blob([source], {type: "text/javascript"})));
     worker.onmessage = received;
     worker.onerror = e => { $("status").textContent = "the module's worker failed: " + e.message; };
-    const base64 = $("tolix-wasm").textContent.trim();
-    const bytes = Uint8Array.from(atob(base64), c => c.charCodeAt(0));
+    const bytes = wasmBytes();
     worker.postMessage({kind: "init", wasm: bytes.buffer}, [bytes.buffer]);
   }
 
@@ -137,13 +165,28 @@
   function run(fields, started) {
     const id = nextId++;
     running = {id, fields, large: raysOf(fields) > largeBeam, started};
-    if (running.large) {
-      const n = raysOf(fields);
-      $("progress").value = 0;
-      $("progress").hidden = false;
-      $("status").textContent = `tracing ${n} × ${n} rays in the worker; the view below is the last one until then`;
+    if (!running.large) {
+      runHere(fields).then(({reply, ms}) => finished(id, reply, ms, true));
+      return;
     }
+    const n = raysOf(fields);
+    $("progress").value = 0;
+    $("progress").hidden = false;
+    $("status").textContent = `tracing ${n} × ${n} rays in the worker; the view below is the last one until then`;
     worker.postMessage({kind: "run", id, fields});
+  }
+
+  function finished(id, reply, ms, inPage) {
+    if (!running || id !== running.id) return;
+    const done = running;
+    running = null;
+    $("progress").hidden = true;
+    show(JSON.parse(reply), done, ms, inPage);
+    if (pending) {
+      const next = pending;
+      pending = null;
+      run(next.fields, next.started);
+    }
   }
 
   function changed() {
@@ -184,17 +227,7 @@
       if (resolve) resolve(m.reply);
       return;
     }
-    if (m.kind === "result" && running && m.id === running.id) {
-      const done = running;
-      running = null;
-      $("progress").hidden = true;
-      show(JSON.parse(m.reply), done, m.ms);
-      if (pending) {
-        const next = pending;
-        pending = null;
-        run(next.fields, next.started);
-      }
-    }
+    if (m.kind === "result") finished(m.id, m.reply, m.ms, false);
   }
 
   // ---- the view ----
@@ -204,7 +237,7 @@
     return el;
   }
 
-  function show(reply, done, workerMs) {
+  function show(reply, done, workerMs, inPage) {
     if (reply.error) {
       markProblem(reply.error);
       $("status").dataset.refused = String(Number($("status").dataset.refused || 0) + 1);
@@ -212,7 +245,7 @@
       return;
     }
     markProblem(null);
-    shown = {reply, fields: done.fields};
+    shown = {reply, fields: done.fields, here: inPage};
     $("picture").innerHTML = reply.svg;
     const head = $("facet-table").tHead;
     head.replaceChildren();
@@ -237,7 +270,7 @@
     if ($("mirror").checked) $("index-after").value = String(reply.index_after);
     const ms = performance.now() - done.started;
     $("status").textContent = `${reply.rays} rays traced; updated in ${ms.toFixed(1)} ms ` +
-      `(module and picture ${workerMs.toFixed(1)} ms)`;
+      `(module and picture ${workerMs.toFixed(1)} ms${inPage ? "" : ", in the worker"})`;
     $("status").dataset.updateMs = ms.toFixed(3);
     $("status").dataset.workerMs = workerMs.toFixed(3);
     $("status").dataset.runs = String(Number($("status").dataset.runs || 0) + 1);
@@ -280,7 +313,8 @@
       const row = n < 2 ? 0 : Math.round((y / width + 0.5) * (n - 1));
       if (row < 0 || column < 0 || row >= n || column >= n || lastCell === row + "," + column) return;
       lastCell = row + "," + column;
-      const answer = await ask({kind: "ray", row, column});
+      const answer = shown.here ? (here.last ? here.last.ccall("tolix_web_ray", "string", ["number", "number"], [row, column]) : null)
+                                : await ask({kind: "ray", row, column});
       if (!answer || shown === null) return;
       const ray = JSON.parse(answer);
       if (!ray) return;
@@ -355,6 +389,7 @@
   async function start() {
     buildAngleRows();
     startWorker();
+    here.compiled = await WebAssembly.compile(wasmBytes());
     const answer = await ask({kind: "defaults"});
     defaults = JSON.parse(answer).fields;
     for (const name of allFields) setField(name, defaults[name]);

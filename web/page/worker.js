@@ -2,6 +2,7 @@
 // a fresh tolix-preview process (its retry generator from the fixed state).
 "use strict";
 let compiled = null;
+const progressRays = 201 * 201;  // the page's large beams start above this many grid points
 let last = null;  // the instance of the last run shown, for the pointer's questions
 
 function freshInstance(onTraceProgress) {
@@ -43,10 +44,13 @@ onmessage = async event => {
     const module = await freshInstance();
     postMessage({kind: "reply", id: m.id, reply: module.ccall("tolix_web_defaults", "string", [], [])});
   } else if (m.kind === "run") {
-    let reported = 0;
+    // The page shows a bar for large beams only; a message costs the page a wake-up, so at
+    // most one every 50 ms, and none for a beam that is done sooner than that.
+    let reported = performance.now();
     const module = await takeSpare((done, total) => {
-      if (total > 0 && (done - reported) / total >= 0.02) {
-        reported = done;
+      const now = performance.now();
+      if (total > progressRays && now - reported >= 50) {
+        reported = now;
         postMessage({kind: "progress", id: m.id, done, total});
       }
     });
