@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a group of jobs needs, when they are missing.
-# Usage: scripts/install-deps.sh GROUP...   (groups: build, sanitizers, fuzz, mingw, windows, preview, bench)
+# Usage: scripts/install-deps.sh GROUP...   (groups: build, sanitizers, fuzz, mingw, windows, preview, bench, web)
 # As root it uses apt-get; otherwise it only reports what is missing. With CI=true a
 # missing package is an error, never a silent skip.
 set -euo pipefail
@@ -14,6 +14,7 @@ packages_for() {
     windows) echo "g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 wine wine32:i386 wine64" ;;
     preview) echo "libcli11-dev python3" ;;
     bench) echo "libbenchmark-dev libembree-dev" ;;
+    web) echo "emscripten python3 chromium chromium-driver python3-selenium" ;;
     *) echo "install-deps: unknown group '$1'" >&2; exit 2 ;;
   esac
 }
