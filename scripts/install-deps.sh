@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a group of jobs needs, when they are missing.
 # Usage: scripts/install-deps.sh GROUP...
-#   groups: build, sanitizers, fuzz, mingw, windows, preview, bench, docs, release
+#   groups: build, sanitizers, fuzz, mingw, windows, preview, bench, web, docs, release
 # As root it uses apt-get; otherwise it only reports what is missing. With CI=true a
 # missing package is an error, never a silent skip.
 #
@@ -49,6 +49,7 @@ packages_for() {
       if known_package wine64; then echo wine64; fi ;;
     preview) echo "libcli11-dev python3" ;;
     bench) echo "libbenchmark-dev libembree-dev" ;;
+    web) echo "emscripten python3 chromium chromium-driver python3-selenium" ;;
     # The guide in HTML: Debian's Markdown module for its own python3.
     docs) echo "python3 python3-markdown" ;;
     # Bundles and the installed tree's consumer test.

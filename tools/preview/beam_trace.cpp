@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "tools/preview/progress_bar.h"
 
 namespace tolix::preview {
 
@@ -46,7 +45,8 @@ std::optional<Vec3> follow_to_plane(Vec3 from, Vec3 travel, double plane_z) {
     return Vec3{from.x + t * travel.x, from.y + t * travel.y, plane_z};
 }
 
-BeamRun trace_beam(HostSession& host, const TraceSetup& setup, RayCsv* csv) {
+BeamRun trace_beam(HostSession& host, const TraceSetup& setup, const RayObserver& each_ray,
+                   const ProgressObserver& progress) {
     const BeamLayout& beam = setup.beam;
     const int n = beam.rays_across;
     const Vec3 direction = beam_direction(beam);
@@ -57,9 +57,11 @@ BeamRun trace_beam(HostSession& host, const TraceSetup& setup, RayCsv* csv) {
     run.outcomes.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(n),
                         RayOutcome{0.0, 0.0, 0, RayFate::outside_beam, false});
 
-    ProgressBar progress("tracing", static_cast<std::int64_t>(n) * n);
+    const std::int64_t points = static_cast<std::int64_t>(n) * n;
     for (int row = 0; row < n; ++row) {
-        progress.update(static_cast<std::int64_t>(row) * n);
+        if (progress) {
+            progress(static_cast<std::int64_t>(row) * n, points);
+        }
         const double y = grid_coordinate(beam, row);
         for (int column = 0; column < n; ++column) {
             const double x = grid_coordinate(beam, column);
@@ -100,17 +102,19 @@ BeamRun trace_beam(HostSession& host, const TraceSetup& setup, RayCsv* csv) {
                         outcome.screen_y = on_screen->y;
                         add_to_spot(stats, on_screen->x, on_screen->y);
                     } else {
-                        outcome.fate = RayFate::never_reaches_screen;
-                        ++run.never_reach_screen;
+                        outcome.fate = RayFate::away_from_screen;
+                        ++run.away_from_screen;
                     }
                 }
             }
-            if (csv != nullptr) {
-                csv->write({run.rays - 1, row, column, start, outcome.facet, outcome.retried, &answer, on_screen});
+            if (each_ray) {
+                each_ray({run.rays - 1, row, column, start, outcome.facet, outcome.retried, &answer, on_screen});
             }
         }
     }
-    progress.finish();
+    if (progress) {
+        progress(points, points);
+    }
 
     for (const RayOutcome& o : run.outcomes) {
         if (o.fate == RayFate::reached_screen) {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -24,7 +25,7 @@ enum class RayFate : std::uint8_t {
     outside_beam,          // a grid point outside a round beam: never traced
     missed,                // no facet, also after the module's retry
     internally_reflected,  // hit a facet and did not leave it
-    never_reaches_screen,  // left the surface away from the screen
+    away_from_screen,      // left the surface away from the screen
     reached_screen,
 };
 
@@ -55,7 +56,7 @@ struct BeamRun {
     std::int64_t missed = 0;
     std::int64_t retried_hits = 0;
     std::int64_t internally_reflected = 0;
-    std::int64_t never_reach_screen = 0;
+    std::int64_t away_from_screen = 0;
     std::array<FacetStats, 4> facets{};
 };
 
@@ -71,6 +72,13 @@ double screen_z(const TraceSetup& setup);
 // Where a ray from `from` along `travel` crosses the plane z = plane_z, if it goes there.
 std::optional<Vec3> follow_to_plane(Vec3 from, Vec3 travel, double plane_z);
 
-BeamRun trace_beam(HostSession& host, const TraceSetup& setup, RayCsv* csv);
+// Told of every traced ray as it is answered (for the CSV, or to keep the answers).
+using RayObserver = std::function<void(const CsvRay&)>;
+// Told after each row of the grid how many of its points are done, out of how many.
+using ProgressObserver = std::function<void(std::int64_t done, std::int64_t total)>;
+
+// Either observer may be empty.
+BeamRun trace_beam(HostSession& host, const TraceSetup& setup, const RayObserver& each_ray,
+                   const ProgressObserver& progress);
 
 }  // namespace tolix::preview

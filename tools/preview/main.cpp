@@ -6,6 +6,7 @@
 // It calls the module only through UserDefinedSurface3, so it doubles as an example of
 // how a host talks to it.
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -14,37 +15,17 @@
 #include <stdexcept>
 #include <string>
 
-#include "tools/preview/beam_trace.h"
+#include "tools/preview/command_line.h"
 #include "tools/preview/host_session.h"
-#include "tools/preview/preview_options.h"
+#include "tools/preview/preview_run.h"
+#include "tools/preview/progress_bar.h"
 #include "tools/preview/ray_csv.h"
-#include "tools/preview/sag_map.h"
 #include "tools/preview/summary_table.h"
 #include "tools/preview/svg_picture.h"
 
 namespace {
 
 using namespace tolix::preview;
-
-constexpr int sag_cells = 120;
-
-SurfaceAngles angles_in_tables(const HostSession& host) {
-    SurfaceAngles a{};
-    for (std::size_t k = 0; k < 4; ++k) {
-        a.base_angle[k] = host.param(k);
-        a.base_offset[k] = host.extra(1 + k);
-        a.cross_tilt[k] = host.extra(5 + k);
-    }
-    return a;
-}
-
-void put_angles_in_tables(HostSession& host, const SurfaceAngles& a) {
-    for (std::size_t k = 0; k < 4; ++k) {
-        host.set_param(k, a.base_angle[k]);
-        host.set_extra(1 + k, a.base_offset[k]);
-        host.set_extra(5 + k, a.cross_tilt[k]);
-    }
-}
 
 // An output opened before the work starts; removed again unless it was written whole.
 struct OutputFile {
@@ -76,8 +57,7 @@ struct OutputFile {
 
 int run(int argc, char** argv) {
     HostSession host;
-    host.reset_to_defaults();
-    const ParsedCommandLine command_line = parse_command_line(argc, argv, angles_in_tables(host));
+    const ParsedCommandLine command_line = parse_command_line(argc, argv, surface_defaults(host));
     if (!command_line.options) {
         return command_line.exit_code;
     }
@@ -90,30 +70,18 @@ int run(int argc, char** argv) {
         csv = std::make_unique<RayCsv>(options.csv);
     }
 
-    put_angles_in_tables(host, options.angles);
-    host.set_indices(options.index_before, options.index_after);
-
-    SurfaceAnswers answers;
-    answers.description = host.describe(0);
-    for (int k = 0; k < 4; ++k) {
-        answers.parameter_names.push_back(host.parameter_name(k));
-    }
-    for (int k = 1; k <= 8; ++k) {
-        answers.extra_names.push_back(host.extra_name(k));
-    }
-    answers.index_answer = host.index_answer();
-    print_surface(stdout, answers, options);
-
-    const TraceSetup setup{options.beam, options.screen_distance, options.index_after < 0.0,
-                           facet_geometry(options.angles)};
-    const BeamRun beam_run = trace_beam(host, setup, csv.get());
+    ProgressBar bar("tracing", static_cast<std::int64_t>(options.beam.rays_across) * options.beam.rays_across);
+    const PreviewRun run = run_preview(
+        host, options, csv ? RayObserver([&csv](const CsvRay& ray) { csv->write(ray); }) : RayObserver(),
+        [&bar](std::int64_t done, std::int64_t) { bar.update(done); });
+    bar.finish();
     if (csv) {
         csv->close();
     }
-    const SagMap sag = sample_sag(host, options.beam, sag_cells);
 
-    print_summary(stdout, beam_run, setup);
-    picture.write_and_close(svg_picture({options, setup, beam_run, sag, answers.description}));
+    print_surface(stdout, run);
+    print_summary(stdout, run);
+    picture.write_and_close(svg_picture(run));
     std::printf("picture: %s\n", options.output.c_str());
     if (!options.csv.empty()) {
         std::printf("rays: %s\n", options.csv.c_str());

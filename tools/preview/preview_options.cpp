@@ -1,30 +1,13 @@
 #include "tools/preview/preview_options.h"
 
+#include <array>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <sstream>
-
-#include <CLI/CLI.hpp>
 
 namespace tolix::preview {
 
 namespace {
-
-constexpr int usage_error = 2;
-constexpr int max_rays_across = 2001;
-
-std::string one_line(std::string text) {
-    for (char& c : text) {
-        if (c == '\n' || c == '\r') {
-            c = ' ';
-        }
-    }
-    while (!text.empty() && text.back() == ' ') {
-        text.pop_back();
-    }
-    return text;
-}
 
 std::string shown(double v) {
     std::ostringstream s;
@@ -32,8 +15,34 @@ std::string shown(double v) {
     return s.str();
 }
 
-// The first thing wrong with the values, in the words of the option, or "".
-std::string check_values(const PreviewOptions& o, bool mirror) {
+// Whether any point of the grid lies in the beam: a round beam of two rays across keeps
+// only the four corners of its square, all outside the circle.
+bool beam_holds_a_ray(const BeamLayout& beam) {
+    for (int row = 0; row < beam.rays_across; ++row) {
+        for (int column = 0; column < beam.rays_across; ++column) {
+            if (in_beam(beam, grid_coordinate(beam, column), grid_coordinate(beam, row))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+PreviewOptions default_options(const SurfaceAngles& surface_defaults) {
+    PreviewOptions o{};
+    o.angles = surface_defaults;
+    o.index_before = 1.0;
+    o.index_after = 1.5;
+    o.mirror = false;
+    o.beam = {BeamShape::square, 2.0, 101, 0.0, 0.0};
+    o.screen_distance = 20.0;
+    o.output = "tolix-preview.svg";
+    return o;
+}
+
+std::string check_options(const PreviewOptions& o) {
     static const char* const angle_names[3] = {"b", "db", "dt"};
     const std::array<double, 4>* tables[3] = {&o.angles.base_angle, &o.angles.base_offset, &o.angles.cross_tilt};
     for (std::size_t t = 0; t < 3; ++t) {
@@ -48,12 +57,20 @@ std::string check_values(const PreviewOptions& o, bool mirror) {
     if (!std::isfinite(o.index_before) || !(o.index_before > 0.0)) {
         return "--index-before: the index must be a positive finite number, not " + shown(o.index_before);
     }
-    if (!mirror && (!std::isfinite(o.index_after) || o.index_after == 0.0)) {
+    if (!o.mirror && (!std::isfinite(o.index_after) || o.index_after == 0.0)) {
         return "--index-after: the index must be a finite number other than 0 (negative mirrors), not " +
                shown(o.index_after);
     }
     if (!std::isfinite(o.beam.width) || !(o.beam.width > 0.0)) {
         return "--beam-width: the width must be a positive finite length, not " + shown(o.beam.width);
+    }
+    if (o.beam.rays_across < 1 || o.beam.rays_across > max_rays_across) {
+        return "--rays: the rays across must be a whole number from 1 to " + std::to_string(max_rays_across) +
+               ", not " + std::to_string(o.beam.rays_across);
+    }
+    if (!beam_holds_a_ray(o.beam)) {
+        return "--rays: a round beam of " + std::to_string(o.beam.rays_across) +
+               " rays across holds no ray (its grid points all lie outside the circle): take 1, or 3 or more";
     }
     if (!(std::fabs(o.beam.tilt_x) < 90.0)) {
         return "--tilt-x: the tilt must lie strictly between -90 and 90 degrees, not " + shown(o.beam.tilt_x);
@@ -70,95 +87,11 @@ std::string check_values(const PreviewOptions& o, bool mirror) {
     return "";
 }
 
-}  // namespace
-
-ParsedCommandLine parse_command_line(int argc, char** argv, const SurfaceAngles& surface_defaults) {
-    PreviewOptions o{};
-    o.angles = surface_defaults;
-    o.index_before = 1.0;
-    o.index_after = 1.5;
-    o.beam = {BeamShape::square, 2.0, 101, 0.0, 0.0};
-    o.screen_distance = 20.0;
-    o.output = "tolix-preview.svg";
-    bool mirror = false;
-
-    CLI::App app{"Shows what the tolix pyramid surface does to a collimated beam: it plays the host,\n"
-                 "traces the beam through UserDefinedSurface3, prints a table per facet and writes\n"
-                 "an SVG picture (facet map, sag map, spot diagram on a screen).",
-                 "tolix-preview"};
-    app.option_defaults()->always_capture_default();
-    app.get_formatter()->column_width(36);
-
-    const char* const surface_group = "Surface (angles in degrees; defaults are the module's own)";
-    struct AngleOption {
-        const char* name;
-        double* value;
-        const char* help;
-    };
-    const AngleOption angle_options[12] = {
-        {"--angle-b1", &o.angles.base_angle[0], "base angle of facet 1 (\"Angle B1\", param 0)"},
-        {"--angle-b2", &o.angles.base_angle[1], "base angle of facet 2 (\"Angle B2\", param 1)"},
-        {"--angle-b3", &o.angles.base_angle[2], "base angle of facet 3 (\"Angle B3\", param 2)"},
-        {"--angle-b4", &o.angles.base_angle[3], "base angle of facet 4 (\"Angle B4\", param 3)"},
-        {"--angle-db1", &o.angles.base_offset[0], "base-angle offset of facet 1 (\"Angle dB1\", extra 1)"},
-        {"--angle-db2", &o.angles.base_offset[1], "base-angle offset of facet 2 (\"Angle dB2\", extra 2)"},
-        {"--angle-db3", &o.angles.base_offset[2], "base-angle offset of facet 3 (\"Angle dB3\", extra 3)"},
-        {"--angle-db4", &o.angles.base_offset[3], "base-angle offset of facet 4 (\"Angle dB4\", extra 4)"},
-        {"--angle-dt1", &o.angles.cross_tilt[0], "cross tilt of facet 1 (\"Angle dT1\", extra 5)"},
-        {"--angle-dt2", &o.angles.cross_tilt[1], "cross tilt of facet 2 (\"Angle dT2\", extra 6)"},
-        {"--angle-dt3", &o.angles.cross_tilt[2], "cross tilt of facet 3 (\"Angle dT3\", extra 7)"},
-        {"--angle-dt4", &o.angles.cross_tilt[3], "cross tilt of facet 4 (\"Angle dT4\", extra 8)"},
-    };
-    for (const AngleOption& a : angle_options) {
-        app.add_option(a.name, *a.value, a.help)->group(surface_group);
-    }
-    app.add_option("--index-before", o.index_before, "refractive index before the surface")->group(surface_group);
-    CLI::Option* index_after =
-        app.add_option("--index-after", o.index_after, "refractive index after the surface; a negative value mirrors")
-            ->group(surface_group);
-    app.add_flag("--mirror", mirror, "make the surface a mirror: index after = -(index before)")
-        ->group(surface_group)
-        ->excludes(index_after);
-
-    const char* const beam_group = "Beam (starts in the plane z = 0 through the apex)";
-    std::string shape = "square";
-    app.add_option("--beam", shape, "shape of the beam")
-        ->check(CLI::IsMember({"square", "round"}))
-        ->group(beam_group);
-    app.add_option("--beam-width", o.beam.width, "side of the square, or diameter of the round beam")->group(beam_group);
-    app.add_option("--rays", o.beam.rays_across, "rays across the beam, edges included (a grid of N x N)")
-        ->check(CLI::Range(1, max_rays_across))
-        ->group(beam_group);
-    app.add_option("--tilt-x", o.beam.tilt_x, "beam direction leans towards +x by this angle (degrees)")->group(beam_group);
-    app.add_option("--tilt-y", o.beam.tilt_y, "beam direction leans towards +y by this angle (degrees)")->group(beam_group);
-
-    const char* const output_group = "Screen and output";
-    app.add_option("--screen", o.screen_distance,
-                   "distance of the screen plane from the apex (at z = +distance, or -distance for a mirror)")
-        ->group(output_group);
-    app.add_option("-o,--output", o.output, "the SVG picture to write")->group(output_group);
-    app.add_option("--csv", o.csv, "also write every traced ray to this CSV file")
-        ->default_str("")
-        ->group(output_group);
-
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        std::fputs(app.help().c_str(), stdout);
-        return {std::nullopt, 0};
-    } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "tolix-preview: %s (see --help)\n", one_line(e.what()).c_str());
-        return {std::nullopt, usage_error};
-    }
-    o.beam.shape = shape == "round" ? BeamShape::round : BeamShape::square;
-    if (mirror) {
+PreviewOptions settled(PreviewOptions o) {
+    if (o.mirror) {
         o.index_after = -o.index_before;
     }
-    if (const std::string problem = check_values(o, mirror); !problem.empty()) {
-        std::fprintf(stderr, "tolix-preview: %s\n", one_line(problem).c_str());
-        return {std::nullopt, usage_error};
-    }
-    return {o, 0};
+    return o;
 }
 
 }  // namespace tolix::preview

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "tools/preview/shortest_number.h"
+
 namespace tolix::preview {
 
 namespace {
@@ -13,10 +15,9 @@ class Line {
 public:
     void field(double v) {
         separator();
-        const auto r = std::to_chars(cursor_, end_, v);
-        cursor_ = r.ptr;
+        cursor_ = shortest_number(cursor_, end_, v);
     }
-    void field(long v) {
+    void field(std::int64_t v) {
         separator();
         const auto r = std::to_chars(cursor_, end_, v);
         cursor_ = r.ptr;
@@ -75,12 +76,12 @@ RayCsv::~RayCsv() {
 void RayCsv::write(const CsvRay& ray) {
     Line line;
     line.field(ray.ray);
-    line.field(static_cast<long>(ray.row));
-    line.field(static_cast<long>(ray.column));
+    line.field(static_cast<std::int64_t>(ray.row));
+    line.field(static_cast<std::int64_t>(ray.column));
     line.field(ray.start);
-    line.field(static_cast<long>(ray.answer->result));
-    line.field(static_cast<long>(ray.facet));
-    line.field(static_cast<long>(ray.retried ? 1 : 0));
+    line.field(static_cast<std::int64_t>(ray.answer->result));
+    line.field(static_cast<std::int64_t>(ray.facet));
+    line.field(static_cast<std::int64_t>(ray.retried ? 1 : 0));
     if (ray.facet == 0) {
         line.empty(10);
     } else {

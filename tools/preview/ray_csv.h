@@ -9,6 +9,7 @@
 // in the shortest form that reads back to the same bits.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -19,7 +20,7 @@
 namespace tolix::preview {
 
 struct CsvRay {
-    long ray;
+    std::int64_t ray;
     int row;
     int column;
     Vec3 start;

@@ -1,24 +1,35 @@
-// What tolix-preview prints: the surface's own answers, then a table per facet.
+// What tolix-preview prints: the surface's own answers, then a table per facet, the
+// counters and the notes. The web page shows the same cells, formatted the same way.
 #pragma once
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "tools/preview/beam_trace.h"
-#include "tools/preview/preview_options.h"
+#include "tools/preview/preview_run.h"
 
 namespace tolix::preview {
 
-// The answers of Describe, NameParameter and NameExtra, with the values in the tables.
-struct SurfaceAnswers {
-    std::string description;                  // Describe, item 0
-    std::vector<std::string> parameter_names; // NameParameter 0..3
-    std::vector<std::string> extra_names;     // NameExtra 1..8
-    double index_answer;                      // Index
+struct SummaryTable {
+    std::vector<std::string> header;             // the column titles
+    std::vector<std::vector<std::string>> rows;  // one per facet, each cell as printed
+    std::vector<std::pair<std::string, std::string>> counters;  // label, count
 };
 
-void print_surface(std::FILE* out, const SurfaceAnswers& answers, const PreviewOptions& options);
-void print_summary(std::FILE* out, const BeamRun& run, const TraceSetup& setup);
+SummaryTable summary_table(const BeamRun& run);
+
+// "a mirror", "opposite signs, not a plain mirror", or "" for a refracting surface.
+std::string index_kind(const PreviewOptions& options);
+
+// A number as printf gives it, but a zero never signed: "-0.000000" becomes "0.000000".
+std::string unsigned_zero(std::string formatted);
+
+// The twelve values as the host's table entries, one line each: "param[0]  Angle B1   10",
+// the name as the module gives it, the value in the shortest form that reads back the same.
+std::vector<std::string> table_entries(const PreviewRun& run);
+
+void print_surface(std::FILE* out, const PreviewRun& run);
+void print_summary(std::FILE* out, const PreviewRun& run);
 
 }  // namespace tolix::preview

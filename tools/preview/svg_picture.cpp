@@ -8,19 +8,31 @@
 #include <cstdio>
 #include <vector>
 
+#include "tools/preview/summary_table.h"
+
 namespace tolix::preview {
 
 namespace {
 
+struct PictureInput {
+    const PreviewOptions& options;
+    const TraceSetup& setup;
+    const BeamRun& run;
+    const SagMap& sag;
+    std::string description;  // the module's Describe answer
+};
+
 constexpr double canvas_width = 1620.0;
 constexpr double canvas_height = 680.0;
+constexpr double inset_size = 110.0;        // a zoomed spot
+constexpr double inset_row_height = 175.0;  // added to the canvas when spots get insets
 constexpr double panel_width = 540.0;
 constexpr double plot_left = 70.0;  // within a panel
 constexpr double plot_top = 120.0;
 constexpr double plot_size = 400.0;
 constexpr int sag_levels = 16;
 constexpr int max_map_rows = 201;   // facet-map cells along each side, at most
-constexpr int max_spot_rows = 101;  // spot-diagram rays along each side, at most
+constexpr int max_spot_rows = 51;   // spot-diagram rays along each side, at most
 
 constexpr std::array<const char*, 4> facet_colours = {"#d62728", "#1f77b4", "#2ca02c", "#ff7f0e"};
 constexpr const char* missed_colour = "#c8c8c8";
@@ -38,14 +50,18 @@ constexpr std::array<std::array<int, 3>, 9> sag_scale = {{{68, 1, 84},
 
 class Svg {
 public:
+    // One pass through printf for the short pieces that are nearly all of a picture.
     void add(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+        char buffer[512];
         va_list args;
         va_start(args, format);
         va_list again;
         va_copy(again, args);
-        const int n = std::vsnprintf(nullptr, 0, format, args);
+        const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
         va_end(args);
-        if (n > 0) {
+        if (n > 0 && static_cast<std::size_t>(n) < sizeof buffer) {
+            text_.append(buffer, static_cast<std::size_t>(n));
+        } else if (n > 0) {
             const std::size_t old_size = text_.size();
             text_.resize(old_size + static_cast<std::size_t>(n) + 1);
             std::vsnprintf(text_.data() + old_size, static_cast<std::size_t>(n) + 1, format, again);
@@ -77,13 +93,110 @@ std::string escaped(const std::string& s) {
 std::string number(double v) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%g", v);
-    return buffer;
+    return unsigned_zero(buffer);
 }
 
-std::string short_number(double v) {
+// Four significant digits; a value within rounding of zero on the scale it is read
+// against (a centroid on the axis: -2.2e-16 against a spot of size 1) is shown as 0.
+std::string short_number(double v, double scale) {
+    if (std::fabs(v) <= 1e-9 * std::fabs(scale)) {
+        v = 0.0;
+    }
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.4g", v);
-    return buffer;
+    return unsigned_zero(buffer);
+}
+
+// A number of tenths with its one decimal, as printf's %.1f writes it but without printf:
+// a spot diagram has a dot for each of up to 10,201 rays.
+void append_tenths(std::string& out, long t) {
+    if (t < 0) {
+        out += '-';
+        t = -t;
+    }
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + t % 10);
+        t /= 10;
+    } while (t > 0 || n < 2);
+    while (n > 1) {
+        out += digits[--n];
+    }
+    out += '.';
+    out += digits[0];
+}
+
+// The dots of a spot diagram as one path of zero-length strokes, which a square line cap
+// draws as small squares (see dot_style), each moved to from the one before: short
+// numbers, a light picture.
+class DotPath {
+public:
+    void add(double x, double y) {
+        const long tx = std::lround(x * 10.0);
+        const long ty = std::lround(y * 10.0);
+        if (text_.empty()) {
+            text_ += 'M';
+            append_tenths(text_, tx);
+            text_ += ' ';
+            append_tenths(text_, ty);
+        } else {
+            text_ += 'm';
+            append_tenths(text_, tx - last_x_);
+            text_ += ' ';
+            append_tenths(text_, ty - last_y_);
+        }
+        text_ += "h0";
+        last_x_ = tx;
+        last_y_ = ty;
+    }
+    const std::string& text() const { return text_; }
+    bool empty() const { return text_.empty(); }
+
+private:
+    std::string text_;
+    long last_x_ = 0;  // tenths of a pixel
+    long last_y_ = 0;
+};
+
+// Squares 1.6 pixels wide, from the dots of a DotPath.
+std::string dot_style(const char* colour) {
+    return std::string("stroke=\"") + colour + "\" stroke-opacity=\"0.75\" stroke-width=\"1.6\" stroke-linecap=\"square\"";
+}
+
+// A pixel coordinate in hundredths, the precision the picture is written with: an edge two
+// cells share is one value, written once the same way for both, so no seam opens between.
+long hundredths(double px) { return std::lround(px * 100.0); }
+
+// Hundredths written as "12.34", without printf: a sag map has thousands of them.
+std::string pixels(long h) {
+    char buffer[32];
+    char* end = buffer + sizeof buffer;
+    char* p = end;
+    unsigned long m = h < 0 ? 0ul - static_cast<unsigned long>(h) : static_cast<unsigned long>(h);
+    for (int digit = 0; digit < 3 || m > 0; ++digit) {
+        if (digit == 2) {
+            *--p = '.';
+        }
+        *--p = static_cast<char>('0' + m % 10);
+        m /= 10;
+    }
+    if (h < 0) {
+        *--p = '-';
+    }
+    return std::string(p, end);
+}
+
+// How wide a label of the legend is drawn at 12 px (DejaVu Sans: digits 0.64 em, and few
+// letters wider), so that the next one starts after it.
+double text_width(const std::string& label) {
+    double w = 0.0;
+    for (const unsigned char c : label) {
+        if ((c & 0xc0) != 0x80) {  // one per character, not per UTF-8 byte
+            w += c == ' ' ? 3.9 : (c >= 'A' && c <= 'Z') || c == 'm' || c == 'w' ? 9.5 : 7.7;
+        }
+    }
+    return w;
 }
 
 std::string list_of(const std::array<double, 4>& values) {
@@ -110,14 +223,15 @@ struct Frame {
     double x_min;
     double y_min;
     double span;
+    double size = plot_size;
 
-    double scale() const { return plot_size / span; }
+    double scale() const { return size / span; }
     // Far outside the plot a point is only clipped: keep its coordinate a modest number.
     static double kept(double v) { return std::isnan(v) ? 0.0 : std::clamp(v, -1e5, 1e5); }
     double px(double x) const { return kept(left + (x - x_min) * scale()); }
-    double py(double y) const { return kept(top + plot_size - (y - y_min) * scale()); }
-    double right() const { return left + plot_size; }
-    double bottom() const { return top + plot_size; }
+    double py(double y) const { return kept(top + size - (y - y_min) * scale()); }
+    double right() const { return left + size; }
+    double bottom() const { return top + size; }
 };
 
 Frame centred_frame(double panel, double cx, double cy, double half) {
@@ -195,24 +309,36 @@ struct LegendCursor {
     double y;
 };
 
+void next_legend_row(LegendCursor& at) {
+    at.x = at.x0;
+    at.y += 18.0;
+}
+
+// Each entry at least `width` wide and never narrower than its label; an entry that would
+// run past the panel starts a new row.
+double legend_entry(LegendCursor& at, const std::string& label, double width) {
+    const double needed = std::max(width, 17.0 + text_width(label) + 16.0);
+    if (at.x > at.x0 && at.x + needed - 16.0 > at.x0 + panel_width - plot_left - 20.0) {
+        next_legend_row(at);
+    }
+    const double x = at.x;
+    at.x += needed;
+    return x;
+}
+
 void legend_swatch(Svg& svg, LegendCursor& at, const std::string& fill, const std::string& label, double width) {
-    svg.add("<rect x=\"%.2f\" y=\"%.2f\" width=\"12\" height=\"12\" fill=\"%s\" stroke=\"#333\" stroke-width=\"0.5\"/>", at.x,
+    const double x = legend_entry(at, label, width);
+    svg.add("<rect x=\"%.2f\" y=\"%.2f\" width=\"12\" height=\"12\" fill=\"%s\" stroke=\"#333\" stroke-width=\"0.5\"/>", x,
             at.y - 10.0, fill.c_str());
-    svg.add("<text x=\"%.2f\" y=\"%.2f\">%s</text>\n", at.x + 17.0, at.y, escaped(label).c_str());
-    at.x += width;
+    svg.add("<text x=\"%.2f\" y=\"%.2f\">%s</text>\n", x + 17.0, at.y, escaped(label).c_str());
 }
 
 void legend_line(Svg& svg, LegendCursor& at, const char* stroke, const char* dash, const std::string& label,
                  double width) {
+    const double x = legend_entry(at, label, width);
     svg.add("<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\" stroke-width=\"1.5\" stroke-dasharray=\"%s\"/>",
-            at.x, at.y - 4.0, at.x + 12.0, at.y - 4.0, stroke, dash);
-    svg.add("<text x=\"%.2f\" y=\"%.2f\">%s</text>\n", at.x + 17.0, at.y, escaped(label).c_str());
-    at.x += width;
-}
-
-void next_legend_row(LegendCursor& at) {
-    at.x = at.x0;
-    at.y += 18.0;
+            x, at.y - 4.0, x + 12.0, at.y - 4.0, stroke, dash);
+    svg.add("<text x=\"%.2f\" y=\"%.2f\">%s</text>\n", x + 17.0, at.y, escaped(label).c_str());
 }
 
 struct Point2 {
@@ -273,17 +399,28 @@ void facet_map(Svg& svg, const PictureInput& in) {
     const double half_cell = 0.5 * grid_pitch(beam) * (n < 2 ? 1.0 : stride);
     const Frame f = centred_frame(0, 0.0, 0.0, (n < 2 ? 0.5 * beam.width : 0.5 * beam.width + half_cell));
 
-    svg.add("<g id=\"facet-map\" class=\"panel\">\n");
+    svg.add("<g id=\"facet-map\" class=\"panel\" data-plot=\"%.17g %.17g %.17g\" data-world=\"%.17g %.17g %.17g\">\n",
+            f.left, f.top, f.size, f.x_min, f.y_min, f.span);
     panel_title(svg, f, "Facet map over the beam (where each ray starts, z = 0)");
     axes(svg, f, "facet-map");
     svg.add("<g clip-path=\"url(#clip-facet-map)\">\n<g class=\"cells\" shape-rendering=\"crispEdges\">\n");
 
+    // The edge below drawn grid line i is the one above line i - stride: one value for both.
+    auto lower_edge = [&](int i) {
+        return i == 0 ? grid_coordinate(beam, 0) - half_cell
+                      : 0.5 * (grid_coordinate(beam, i - stride) + grid_coordinate(beam, i));
+    };
+    auto upper_edge = [&](int i) {
+        return i + stride < n ? lower_edge(i + stride) : grid_coordinate(beam, i) + half_cell;
+    };
+    auto rect = [&](const char* css, long left, long top, long right, long bottom, const std::string& fill) {
+        svg.add("<rect class=\"%s\" x=\"%s\" y=\"%s\" width=\"%s\" height=\"%s\" fill=\"%s\"/>\n", css,
+                pixels(left).c_str(), pixels(top).c_str(), pixels(right - left).c_str(), pixels(bottom - top).c_str(),
+                fill.c_str());
+    };
     auto cell_run = [&](int row, int first, int last, const std::string& fill, const char* css) {
-        const double y = grid_coordinate(beam, row);
-        const double x0 = grid_coordinate(beam, first) - half_cell;
-        const double x1 = grid_coordinate(beam, last) + half_cell;
-        svg.add("<rect class=\"%s\" x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"%s\"/>\n", css, f.px(x0),
-                f.py(y + half_cell), (x1 - x0) * f.scale(), 2.0 * half_cell * f.scale(), fill.c_str());
+        rect(css, hundredths(f.px(lower_edge(first))), hundredths(f.py(upper_edge(row))),
+             hundredths(f.px(upper_edge(last))), hundredths(f.py(lower_edge(row))), fill);
     };
     // Runs of neighbouring cells alike, row by row: a few rectangles per row.
     auto runs = [&](auto category_of, auto draw) {
@@ -315,6 +452,30 @@ void facet_map(Svg& svg, const PictureInput& in) {
          });
     runs([](const RayOutcome& o) { return o.fate == RayFate::internally_reflected ? 1 : 0; },
          [&](int row, int first, int last, int) { cell_run(row, first, last, "url(#hatch-tir)", "tir"); });
+    if (stride > 1) {
+        // A drawn cell stands for stride x stride rays. Every miss and every total internal
+        // reflection the legend counts is drawn as well, row by row, at least 2 pixels wide.
+        const double mark = 0.5 * std::max(grid_pitch(beam) * f.scale(), 2.0);
+        for (int row = 0; row < n; ++row) {
+            for (int column = 0; column < n;) {
+                const RayFate fate = outcome_at(run, row, column).fate;
+                if (fate != RayFate::missed && fate != RayFate::internally_reflected) {
+                    ++column;
+                    continue;
+                }
+                int last = column;
+                while (last + 1 < n && outcome_at(run, row, last + 1).fate == fate) {
+                    ++last;
+                }
+                const double y = f.py(grid_coordinate(beam, row));
+                const bool missed = fate == RayFate::missed;
+                rect(missed ? "missed" : "tir", hundredths(f.px(grid_coordinate(beam, column)) - mark),
+                     hundredths(y - mark), hundredths(f.px(grid_coordinate(beam, last)) + mark), hundredths(y + mark),
+                     missed ? "#8c8c8c" : "#000");
+                column = last + 1;
+            }
+        }
+    }
     svg.add("</g>\n");
 
     const Vec3 d = beam_direction(beam);
@@ -374,10 +535,21 @@ void sag_map(Svg& svg, const PictureInput& in) {
         }
     }
     const bool any = lowest <= highest;
-    const double range = any ? highest - lowest : 0.0;
-    const bool level = !(range > 1e-12 * std::max(1.0, std::fabs(highest)));
+    const bool level = !any || !(highest - lowest > 1e-12 * std::max(1.0, std::fabs(highest)));
+    // The scale starts from the apex, at z = 0, and runs between round values.
+    double scale_low = 0.0;
+    double scale_high = 0.0;
+    double tick_step = 0.0;
+    if (!level) {
+        const double low = std::min(0.0, lowest);
+        const double high = std::max(0.0, highest);
+        tick_step = nice_step(high - low);
+        scale_low = std::floor(low / tick_step) * tick_step;
+        scale_high = std::ceil(high / tick_step) * tick_step;
+    }
+    const double range = scale_high - scale_low;
     auto level_of = [&](double z) {
-        return level ? 0 : std::min(sag_levels - 1, static_cast<int>((z - lowest) / range * sag_levels));
+        return level ? 0 : std::clamp(static_cast<int>((z - scale_low) / range * sag_levels), 0, sag_levels - 1);
     };
 
     svg.add("<g id=\"sag-map\" class=\"panel\">\n");
@@ -385,8 +557,11 @@ void sag_map(Svg& svg, const PictureInput& in) {
     axes(svg, f, "sag-map");
     svg.add("<g clip-path=\"url(#clip-sag-map)\">\n<g class=\"cells\" shape-rendering=\"crispEdges\">\n");
     const double cell = 2.0 * map.half_width / map.cells;
+    // Edge i of the cells, the same value for the two cells that share it.
+    auto edge = [&](int i) { return -map.half_width + i * cell; };
+    // Runs of cells alike, one path for each colour step.
+    std::vector<std::string> level_paths(static_cast<std::size_t>(sag_levels));
     for (int row = 0; row < map.cells; ++row) {
-        const double y0 = -map.half_width + row * cell;
         int column = 0;
         while (column < map.cells) {
             const double z = map.sag[static_cast<std::size_t>(row) * map.cells + column];
@@ -403,11 +578,19 @@ void sag_map(Svg& svg, const PictureInput& in) {
                 }
                 ++end;
             }
-            const double x0 = -map.half_width + column * cell;
-            svg.add("<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"%s\"/>\n", f.px(x0),
-                    f.py(y0 + cell), (end - column) * cell * f.scale(), cell * f.scale(),
-                    sag_colour((lv + 0.5) / sag_levels).c_str());
+            const long left = hundredths(f.px(edge(column)));
+            const long top = hundredths(f.py(edge(row + 1)));
+            std::string& path = level_paths[static_cast<std::size_t>(lv)];
+            path += "M" + pixels(left) + " " + pixels(top) + "h" + pixels(hundredths(f.px(edge(end))) - left) + "v" +
+                    pixels(hundredths(f.py(edge(row))) - top) + "H" + pixels(left) + "z";
             column = end;
+        }
+    }
+    for (int lv = 0; lv < sag_levels; ++lv) {
+        if (!level_paths[static_cast<std::size_t>(lv)].empty()) {
+            svg.add("<path class=\"sag-level\" fill=\"%s\" d=\"", sag_colour((lv + 0.5) / sag_levels).c_str());
+            svg.raw(level_paths[static_cast<std::size_t>(lv)]);
+            svg.add("\"/>\n");
         }
     }
     svg.add("</g>\n");
@@ -428,12 +611,21 @@ void sag_map(Svg& svg, const PictureInput& in) {
     }
     svg.add("<rect x=\"%.2f\" y=\"%.2f\" width=\"14\" height=\"%.2f\" fill=\"none\" stroke=\"#333\"/>\n", bar_x, f.top,
             plot_size);
-    if (any) {
-        const int label_every = level ? 1 : 4;
-        for (int b = 0; b <= bands; b += label_every) {
-            const double value = level ? (b == 0 ? lowest : highest) : lowest + range * b / bands;
-            svg.add("<text x=\"%.2f\" y=\"%.2f\">%s</text>\n", bar_x + 18.0, f.bottom() - b * band_height + 4.0,
-                    short_number(value).c_str());
+    if (any && level) {
+        svg.add("<text x=\"%.2f\" y=\"%.2f\">%s</text>\n", bar_x + 18.0, f.bottom() + 4.0,
+                short_number(lowest, 1.0).c_str());
+    } else if (any) {
+        // A tick at every round value of the scale, by index so that it ends.
+        for (int i = 0; i <= 40; ++i) {
+            const double value = scale_low + i * tick_step;
+            if (value > scale_high + 1e-9 * tick_step) {
+                break;
+            }
+            const double y = f.bottom() - (value - scale_low) / range * plot_size;
+            svg.add("<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"#333\"/>", bar_x + 14.0, y,
+                    bar_x + 17.0, y);
+            svg.add("<text x=\"%.2f\" y=\"%.2f\">%s</text>\n", bar_x + 19.0, y + 4.0,
+                    short_number(value, tick_step).c_str());
         }
     }
     svg.add("</g>\n");
@@ -441,8 +633,8 @@ void sag_map(Svg& svg, const PictureInput& in) {
     LegendCursor at{f.left, f.left, f.bottom() + 62.0};
     svg.add("<g class=\"legend\">\n");
     const std::string scale_text =
-        any ? "sag from " + short_number(lowest) + " to " + short_number(highest) + " (length units), " +
-                  std::to_string(level ? 1 : sag_levels) + " steps"
+        any ? "sag from " + short_number(std::min(0.0, lowest), highest - lowest) + " (apex) to " + short_number(highest, highest - lowest) +
+                  " (length units), " + std::to_string(level ? 1 : sag_levels) + " steps"
             : "no sag answered";
     legend_swatch(svg, at, sag_colour(0.5), scale_text, 330.0);
     next_legend_row(at);
@@ -450,7 +642,8 @@ void sag_map(Svg& svg, const PictureInput& in) {
     svg.add("</g>\n</g>\n");
 }
 
-void spot_diagram(Svg& svg, const PictureInput& in) {
+// Returns whether the spots were too small to see and got an inset each, below the panels.
+bool spot_diagram(Svg& svg, const PictureInput& in) {
     const BeamLayout& beam = in.setup.beam;
     const BeamRun& run = in.run;
     const int n = run.rays_across;
@@ -502,24 +695,20 @@ void spot_diagram(Svg& svg, const PictureInput& in) {
 
     // One path of small squares per facet: light for a large beam.
     const int stride = stride_for(n, max_spot_rows);
-    constexpr double dot_size = 1.6;
     for (std::size_t k = 0; k < 4; ++k) {
-        std::string path;
-        char buffer[64];
+        DotPath path;
         for (int row = 0; row < n; row += stride) {
             for (int column = 0; column < n; column += stride) {
                 const RayOutcome& o = outcome_at(run, row, column);
                 if (o.fate == RayFate::reached_screen && o.facet == k + 1) {
-                    std::snprintf(buffer, sizeof buffer, "M%.1f %.1fh%.1fv%.1fh-%.1fz", f.px(o.screen_x) - dot_size / 2,
-                                  f.py(o.screen_y) - dot_size / 2, dot_size, dot_size, dot_size);
-                    path += buffer;
+                    path.add(f.px(o.screen_x), f.py(o.screen_y));
                 }
             }
         }
         if (!path.empty()) {
-            svg.add("<path class=\"spots\" data-facet=\"%zu\" fill=\"%s\" fill-opacity=\"0.75\" d=\"", k + 1,
-                    facet_colours[k]);
-            svg.raw(path);
+            svg.add("<path class=\"spots\" data-facet=\"%zu\" fill=\"%s\" %s d=\"", k + 1, facet_colours[k],
+                    dot_style(facet_colours[k]).c_str());
+            svg.raw(path.text());
             svg.add("\"/>\n");
         }
     }
@@ -574,9 +763,11 @@ void spot_diagram(Svg& svg, const PictureInput& in) {
         std::string label = "facet " + std::to_string(k + 1) + ": ";
         if (s.reached_screen > 0) {
             char buffer[160];
-            std::snprintf(buffer, sizeof buffer, "%lld rays, centroid (%.4g, %.4g), rms radius %.3g",
-                          static_cast<long long>(s.reached_screen), s.centroid_x, s.centroid_y,
-                          std::sqrt(s.squared_radius_sum / static_cast<double>(s.reached_screen)));
+            std::snprintf(buffer, sizeof buffer, "%lld rays, centroid (%s, %s), rms radius %s",
+                          static_cast<long long>(s.reached_screen), short_number(s.centroid_x, f.span).c_str(),
+                          short_number(s.centroid_y, f.span).c_str(),
+                          short_number(std::sqrt(s.squared_radius_sum / static_cast<double>(s.reached_screen)),
+                                       f.span).c_str());
             label += buffer;
         } else {
             label += "no ray on the screen";
@@ -586,21 +777,77 @@ void spot_diagram(Svg& svg, const PictureInput& in) {
     }
     legend_line(svg, at, "#555", "5 4",
                 in.setup.mirror ? "the beam off a flat mirror" : "the beam carried straight to the screen", 300.0);
-    svg.add("</g>\n</g>\n");
+    svg.add("</g>\n");
+
+    // Spots far smaller than the plot (a distant screen) would show only their centroid
+    // marks: each gets an inset of its own, zoomed to its extent.
+    double largest = 0.0;
+    for (const FacetStats& s : run.facets) {
+        if (s.reached_screen > 0) {
+            largest = std::max(largest, 2.0 * s.max_radius);
+        }
+    }
+    const bool insets = reached > 0 && largest < 0.06 * f.span;
+    if (insets) {
+        const double top = canvas_height + 28.0;
+        double x = 2.0 * panel_width + 40.0;
+        svg.add("<g class=\"spot-insets\">\n<text x=\"%.2f\" y=\"%.2f\">each spot zoomed to its own extent "
+                "(\u00b1 half the width shown):</text>\n",
+                x, canvas_height + 12.0);
+        for (std::size_t k = 0; k < 4; ++k) {
+            const FacetStats& s = run.facets[k];
+            if (s.reached_screen == 0) {
+                continue;
+            }
+            const double h = std::max(1.15 * s.max_radius, 1e-6 * f.span);
+            const Frame g{x, top, s.centroid_x - h, s.centroid_y - h, 2.0 * h, inset_size};
+            svg.add("<g class=\"spot-inset\" data-facet=\"%zu\"><defs><clipPath id=\"clip-spot-inset-%zu\"><rect "
+                    "x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\"/></clipPath></defs>\n",
+                    k + 1, k + 1, g.left, g.top, g.size, g.size);
+            svg.add("<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"none\" stroke=\"%s\"/>\n",
+                    g.left, g.top, g.size, g.size, facet_colours[k]);
+            DotPath path;
+            for (int row = 0; row < n; row += stride) {
+                for (int column = 0; column < n; column += stride) {
+                    const RayOutcome& o = outcome_at(run, row, column);
+                    if (o.fate == RayFate::reached_screen && o.facet == k + 1) {
+                        path.add(g.px(o.screen_x), g.py(o.screen_y));
+                    }
+                }
+            }
+            svg.add("<path class=\"spots\" clip-path=\"url(#clip-spot-inset-%zu)\" fill=\"%s\" %s d=\"", k + 1,
+                    facet_colours[k], dot_style(facet_colours[k]).c_str());
+            svg.raw(path.text());
+            svg.add("\"/>\n<text x=\"%.2f\" y=\"%.2f\">facet %zu: %s</text>\n</g>\n", g.left, g.bottom() + 16.0,
+                    k + 1, ("\u00b1" + short_number(h, h)).c_str());
+            x += inset_size + 10.0;
+        }
+        svg.add("</g>\n");
+    }
+    svg.add("</g>\n");
+    return insets;
 }
 
 }  // namespace
 
-std::string svg_picture(const PictureInput& in) {
+std::string svg_picture(const PreviewRun& preview) {
+    const PictureInput in{preview.options, preview.setup, preview.beam, preview.sag, preview.answers.description};
+    Svg body;
+    facet_map(body, in);
+    sag_map(body, in);
+    const bool insets = spot_diagram(body, in);
+    const double height = canvas_height + (insets ? inset_row_height : 0.0);
+
     const PreviewOptions& o = in.options;
     const BeamLayout& beam = in.setup.beam;
     Svg svg;
     svg.add("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     svg.add("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\" "
             "font-family=\"DejaVu Sans, Helvetica, Arial, sans-serif\" font-size=\"12\">\n",
-            canvas_width, canvas_height, canvas_width, canvas_height);
+            canvas_width, height, canvas_width, height);
+    const std::string kind = index_kind(o);
     const std::string title = "tolix-preview: " + in.description + ", index " + number(o.index_before) + " \u2192 " +
-                              number(o.index_after) + (o.index_after < 0.0 ? " (a mirror)" : "");
+                              number(o.index_after) + (kind.empty() ? "" : " (" + kind + ")");
     const std::string angles = "angles in degrees: B1..B4 = " + list_of(o.angles.base_angle) +
                                " \u00b7 dB1..dB4 = " + list_of(o.angles.base_offset) +
                                " \u00b7 dT1..dT4 = " + list_of(o.angles.cross_tilt);
@@ -619,9 +866,7 @@ std::string svg_picture(const PictureInput& in) {
     svg.add("<text x=\"20\" y=\"60\" font-size=\"14\">%s</text>\n", escaped(angles).c_str());
     svg.add("<text x=\"20\" y=\"82\" font-size=\"14\">%s</text>\n", escaped(beam_text).c_str());
     svg.add("</g>\n");
-    facet_map(svg, in);
-    sag_map(svg, in);
-    spot_diagram(svg, in);
+    svg.raw(body.text());
     svg.add("</svg>\n");
     return std::move(svg.text());
 }

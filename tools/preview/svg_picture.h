@@ -5,25 +5,18 @@
 //   <g id="spot-diagram">  where the rays land on the screen, one colour per facet
 //
 // Every panel has a title, axes in length units and a legend; the picture's title carries
-// the angles and indices used. Nothing outside the file is referenced.
+// the angles and indices used. Spots too small to see get a zoomed inset each. Nothing
+// outside the file is referenced.
 #pragma once
 
 #include <string>
 
-#include "tools/preview/beam_trace.h"
-#include "tools/preview/preview_options.h"
-#include "tools/preview/sag_map.h"
+#include "tools/preview/preview_run.h"
 
 namespace tolix::preview {
 
-struct PictureInput {
-    const PreviewOptions& options;
-    const TraceSetup& setup;
-    const BeamRun& run;
-    const SagMap& sag;
-    std::string description;  // the module's Describe answer
-};
-
-std::string svg_picture(const PictureInput& input);
+// The facet map's plot carries data-plot="left top size" (pixels) and data-world="x_min
+// y_min span" (length units, y upwards), so a reader can find the ray under a point.
+std::string svg_picture(const PreviewRun& run);
 
 }  // namespace tolix::preview

@@ -57,7 +57,7 @@ def parse_table(text):
     counters = {}
     for key, label in [("missed", "missed (no facet, also after the retry)"), ("retries", "retries that hit"),
                        ("tir", "totally internally reflected"),
-                       ("never", "left the surface but never reach the screen")]:
+                       ("never", "left the surface away from the screen")]:
         m = re.search(re.escape(label) + r": (\d+)", text)
         counters[key] = int(m[1]) if m else None
     m = re.search(r"^beam: .*, (\d+) rays,", text, re.M)
@@ -277,14 +277,20 @@ class Picture(unittest.TestCase):
         facet_fills = {r.get("fill") for r in panels["facet-map"].iter(SVG + "rect") if r.get("class") == "facet"}
         self.assertEqual(len(facet_fills), 4)
         self.assertEqual(sum(1 for e in panels["facet-map"].iter() if e.get("class") == "ridge"), 4)
-        sag_fills = {r.get("fill") for g in panels["sag-map"].iter(SVG + "g") if g.get("class") == "cells"
-                     for r in g.iter(SVG + "rect")}
+        sag_fills = {p.get("fill") for g in panels["sag-map"].iter(SVG + "g") if g.get("class") == "cells"
+                     for p in g.iter(SVG + "path")}
         self.assertGreaterEqual(len(sag_fills), 8)
         scale = panels["sag-map"].find(".//*[@class='colour-scale']")
         labels = [float(t.text) for t in scale.iter(SVG + "text") if re.fullmatch(r"[-+\d.e]+", t.text or "")]
-        # The sag of facet 1 rises to tan 10° at the edge of the aperture (x = 1).
-        self.assertAlmostEqual(max(labels), math.tan(math.radians(10.0)), delta=0.01)
-        self.assertLess(min(labels), 0.01)
+        # The scale runs from the apex (0) in round steps to the first step at or above the
+        # highest sag, tan 10° at the edge of the aperture (x = 1).
+        step = labels[1] - labels[0]
+        self.assertEqual(labels[0], 0.0)
+        self.assertRegex(f"{step:.10g}", r"^(1|2|2\.5|5)(e-?\d+)?$|^0\.0*(1|2|25|5)$")
+        for i, v in enumerate(labels):
+            self.assertAlmostEqual(v, i * step, delta=1e-12)
+        self.assertGreaterEqual(max(labels), math.tan(math.radians(10.0)))
+        self.assertLess(max(labels) - step, math.tan(math.radians(10.0)))
         spots = [p for p in panels["spot-diagram"].iter(SVG + "path") if p.get("class") == "spots"]
         self.assertEqual(sorted(p.get("data-facet") for p in spots), ["1", "2", "3", "4"])
         self.assertEqual(len({p.get("fill") for p in spots}), 4)
@@ -384,6 +390,7 @@ class BadOptions(unittest.TestCase):
         (["--rays", "2.5"], "--rays"),
         (["--rays", "100000"], "--rays"),
         (["--rays", "99999999999999999999"], "--rays"),
+        (["--rays", "2", "--beam", "round"], "--rays"),
         (["--tilt-x", "90"], "--tilt-x"),
         (["--tilt-y", "-120"], "--tilt-y"),
         (["--screen", "0"], "--screen"),
@@ -413,9 +420,128 @@ class BadOptions(unittest.TestCase):
         for option, default in [("--angle-b1", "10"), ("--angle-dt4", "0"), ("--index-after", "1.5"),
                                 ("--rays", "101"), ("--beam-width", "2"), ("--screen", "20"),
                                 ("--output", "tolix-preview.svg")]:
-            self.assertRegex(p.stdout, re.escape(option) + r" [^\n]*=" + re.escape(default) + r"(\s|$)")
+            # The option's line shows its default as a value of its own, however the
+            # library spells it ("=10" or "[10]").
+            self.assertRegex(p.stdout, re.escape(option) + r"\b[^\n]*[\s=\[(]" + re.escape(default) + r"[\])]?(\s|$)")
         self.assertIn("--mirror", p.stdout)
         self.assertIn("--csv", p.stdout)
+
+
+def rects(root, panel, css):
+    """The (x, y, width, height) of the panel's rectangles of a class, as written."""
+    g = next(e for e in root.iter(SVG + "g") if e.get("id") == panel)
+    return [tuple(float(r.get(k)) for k in ("x", "y", "width", "height"))
+            for r in g.iter(SVG + "rect") if r.get("class") == css]
+
+
+def plot_of(root):
+    """The facet map's pixels of a point (x, y) of the beam, from the picture's own data."""
+    g = next(e for e in root.iter(SVG + "g") if e.get("id") == "facet-map")
+    left, top, size = map(float, g.get("data-plot").split())
+    x_min, y_min, span = map(float, g.get("data-world").split())
+    return lambda x, y: (left + (x - x_min) / span * size, top + size - (y - y_min) / span * size)
+
+
+class Defects(unittest.TestCase):
+    """What a new user met in the command-line preview."""
+
+    def test_the_facet_map_has_no_seams(self):
+        # Neighbouring cells share their edges exactly: a gap of 0.01 px shows as a white line.
+        for options in ([], ["--rays", "401"], ["--rays", "37", "--beam", "round"]):
+            with self.subTest(options=options):
+                cells = rects(Run(*options, csv_file=False).svg(), "facet-map", "facet")
+                rows = sorted({(y, h) for _, y, _, h in cells})
+                for (y0, h0), (y1, _) in zip(rows, rows[1:]):
+                    self.assertEqual(round(y0 + h0, 2), y1, f"a gap between the rows at y = {y0} and {y1}")
+                by_row = {}
+                for x, y, w, _ in cells:
+                    by_row.setdefault(y, []).append((x, w))
+                for y, runs in by_row.items():
+                    runs.sort()
+                    for (x0, w0), (x1, _) in zip(runs, runs[1:]):
+                        self.assertEqual(round(x0 + w0, 2), x1, f"a gap in the row at y = {y}")
+
+    def test_every_miss_is_drawn_above_201_rays(self):
+        # Facet 1 turned away from a steep beam: its sector misses, along two slanted edges
+        # that cut through the cells of a thinned-out map.
+        run = Run("--rays", "301", "--tilt-x", "85")
+        root = run.svg()
+        to_px = plot_of(root)
+        missed = rects(root, "facet-map", "missed")
+        misses = [r["start"] for r in run.rays if r["facet"] == 0]
+        self.assertGreater(len(misses), 1000)
+        for x, y, _ in misses:
+            px, py = to_px(x, y)
+            self.assertTrue(any(rx <= px <= rx + w and ry <= py <= ry + h for rx, ry, w, h in missed),
+                            f"the miss from ({x}, {y}) is not drawn")
+
+    def test_seven_digit_counts_keep_the_table_aligned(self):
+        p = subprocess.run([TOOL, "--rays", "2001", "--output", os.devnull], capture_output=True, text=True,
+                           timeout=300, check=True)
+        lines = [l for l in p.stdout.splitlines() if re.match(r"^(facet |\s+[1-4]\s)", l)]
+        self.assertEqual(len(lines), 5)
+        self.assertEqual(len({len(l) for l in lines}), 1, "\n".join(lines))
+        # Each value ends where its column's title ends.
+        ends = [m.end() for m in re.finditer(r"\S+(?: deviation| x| y| radius)?", lines[0])]
+        for line in lines[1:]:
+            self.assertTrue(re.search(r"\d{7}", line))
+            for end in ends:
+                self.assertTrue(line[end - 1] != " " and (end == len(line) or line[end] == " "), line)
+
+    def test_a_zero_is_never_signed(self):
+        # Facet 1's spot centroid lies on the axis, to rounding: -0.000000 and -2.8e-17 before.
+        for options in (["--angle-b1", "-10"], ["--rays", "2001"], ["--screen", "1000"]):
+            with self.subTest(options=options):
+                with tempfile.TemporaryDirectory() as folder:
+                    picture = os.path.join(folder, "p.svg")
+                    p = subprocess.run([TOOL, *options, "--output", picture], capture_output=True, text=True,
+                                       check=True, timeout=300)
+                    root = ET.parse(picture).getroot()
+                self.assertNotRegex(p.stdout, r"-0\.0+(?![\d.])")
+                texts = " ".join("".join(t.itertext()) for t in root.iter(SVG + "text"))
+                self.assertNotRegex(texts, r"e-(1\d|[2-9]\d)\b", "a rounding error shown as a value")
+                self.assertNotRegex(texts, r"(^|[\s(,])-0([\s,)]|$)")
+
+    def test_unusual_pyramids_and_indices_are_named(self):
+        cases = [
+            (["--angle-b1", "-10"], ["facets 3 and 4 get no ray of the beam", "the ridges cross"]),
+            (["--index-after", "-1.5"], ["opposite sign", "not by the law of reflection"]),
+            ([], []),
+            (["--mirror"], []),
+        ]
+        for options, notes in cases:
+            with self.subTest(options=options):
+                p = subprocess.run([TOOL, *options, "--output", os.devnull], capture_output=True, text=True,
+                                   check=True)
+                found = re.findall(r"^note: (.*)$", p.stdout, re.M)
+                self.assertEqual(len(found) > 0, len(notes) > 0, found)
+                for note in notes:
+                    self.assertTrue(any(note in f for f in found), (note, found))
+                index_line = next(l for l in p.stdout.splitlines() if l.startswith("index before"))
+                self.assertEqual(index_line.endswith(": a mirror"), options == ["--mirror"], index_line)
+
+    def test_tiny_spots_get_an_inset_each(self):
+        for options, insets in ((["--screen", "1000"], 4), ([], 0)):
+            with self.subTest(options=options):
+                root = Run(*options, csv_file=False).svg()
+                found = [g for g in root.iter(SVG + "g") if g.get("class") == "spot-inset"]
+                self.assertEqual(len(found), insets)
+                for g in found:
+                    rect = next(r for r in g.iter(SVG + "rect") if r.get("fill") == "none")
+                    size = float(rect.get("width"))
+                    path = next(p for p in g.iter(SVG + "path") if p.get("class") == "spots")
+                    xs, ys, x, y = [], [], 0.0, 0.0
+                    for command, a, b in re.findall(r"([Mm])(-?[\d.]+) (-?[\d.]+)", path.get("d")):
+                        x, y = (float(a), float(b)) if command == "M" else (x + float(a), y + float(b))
+                        xs.append(x)
+                        ys.append(y)
+                    # Zoomed: the spot fills a good part of its inset.
+                    self.assertGreater(max(max(xs) - min(xs), max(ys) - min(ys)), 0.4 * size)
+
+    def test_the_picture_is_named_once(self):
+        p = subprocess.run([TOOL, "--output", os.devnull], capture_output=True, text=True, check=True)
+        self.assertEqual(len(re.findall(r"picture", p.stdout)), 1)
+        self.assertIn("left the surface away from the screen: 0", p.stdout)
 
 
 if __name__ == "__main__":

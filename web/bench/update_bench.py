@@ -1,0 +1,53 @@
+"""How long the web preview takes to show a new view after a change, in headless Chromium.
+
+Moves the angle-b1 slider of the page step by step (each step a new 101 x 101 beam by
+default: 10,201 traces through the module and the three panels) and reports the median
+times of the page's own clock: to the new view in the page, and to the frame after
+it, and the module's run with the picture. A benchmark, not a test: it checks nothing.
+
+Usage: /usr/bin/python3 web/bench/update_bench.py [PAGE] [--steps N] [--query QUERY]
+Run it on one core as `taskset -c 0 /usr/bin/python3 web/bench/update_bench.py`.
+"""
+
+import argparse
+import os
+import statistics
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+import browser  # noqa: E402
+
+# One change after the page has been idle for a moment (the last view painted, the worker's
+# next instance made), as a designer's next move of a slider.
+CHANGE_AND_WAIT = """
+const [step, done] = [arguments[0], arguments[arguments.length - 1]];
+setTimeout(() => {
+  document.addEventListener("tolix-view", e => done(e.detail), {once: true});
+  const slider = document.getElementById("angle-b1-slider");
+  slider.value = String(8 + 0.1 * step);
+  slider.dispatchEvent(new Event("input"));
+}, 150);
+"""
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    p = argparse.ArgumentParser()
+    p.add_argument("page", nargs="?", default=os.path.join(here, "..", "..", "out", "web", "index.html"))
+    p.add_argument("--steps", type=int, default=40)
+    p.add_argument("--query", default="", help="fields of the view, e.g. rays=101&beam=round")
+    p.add_argument("--chromium-flag", action="append", default=[], help="passed on to Chromium")
+    a = p.parse_args()
+    with browser.Browser(extra_flags=a.chromium_flag) as b:
+        b.open_page(os.path.abspath(a.page), a.query)
+        times = [b.driver.execute_async_script(CHANGE_AND_WAIT, i) for i in range(a.steps)]
+    warm = times[5:] if len(times) > 10 else times
+    median = lambda key: statistics.median(t[key] for t in warm)
+    print(f"web preview update ({a.query or 'defaults'}), medians of {len(warm)} changes after warm-up:")
+    print(f"  to the new view in the page   {median('updateMs'):7.1f} ms")
+    print(f"  to the frame after it         {median('frameMs'):7.1f} ms  (laid out and painted)")
+    print(f"  the module's run and picture  {median('workerMs'):7.1f} ms")
+
+
+if __name__ == "__main__":
+    main()

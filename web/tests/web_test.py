@@ -1,0 +1,348 @@
+"""The web preview in headless Chromium: the page as a designer uses it, against the
+command line's tolix-preview for the same options.
+
+Usage: web_test.py PAGE TOOL CONFORMANCE_JS NATIVE_ANSWERS SCREENSHOT_DIR [unittest arguments]
+
+PAGE is the assembled index.html, TOOL the native tolix-preview, CONFORMANCE_JS the
+WebAssembly conformance program (run with node) and NATIVE_ANSWERS the native module's
+answers to the shared table. A screenshot of each view is written to SCREENSHOT_DIR.
+"""
+
+import csv
+import http.server
+import io
+import math
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import unittest
+import xml.etree.ElementTree as ET
+
+import browser
+
+PAGE = TOOL = CONFORMANCE_JS = NATIVE_ANSWERS = SHOTS = None
+SVG = "{http://www.w3.org/2000/svg}"
+
+
+def cli(*options, csv_file=False):
+    """tolix-preview's table, counters, picture and (optionally) rays for the options."""
+    with tempfile.TemporaryDirectory() as folder:
+        picture = os.path.join(folder, "p.svg")
+        rays = os.path.join(folder, "r.csv")
+        command = [TOOL, *options, "-o", picture] + (["--csv", rays] if csv_file else [])
+        p = subprocess.run(command, capture_output=True, text=True, timeout=300, check=True)
+        with open(picture, encoding="utf-8") as f:
+            out = {"stdout": p.stdout, "svg": f.read()}
+        if csv_file:
+            with open(rays, encoding="utf-8") as f:
+                out["csv"] = f.read()
+    rows = []
+    for line in p.stdout.splitlines():
+        m = re.match(r"^\s+([1-4])\s+(\d+)\s+(\S+%)\s+(\d+)\s+(-|\S+ deg)\s+(\S+)\s+(\S+)\s+(\S+)\s+(\S+)$", line)
+        if m:
+            rows.append(list(m.groups()))
+    out["rows"] = rows
+    out["counters"] = dict(re.findall(r"^([a-z][^:\n]+): (\d+)$", p.stdout, re.M))
+    out["entries"] = re.findall(r"^  ((?:param|extra)\[\d\].*)$", p.stdout, re.M)
+    return out
+
+
+def page_table(driver):
+    rows = driver.execute_script("""
+        return [...document.querySelectorAll('#facet-table tbody tr')].map(
+            tr => [...tr.cells].map(td => td.textContent));""")
+    counters = driver.execute_script("""
+        const c = {};
+        for (const b of document.querySelectorAll('#counters b')) c[b.dataset.counter] = b.textContent;
+        return c;""")
+    return rows, counters
+
+
+def set_field(driver, name, value):
+    """Types a value into a field as a person does: the field changes, an input event fires."""
+    driver.execute_script("""
+        const [name, value] = arguments;
+        const el = document.getElementById(name);
+        if (el.type === 'checkbox') { el.checked = value; el.dispatchEvent(new Event('change')); }
+        else if (el.tagName === 'SELECT') { el.value = value; el.dispatchEvent(new Event('change')); }
+        else { el.value = value; el.dispatchEvent(new Event('input')); }""", name, value)
+
+
+class PageTest(unittest.TestCase):
+    """One browser for the whole class; each test opens the page afresh."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.browser = browser.Browser()
+        cls.driver = cls.browser.driver
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+
+    def shot(self, name):
+        path = os.path.join(SHOTS, name + ".png")
+        self.driver.save_screenshot(path)
+        print(f"screenshot: {path}", file=sys.stderr)
+
+    def assertSameTable(self, expected, message=""):
+        rows, counters = page_table(self.driver)
+        self.assertEqual(rows, expected["rows"], message)
+        self.assertEqual(counters, expected["counters"], message)
+
+    def assertNoConsoleErrors(self):
+        self.assertEqual(self.browser.console_errors(), [])
+
+
+class Views(PageTest):
+    def test_the_default_view_is_the_command_lines(self):
+        self.browser.open_page(PAGE)
+        expected = cli()
+        self.assertEqual(len(expected["rows"]), 4)
+        self.assertSameTable(expected)
+        # The three panels, as the command line draws them.
+        svg = self.driver.execute_script("return document.querySelector('#picture svg').outerHTML")
+        ids = set(re.findall(r'<g id="([a-z-]+)" class="panel"', svg))
+        self.assertEqual(ids, {"facet-map", "sag-map", "spot-diagram"})
+        self.assertEqual(self.driver.find_element("id", "entries").get_attribute("value").splitlines(),
+                         expected["entries"])
+        self.assertNoConsoleErrors()
+        self.shot("default")
+
+    def test_a_url_query_gives_the_command_lines_view(self):
+        self.browser.open_page(PAGE, "angle-b1=12&angle-dt3=4&index-after=1.7&beam=round&rays=61")
+        self.assertEqual(self.driver.find_element("id", "angle-b1").get_attribute("value"), "12")
+        self.assertEqual(self.driver.find_element("id", "beam").get_attribute("value"), "round")
+        self.assertSameTable(cli("--angle-b1", "12", "--angle-dt3", "4", "--index-after", "1.7", "--beam", "round",
+                                 "--rays", "61"))
+        self.assertNoConsoleErrors()
+        self.shot("query")
+
+    def test_a_moved_slider_updates_the_view_and_the_url(self):
+        self.browser.open_page(PAGE)
+        self.driver.execute_script("""
+            const s = document.getElementById('angle-b2-slider');
+            s.value = '14.5'; s.dispatchEvent(new Event('input'));""")
+        self.browser.wait_for_views(2)
+        self.assertEqual(self.driver.find_element("id", "angle-b2").get_attribute("value"), "14.5")
+        self.assertIn("angle-b2=14.5", self.driver.current_url)
+        self.assertSameTable(cli("--angle-b2", "14.5"))
+        # The URL reproduces the view.
+        url = self.driver.current_url
+        self.browser.open_page(url)
+        self.assertSameTable(cli("--angle-b2", "14.5"))
+        self.assertNoConsoleErrors()
+        self.shot("slider")
+
+    def test_a_mirror_and_the_defaults_button(self):
+        self.browser.open_page(PAGE, "mirror=1&angle-db3=10&tilt-x=3")
+        self.assertSameTable(cli("--mirror", "--angle-db3", "10", "--tilt-x", "3"))
+        self.assertEqual(self.driver.find_element("id", "index-after").get_attribute("value"), "-1")
+        self.driver.find_element("id", "defaults").click()
+        self.browser.wait_for_views(2)
+        self.assertSameTable(cli("--mirror", "--tilt-x", "3"), "Defaults resets the angles only")
+        self.assertNoConsoleErrors()
+
+
+class BadInput(PageTest):
+    cases = [
+        ("angle-b1", "abc", "not a number"),
+        ("angle-dt2", "nan", "finite number"),
+        ("rays", "5000", "from 1 to 2001"),
+        ("rays", "2.5", "whole number"),
+        ("index-before", "-1", "positive"),
+        ("tilt-y", "90", "between -90 and 90"),
+        ("screen", "", "not a number"),
+    ]
+
+    def test_a_bad_value_is_marked_and_the_view_kept(self):
+        self.browser.open_page(PAGE)
+        before = page_table(self.driver)
+        picture = self.driver.execute_script("return document.getElementById('picture').innerHTML")
+        for refused, (field, value, why) in enumerate(self.cases, start=1):
+            with self.subTest(field=field, value=value):
+                self.browser.open_page(PAGE)
+                set_field(self.driver, field, value)
+                self.driver.execute_async_script("""
+                    const done = arguments[arguments.length - 1];
+                    if (document.getElementById('status').dataset.refused) return done();
+                    document.addEventListener('tolix-refused', () => done(), {once: true});""")
+                el = self.driver.find_element("id", field)
+                self.assertIn("invalid", el.get_attribute("class"))
+                self.assertEqual(el.get_attribute("aria-invalid"), "true")
+                self.assertIn(why, self.driver.find_element("id", field + "-why").text)
+                self.assertEqual(page_table(self.driver), before)
+                self.assertEqual(self.driver.execute_script("return document.getElementById('picture').innerHTML"),
+                                 picture)
+                self.assertNoConsoleErrors()
+                if refused == 1:
+                    self.shot("bad-value")
+        # A good value again: the mark goes, the view follows.
+        set_field(self.driver, "screen", "35")
+        self.browser.wait_for_views(2)
+        self.assertEqual(self.driver.find_element("id", "screen").get_attribute("aria-invalid"), None)
+        self.assertSameTable(cli("--screen", "35"))
+
+
+class LargeBeams(PageTest):
+    def test_a_large_beam_runs_in_the_worker_with_a_progress_bar(self):
+        self.browser.open_page(PAGE)
+        before = page_table(self.driver)
+        set_field(self.driver, "rays", "801")
+        # While the worker traces, the bar shows and the last view stays.
+        self.assertFalse(self.driver.find_element("id", "progress").get_attribute("hidden"))
+        self.assertEqual(page_table(self.driver), before)
+        progressed = self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const bar = document.getElementById('progress');
+            const seen = () => bar.value > 0 && bar.value < 1;
+            const t = setInterval(() => { if (seen()) { clearInterval(t); done(bar.value); } }, 10);
+            setTimeout(() => { clearInterval(t); done(null); }, 60000);""")
+        self.assertIsNotNone(progressed, "the bar moved")
+        self.shot("large-beam-progress")
+        self.browser.wait_for_views(2)
+        self.assertTrue(self.driver.find_element("id", "progress").get_attribute("hidden"))
+        self.assertSameTable(cli("--rays", "801"))
+        self.assertNoConsoleErrors()
+
+    def test_a_newer_change_replaces_a_large_run(self):
+        self.browser.open_page(PAGE)
+        set_field(self.driver, "rays", "1501")
+        set_field(self.driver, "rays", "151")
+        self.browser.wait_for_views(2)
+        self.assertSameTable(cli("--rays", "151"))
+        self.assertNoConsoleErrors()
+
+
+class Pointer(PageTest):
+    def test_pointing_at_a_ray_shows_the_modules_answer(self):
+        self.browser.open_page(PAGE, "rays=21&angle-dt1=5")
+        expected = {(int(r["row"]), int(r["column"])): r
+                    for r in csv.DictReader(io.StringIO(cli("--rays", "21", "--angle-dt1", "5", csv_file=True)["csv"]))}
+        for row, column in [(10, 17), (3, 10), (15, 2)]:
+            with self.subTest(row=row, column=column):
+                # The middle of the ray's cell, in the page's own coordinates.
+                self.driver.execute_script("""
+                    const [row, column] = arguments;
+                    const svg = document.querySelector('#picture svg');
+                    const map = svg.querySelector('#facet-map');
+                    const [left, top, size] = map.dataset.plot.split(' ').map(Number);
+                    const [xMin, yMin, span] = map.dataset.world.split(' ').map(Number);
+                    const x = -1 + 2 * column / 20, y = -1 + 2 * row / 20;
+                    const p = new DOMPoint(left + (x - xMin) / span * size, top + size - (y - yMin) / span * size)
+                        .matrixTransform(svg.getScreenCTM());
+                    svg.dispatchEvent(new MouseEvent('mousemove', {clientX: p.x, clientY: p.y, bubbles: true}));
+                """, row, column)
+                info = self.driver.find_element("id", "ray-info")
+                self.driver.execute_async_script("""
+                    const [row, column, done] = arguments;
+                    const t = setInterval(() => {
+                        if (document.getElementById('ray-info').textContent.includes(`row ${row}, column ${column}:`)) {
+                            clearInterval(t); done();
+                        }
+                    }, 10);""", row, column)
+                text = info.text
+                ray = expected[(row, column)]
+                self.assertIn(f"facet {ray['facet']}", text)
+                # The module's own doubles, to the bit (each library may spell them apart).
+                numbers = [float(v) for v in re.findall(r"-?\d[\d.e+-]*", text)]
+                for key in ("hit_x", "hit_y", "hit_z", "normal_x", "normal_z", "dir_x", "dir_z", "path_length"):
+                    self.assertIn(float(ray[key]), numbers, f"{key} = {ray[key]} in {text}")
+        self.shot("pointer")
+        self.assertNoConsoleErrors()
+
+
+class Exports(PageTest):
+    def test_svg_csv_and_table_entries(self):
+        self.browser.open_page(PAGE, "rays=31&angle-b3=13&beam=round")
+        expected = cli("--rays", "31", "--angle-b3", "13", "--beam", "round", csv_file=True)
+        self.driver.find_element("id", "export-svg").click()
+        got = self.driver.execute_script("return window.tolixLastDownload")
+        self.assertEqual(got["name"], "tolix-preview.svg")
+        self.assertEqual(got["text"], expected["svg"], "the command line's own picture")
+        self.driver.find_element("id", "export-csv").click()
+        got = self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const t = setInterval(() => {
+                const d = window.tolixLastDownload;
+                if (d && d.name.endsWith('.csv')) { clearInterval(t); done(d); }
+            }, 20);""")
+        web_rows = list(csv.reader(io.StringIO(got["text"])))
+        cli_rows = list(csv.reader(io.StringIO(expected["csv"])))
+        self.assertEqual(web_rows[0], cli_rows[0])
+        self.assertEqual(len(web_rows), len(cli_rows))
+        for w, c in zip(web_rows[1:], cli_rows[1:]):
+            # Every value reads back to the same double (the two C++ libraries may spell it apart).
+            self.assertEqual([float(v) if v else None for v in w], [float(v) if v else None for v in c])
+        entries = self.driver.find_element("id", "entries").get_attribute("value").splitlines()
+        self.assertEqual(entries, expected["entries"])
+        self.assertIn("param[2]  Angle B3   13", entries)
+        self.assertNoConsoleErrors()
+
+
+class StaticServer(PageTest):
+    def test_the_page_from_a_static_server(self):
+        folder = os.path.dirname(os.path.abspath(PAGE))
+        handler = lambda *a, **k: http.server.SimpleHTTPRequestHandler(*a, directory=folder, **k)
+        # Threads: a browser may open a second connection and leave it idle.
+        with http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler) as server:
+            thread = threading.Thread(target=server.serve_forever, daemon=True)
+            thread.start()
+            try:
+                port = server.server_address[1]
+                self.browser.open_page(f"http://127.0.0.1:{port}/{os.path.basename(PAGE)}", "angle-db2=-3")
+                self.assertSameTable(cli("--angle-db2", "-3"))
+                self.assertNoConsoleErrors()
+                self.shot("static-server")
+            finally:
+                server.shutdown()
+
+
+class UlpLine(PageTest):
+    def test_the_page_states_the_measured_ulp_distance(self):
+        p = subprocess.run(["node", CONFORMANCE_JS, NATIVE_ANSWERS], capture_output=True, text=True, timeout=120)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        m = re.search(r"largest ulp distance from the native answers: (\d+) in (\d+) of (\d+) cases", p.stdout)
+        t = re.search(r"largest ulp distance of sine and cosine from the native C library's: (\d+)", p.stdout)
+        self.assertIsNotNone(m, p.stdout)
+        self.assertIsNotNone(t, p.stdout)
+        self.browser.open_page(PAGE)
+        line = self.driver.find_element("id", "wasm-ulps")
+        self.assertEqual(line.get_attribute("data-ulps"), m[1])
+        self.assertEqual(line.get_attribute("data-trig-ulps"), t[1])
+        self.assertIn(f"at most {t[1]} ulp from the native C library's", line.text)
+        self.assertIn(f"at most {m[1]} ulp from the native module's", line.text)
+        self.assertIn(f"the {m[3]} host calls", line.text)
+
+
+class CommandLinePicture(PageTest):
+    """The command line's SVG as a browser draws it: what an XML parser cannot see."""
+
+    def test_seven_digit_legends_do_not_overrun(self):
+        with tempfile.TemporaryDirectory() as folder:
+            picture = os.path.join(folder, "big.svg")
+            subprocess.run([TOOL, "--rays", "2001", "-o", picture], capture_output=True, check=True, timeout=300)
+            self.browser.open_page(picture, wait=False)
+            boxes = self.driver.execute_script("""
+                return [...document.querySelectorAll('.legend')].map(g => [...g.children].map(e => {
+                    const b = e.getBBox(); return [e.tagName, b.x, b.y, b.width, b.height, e.textContent];
+                }));""")
+            self.shot("command-line-2001-rays")
+        for legend in boxes:
+            texts = [b for b in legend if b[0] == "text"]
+            marks = [b for b in legend if b[0] in ("rect", "line")]
+            for t in texts:
+                for m in marks:
+                    same_row = abs((t[2] + t[4] / 2) - (m[2] + m[4] / 2)) < 8
+                    overlap = m[1] < t[1] + t[3] and t[1] < m[1] + max(m[3], 1)
+                    self.assertFalse(same_row and overlap, f"'{t[5]}' runs into the next mark")
+
+
+if __name__ == "__main__":
+    PAGE, TOOL, CONFORMANCE_JS, NATIVE_ANSWERS, SHOTS = (os.path.abspath(a) for a in sys.argv[1:6])
+    os.makedirs(SHOTS, exist_ok=True)
+    unittest.main(argv=[sys.argv[0], *sys.argv[6:]], verbosity=2)
