@@ -31,7 +31,7 @@ std::vector<jitter::Jitter> every_jitter() {
 }
 
 bool hits(const Ray& r, const optics::Pyramid& p) {
-    return optics::intersect_pyramid(r.start, r.direction, p).hit_facet != optics::no_facet;
+    return optics::intersect_with_retry(p, r.start, r.start, r.direction).hit_facet != 0;
 }
 
 bool every_retry_hits(const Ray& r, const optics::Pyramid& p) {

@@ -118,16 +118,17 @@ bool print_summary(const Figures& figures, int cores, std::FILE* out) {
             before = *ns;
             have_before = true;
         }
-        for (const char* operation : {"intersect_pyramid", "refract"}) {
+        for (const char* operation : {"intersect_with_retry", "trace_pyramid/avx2", "trace_pyramid/two_lanes",
+                                      "trace_pyramid/scalar"}) {
             if (const auto ns = time_of(figures, core_name(operation, set))) {
                 std::fprintf(out, "  %-48s %8.1f   (alone)\n", operation, *ns);
             }
         }
     }
 
-    std::fprintf(out, "\nintersect_pyramid over Embree's rtcIntersect1 (ns per call; target: at most 0.50)\n");
+    std::fprintf(out, "\nintersect_with_retry over Embree's rtcIntersect1 (ns per call; target: at most 0.50)\n");
     for (const CaseSet* set : {&random_pyramid_set(), &default_pyramid_set()}) {
-        const auto own = time_of(figures, core_name("intersect_pyramid", *set));
+        const auto own = time_of(figures, core_name("intersect_with_retry", *set));
         const auto peer = time_of(figures, peer_name(*set));
         if (!own || !peer) {
             complete = false;

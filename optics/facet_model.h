@@ -7,8 +7,10 @@
 
 namespace tolix::optics {
 
+// Every facet's plane passes through the apex, the origin of the surface's coordinates.
+inline constexpr Vector3 apex{0.0, 0.0, 0.0};
+
 struct Facet {
-    Vector3 point;   // a point on the plane: always the apex (0, 0, 0)
     Vector3 normal;  // unit normal of the plane, pointing towards +z for angles inside ±90°
 };
 
