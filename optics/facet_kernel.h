@@ -35,20 +35,24 @@ struct FacetLanes {
     L divisor;             // dot(D, N) where the plane is met, else 1 (never used)
 };
 
+// The normals of facets first + 1 to first + width, or with a shift of their neighbours.
+template <class L, int shift>
+TOLIX_LANES_INLINE Vec3<L> facet_normals(const Pyramid& pyramid, int first) noexcept {
+    const auto& f = pyramid.facets;
+    const double x[4] = {f[0].normal.x, f[1].normal.x, f[2].normal.x, f[3].normal.x};
+    const double y[4] = {f[0].normal.y, f[1].normal.y, f[2].normal.y, f[3].normal.y};
+    const double z[4] = {f[0].normal.z, f[1].normal.z, f[2].normal.z, f[3].normal.z};
+    return {lanes::gather<L, shift>(x, first), lanes::gather<L, shift>(y, first), lanes::gather<L, shift>(z, first)};
+}
+
 // Facets first + 1 to first + width: the normals, the ridges a = s·(N_before × N) and
 // b = s·(N × N_after), and the plane test for the direction.
 template <class L>
 TOLIX_LANES_INLINE FacetLanes<L> facet_lanes(const Pyramid& pyramid, int first, Vec3<L> direction) noexcept {
-    auto normals = [&](int shift) {
-        const auto& f = pyramid.facets;
-        return Vec3<L>{lanes::gather<L>([&](int k) { return f[static_cast<unsigned>(k)].normal.x; }, first, shift),
-                       lanes::gather<L>([&](int k) { return f[static_cast<unsigned>(k)].normal.y; }, first, shift),
-                       lanes::gather<L>([&](int k) { return f[static_cast<unsigned>(k)].normal.z; }, first, shift)};
-    };
-    const Vec3<L> n = normals(0);
+    const Vec3<L> n = facet_normals<L, 0>(pyramid, first);
     const L s = lanes::every<L>(pyramid.orient_sign);
-    const Vec3<L> a = scale(cross(normals(3), n), s);
-    const Vec3<L> b = scale(cross(n, normals(1)), s);
+    const Vec3<L> a = scale(cross(facet_normals<L, 3>(pyramid, first), n), s);
+    const Vec3<L> b = scale(cross(n, facet_normals<L, 1>(pyramid, first)), s);
     const L delta = dot(direction, n);
     // Parallel rays and rays crossing against the normal miss; a NaN delta goes on.
     const lanes::Mask<L> missed = delta < lanes::every<L>(hit_tolerance);

@@ -44,16 +44,17 @@ TOLIX_LANES_INLINE Vec3<L> every(Vector3 v) noexcept {
     return {every<L>(v.x), every<L>(v.y), every<L>(v.z)};
 }
 
-// Lane i holds value(first + i + shift), the facet index counted cyclically 0 to 3.
-template <class L, class Value>
-TOLIX_LANES_INLINE L gather(Value value, int first, int shift) noexcept {
-    auto at = [&](int i) { return value((first + i + shift) % 4); };
+// Lane i holds v[(first + i + shift) % 4]: facet first + i's own value, or with a shift its
+// neighbour's. Four lanes take the four values once and turn them.
+template <class L, int shift>
+TOLIX_LANES_INLINE L gather(const double (&v)[4], int first) noexcept {
     if constexpr (width<L> == 1) {
-        return at(0);
+        return v[(first + shift) % 4];
     } else if constexpr (width<L> == 2) {
-        return L{at(0), at(1)};
+        return L{v[(first + shift) % 4], v[(first + 1 + shift) % 4]};
     } else {
-        return L{at(0), at(1), at(2), at(3)};
+        const L own{v[0], v[1], v[2], v[3]};
+        return __builtin_shufflevector(own, own, shift % 4, (shift + 1) % 4, (shift + 2) % 4, (shift + 3) % 4);
     }
 }
 
