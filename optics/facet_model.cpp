@@ -98,7 +98,7 @@ Pyramid build_pyramid(const PyramidAngles& angles) noexcept {
     const Vector3 n3{d[2].cosine * t[2].sine, -d[2].sine, t[2].cosine * d[2].cosine};
     const Vector3 n4{d[3].sine, d[3].cosine * t[3].sine, t[3].cosine * d[3].cosine};
     // NaN in facet 1's normal.x fails the comparison and gives -1.
-    return {{{{n1}, {n2}, {n3}, {n4}}}, n1.x <= 0.0 ? 1.0 : -1.0};
+    return {{{n1}, {n2}, {n3}, {n4}}, n1.x <= 0.0 ? 1.0 : -1.0};
 }
 
 }  // namespace tolix::optics

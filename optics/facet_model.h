@@ -15,8 +15,8 @@ struct Facet {
 };
 
 struct Pyramid {
-    std::array<Facet, 4> facets;  // facets 1 to 4, in turn counterclockwise around the apex
-    double orient_sign;           // +1.0 or -1.0, chosen by facet 1's normal.x
+    Facet facets[4];     // facets 1 to 4, in turn counterclockwise around the apex
+    double orient_sign;  // +1.0 or -1.0, chosen by facet 1's normal.x
 };
 
 // The twelve angles of the host's tables, in degrees, index 0 for facet 1.
