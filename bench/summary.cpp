@@ -176,8 +176,7 @@ bool print_core_summary(const Figures& figures, int cores, std::FILE* out) {
         } else {
             complete = false;
         }
-        for (const char* operation : {"intersect_with_retry", "trace_pyramid/avx2", "trace_pyramid/two_lanes",
-                                      "trace_pyramid/scalar"}) {
+        for (const char* operation : {"intersect_with_retry", "trace_pyramid/avx2", "trace_pyramid/two_lanes"}) {
             if (const auto ns = time_of(figures, core_name(operation, set))) {
                 std::fprintf(out, "  %-48s %8.1f\n", operation, *ns);
             }

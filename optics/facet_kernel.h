@@ -1,7 +1,7 @@
 // The facet test and the refraction of every facet at once, written once over the lane
-// type L of optics/lanes.h: a double (the facets one after another), or a vector of doubles
-// (the facets side by side, one to a lane). optics/trace_pyramid.cpp and
-// optics/trace_pyramid_avx2.cpp compile it for each lane type they keep.
+// type L of optics/lanes.h: a vector of doubles, the facets side by side, one to a lane (or
+// a lone double, the facets one after another). optics/trace_pyramid.cpp compiles it for two
+// lanes, optics/trace_pyramid_avx2.cpp for four.
 //
 // Internal to optics/. The facet and the point are those of testing the facets one after
 // another in the order 1 to 4; every lane is the plain operation on the plain operands, so

@@ -38,8 +38,10 @@ bool always() noexcept { return true; }
 bool avx2_available() noexcept { return __builtin_cpu_supports("avx2"); }
 #endif
 
+// Two facets to a 128-bit vector, on every processor: measured beside the plain scalar form
+// of the same source (L = double), it is as fast or up to a quarter faster, so it is the one
+// kept where the processor has no AVX2.
 constexpr Variant all_variants[] = {
-    {"scalar", always, intersect_in<double>, trace_in<double>},
     {"two_lanes", always, intersect_in<lanes::Double2>, trace_in<lanes::Double2>},
 #if TOLIX_AVX2_KERNEL
     {"avx2", avx2_available, intersect_avx2, trace_avx2},
