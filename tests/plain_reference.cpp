@@ -60,6 +60,10 @@ constexpr Vector3 origin{0.0, 0.0, 0.0};
 
 }  // namespace
 
+double deg_to_rad(double degrees) { return radians(degrees); }
+
+double effective_tilt(double base_angle, double base_offset) { return tilt_of(base_angle, base_offset); }
+
 PlaneHit intersect_plane(Vector3 start, Vector3 direction, Vector3 plane_point, Vector3 plane_normal) {
     const double delta = dot3(direction, plane_normal);
     if (delta < tolerance) {

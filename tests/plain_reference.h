@@ -19,6 +19,10 @@
 
 namespace tolix::plain {
 
+// An angle in radians, with the surface's ten-decimal pi; a facet's tilt, floored.
+double deg_to_rad(double degrees);
+double effective_tilt(double base_angle, double base_offset);
+
 optics::Pyramid build_pyramid(const optics::PyramidAngles& angles);
 
 // One facet plane: the hit X + λ·D, and whether the plane is met at all.
