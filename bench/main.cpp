@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
 #if TOLIX_BENCH_CORE
     register_core_benchmarks();
     register_peer_benchmarks();
+    register_guard_benchmarks();
 #else
     register_entry_benchmarks();
     register_thread_benchmarks();

@@ -19,6 +19,7 @@ void register_entry_benchmarks();
 void register_core_benchmarks();
 void register_peer_benchmarks();  // Embree's single-ray query; empty when built without it
 void register_thread_benchmarks();
+void register_guard_benchmarks();  // the floating-point state guard, with and without
 
 inline std::string floor_name(const CaseSet& set) { return "floor/" + set.name; }
 
@@ -37,6 +38,13 @@ inline std::string core_name(const char* operation, const CaseSet& set) {
 inline std::string peer_name(const CaseSet& set) { return "embree/rtcIntersect1/" + set.name; }
 
 inline std::string thread_name(const CaseSet& set) { return "threads/Trace/" + set.name + "/first_hit"; }
+
+// The core's request handler for a first-hit ray, with or without the export's guard.
+inline std::string guard_name(const char* request, const CaseSet& set, bool guarded) {
+    return std::string("fp_guard/") + request + "/" + set.name + (guarded ? "/guarded" : "/unguarded");
+}
+
+inline std::string guard_alone_name() { return "fp_guard/alone"; }
 
 inline std::string thread_floor_name(const CaseSet& set) { return "threads/floor/" + set.name; }
 

@@ -183,6 +183,26 @@ bool print_core_summary(const Figures& figures, int cores, std::FILE* out) {
         }
     }
 
+    std::fprintf(out, "\nThe floating-point state guard of the export (ns per call; the core's request handler)\n");
+    {
+        const CaseSet& set = random_pyramid_set();
+        for (const char* request : {"Trace", "unrecognised"}) {
+            const auto without = time_of(figures, guard_name(request, set, false));
+            const auto with = time_of(figures, guard_name(request, set, true));
+            if (!without || !with) {
+                complete = false;
+                continue;
+            }
+            std::fprintf(out, "  %-14s %-8s unguarded %7.1f   guarded %7.1f   %+6.1f\n", request, set.name.c_str(),
+                         *without, *with, *with - *without);
+        }
+        if (const auto alone = time_of(figures, guard_alone_name())) {
+            std::fprintf(out, "  the guard alone (save, set, restore)            %7.1f\n", *alone);
+        } else {
+            complete = false;
+        }
+    }
+
     std::fprintf(out, "\nintersect_with_retry over Embree's rtcIntersect1 (ns per call; target: at most 0.50)\n");
     for (const CaseSet* set : {&random_pyramid_set(), &default_pyramid_set()}) {
         const auto own = time_of(figures, core_name("intersect_with_retry", *set));

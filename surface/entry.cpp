@@ -1,6 +1,7 @@
 // The export. Only this file knows the calling convention and where the generator lives.
 #include "jitter/generator.h"
 #include "surface/dispatch.h"
+#include "surface/fp_state_guard.h"
 #include "surface/surface_export.h"
 #if defined(_WIN32)
 #include "surface/windows_thread_generator.h"
@@ -39,5 +40,7 @@ tolix::jitter::Generator& this_thread_generator() noexcept {
 
 extern "C" TOLIX_EXPORT TOLIX_REALIGN_STACK int32_t TOLIX_CALL UserDefinedSurface3(RayData* ray,
                                                                                   SurfaceData* surface) {
+    // One floating-point state for the whole call, and the host's own back on return.
+    const tolix::surface::FpStateGuard fp_state;
     return tolix::surface::handle_request(ray, surface, this_thread_generator());
 }

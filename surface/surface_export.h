@@ -63,7 +63,13 @@ extern "C" {
  * Threads. Any number of host threads may call at once, on any records of their own. The
  * call takes no lock, allocates nothing and shares nothing between threads: each thread's
  * generator starts from the same fixed state at its first call, so the jitter a trace gets
- * depends only on the calls made before it on the same thread. */
+ * depends only on the calls made before it on the same thread.
+ *
+ * Floating-point state: any the calling thread is in. The call computes in its own (round
+ * to nearest, no flush-to-zero or denormals-are-zero, exceptions masked; on 32-bit x86 the
+ * x87 unit at 53-bit precision) and returns the thread's MXCSR, and on 32-bit x86 its x87
+ * control word and exception flags, exactly as they were: it raises no flag the host can
+ * see and never traps. */
 TOLIX_EXPORT int32_t TOLIX_CALL UserDefinedSurface3(RayData* ray, SurfaceData* surface);
 
 #ifdef __cplusplus

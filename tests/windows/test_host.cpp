@@ -1,7 +1,8 @@
 // A Windows host of our own, run under a real loader: it loads the DLL, finds the entry by
 // its exact exported name, calls it as a host does, and runs the shared table of cases
 // against the native module's answers, on fresh threads, on a thread older than the DLL,
-// with the stack misaligned (32-bit), and again after unloading and reloading the DLL.
+// with the stack misaligned (32-bit), in every floating-point state a host may call in, and
+// again after unloading and reloading the DLL.
 //
 // Usage: tolix-test-host-winNN DLL EXPORT_NAME NATIVE_ANSWERS
 #include <windows.h>
@@ -19,6 +20,7 @@
 
 #include "answer_comparison.h"
 #include "conformance_check.h"
+#include "host_fp_state.h"
 #include "surface/host_records.h"
 #include "trace_timing.h"
 
@@ -40,6 +42,17 @@ int failures = 0;
 DWORD WINAPI run_job(void* job) {
     (*static_cast<const std::function<void()>*>(job))();
     return 0;
+}
+
+// A trap in the module (an exception the host unmasked, say) ends the run with a failure,
+// whatever the loader would make of it.
+LONG WINAPI report_unhandled_exception(EXCEPTION_POINTERS* exception) {
+    std::fprintf(stderr, "FAIL: unhandled exception 0x%08lX at %p\n",
+                 static_cast<unsigned long>(exception->ExceptionRecord->ExceptionCode),
+                 exception->ExceptionRecord->ExceptionAddress);
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 3);
+    return EXCEPTION_EXECUTE_HANDLER;
 }
 
 void fail(const std::string& message) {
@@ -118,6 +131,36 @@ void check_run(const char* label, const std::vector<Answer>& answers, const Answ
         }
     }
     std::printf("%-44s %zu cases, %s\n", label, cases.size(), failures == failures_before ? "as native" : "FAILED");
+}
+
+// The table on a new thread in each floating-point state a host may call in, set right
+// before every call: the native module's answers, byte for byte those of the thread's own
+// state, and the state the host set still there after every call.
+void check_fp_states(Entry entry, const std::vector<Answer>& own_state_answers, const AnswerFile& native,
+                     Summary& summary) {
+    for (const HostFpSetting& setting : host_fp_settings()) {
+        const std::string label = std::string("new thread, ") + setting.name;
+        FpState wanted;
+        StateRun run;
+        on_new_thread([&] {
+            wanted = fp_state_for(setting, read_fp_state());
+            run = run_cases_in_state(entry, wanted);
+        });
+        check_run(label.c_str(), run.answers, native, summary);
+        if (run.set != wanted) {
+            fail(label + ": the state was not set: " + describe(run.set) + ", wanted " + describe(wanted));
+        }
+        const std::vector<std::string> differences = exact_differences(run.answers, own_state_answers);
+        for (const std::string& difference : differences) {
+            fail(label + ", not as in the thread's own state: " + difference);
+        }
+        for (const StateChange& change : run.changes) {
+            fail(label + ", case " + conformance_cases()[change.index].name + ": called in " +
+                 describe(change.before) + ", left " + describe(change.after));
+        }
+        std::printf("%-44s %zu answers unlike the thread's own state's, %zu calls left another state\n", "",
+                    differences.size(), run.changes.size());
+    }
 }
 
 std::string ulps_text(std::uint64_t ulps) {
@@ -206,6 +249,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s DLL EXPORT_NAME NATIVE_ANSWERS\n", argv[0]);
         return 2;
     }
+    SetUnhandledExceptionFilter(report_unhandled_exception);
     const std::string dll = argv[1];
     const std::string export_name = argv[2];
     std::string error;
@@ -244,6 +288,7 @@ int main(int argc, char** argv) {
     std::vector<Answer> answers;
     on_new_thread([&] { answers = run_table(entry, 0, "new thread"); });
     check_run("new thread", answers, *native, summary);
+    check_fp_states(entry, answers, *native, summary);
 #if defined(__i386__)
     for (std::uint32_t misalign : {4u, 8u, 12u}) {
         const std::string label = "new thread, stack misaligned by " + std::to_string(misalign);

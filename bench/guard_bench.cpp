@@ -1,0 +1,61 @@
+// What the floating-point state guard of the export costs: the core's request handler with
+// and without it, in the same run, and the guard alone.
+#include <benchmark/benchmark.h>
+
+#include "jitter/generator.h"
+#include "registry.h"
+#include "surface/dispatch.h"
+#include "surface/fp_state_guard.h"
+
+namespace tolix::bench {
+
+namespace {
+
+// As the entry benchmarks call the export, but the handler itself, guarded as the export
+// guards it or not at all.
+template <bool guarded>
+void handler_benchmark(benchmark::State& state, const CaseSet* set, RequestKind kind, RayKind rays) {
+    std::vector<HostRecords> records = host_records_for(*set, kind);
+    const std::vector<Step> plan = plan_for(*set, rays);
+    jitter::Generator generator;
+    Cycle cycle(plan.size());
+    for (auto _ : state) {
+        const Step& step = plan[cycle.next()];
+        HostRecords& h = records[step.pyramid];
+        h.set_ray(step.ray);
+        if constexpr (guarded) {
+            const surface::FpStateGuard fp_state;
+            benchmark::DoNotOptimize(surface::handle_request(&h.ray, &h.surface, generator));
+        } else {
+            benchmark::DoNotOptimize(surface::handle_request(&h.ray, &h.surface, generator));
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void guard_alone_benchmark(benchmark::State& state) {
+    for (auto _ : state) {
+        const surface::FpStateGuard fp_state;
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+}  // namespace
+
+void register_guard_benchmarks() {
+    const CaseSet& set = random_pyramid_set();
+    struct Request {
+        RequestKind kind;
+        const char* name;
+    };
+    for (const Request r : {Request{Trace, "Trace"}, Request{static_cast<RequestKind>(8), "unrecognised"}}) {
+        benchmark::RegisterBenchmark(guard_name(r.name, set, false).c_str(), handler_benchmark<false>, &set, r.kind,
+                                     RayKind::first_hit);
+        benchmark::RegisterBenchmark(guard_name(r.name, set, true).c_str(), handler_benchmark<true>, &set, r.kind,
+                                     RayKind::first_hit);
+    }
+    benchmark::RegisterBenchmark(guard_alone_name().c_str(), guard_alone_benchmark);
+}
+
+}  // namespace tolix::bench
