@@ -24,10 +24,4 @@ struct PyramidHit {
 PyramidHit intersect_with_retry(const Pyramid& pyramid, Vector3 start, Vector3 retry_start,
                                 Vector3 direction) noexcept;
 
-// TEMPORARY until tests/conformance predicts from the plain reference.
-inline constexpr int no_facet = 0;
-inline PyramidHit intersect_pyramid(Vector3 start, Vector3 direction, const Pyramid& pyramid) noexcept {
-    return intersect_with_retry(pyramid, start, start, direction);
-}
-
 }  // namespace tolix::optics

@@ -22,6 +22,12 @@ PyramidAngles base_angles(double b1, double b2, double b3, double b4) {
 
 const Pyramid default_pyramid = build_pyramid(base_angles(10, 10, 10, 10));
 
+// One attempt of the module's own intersection: the retry from the same start is that
+// attempt once more.
+PyramidHit intersect_pyramid(Vector3 start, Vector3 direction, const Pyramid& pyramid) {
+    return intersect_with_retry(pyramid, start, start, direction);
+}
+
 constexpr Vector3 up{0, 0, 1};
 constexpr double rise = 0.1763269807;  // tan 10 degrees, to ten digits
 
