@@ -9,6 +9,8 @@
 // by zero or take the root of a negative number.
 #pragma once
 
+#include <utility>
+
 #include "optics/facet_model.h"
 #include "optics/intersect.h"
 #include "optics/lanes.h"
@@ -20,6 +22,15 @@ namespace tolix::optics::kernel {
 
 template <class L>
 inline constexpr int groups = 4 / lanes::width<L>;
+
+// body(g) for every group g, spelled out one after another with g a constant (an
+// std::integral_constant), so that which facets a group holds is known where it is used.
+template <class L, class Body>
+TOLIX_LANES_INLINE void each_group(Body&& body) noexcept {
+    [&]<int... g>(std::integer_sequence<int, g...>) TOLIX_LANES_LAMBDA {
+        (body(std::integral_constant<int, g>{}), ...);
+    }(std::make_integer_sequence<int, groups<L>>{});
+}
 
 // One group of facets for one direction: what the plane and wedge tests need whatever the
 // start.
@@ -118,14 +129,14 @@ TOLIX_LANES_INLINE unsigned attempt(const FacetLanes<L> (&f)[groups<L>], Vector3
                                     Vec3<L> direction, ByFacet<L>& hits, L (&path)[groups<L>]) noexcept {
     const Vec3<L> x = lanes::every<L>(from);
     unsigned passes = 0;
-    for (int g = 0; g < groups<L>; ++g) {
+    each_group<L>([&](auto g) TOLIX_LANES_LAMBDA {
         const FacetHits<L> h = meet(f[g], x, direction);
         hits.set(g, h.point);
         if constexpr (trace) {
             path[g] = distance(start, h.point);
         }
         passes |= lanes::bits<L>(h.passes) << (g * lanes::width<L>);
-    }
+    });
     return passes;
 }
 
@@ -137,18 +148,16 @@ TOLIX_LANES_INLINE PyramidTrace run(const Pyramid& pyramid, Vector3 start, Vecto
     const Vec3<L> d = lanes::every<L>(direction);
     const Vec3<L> s = lanes::every<L>(start);
     FacetLanes<L> f[groups<L>];
-    for (int g = 0; g < groups<L>; ++g) {
-        f[g] = facet_lanes<L>(pyramid, g * lanes::width<L>, d);
-    }
+    each_group<L>([&](auto g) TOLIX_LANES_LAMBDA { f[g] = facet_lanes<L>(pyramid, g * lanes::width<L>, d); });
     // The refraction depends on the facet, not on the start: formed once, for both attempts.
     ByFacet<L> bent;
     unsigned reflects = 0;
     if constexpr (trace) {
-        for (int g = 0; g < groups<L>; ++g) {
+        each_group<L>([&](auto g) TOLIX_LANES_LAMBDA {
             const Refracted<L> r = refract(indices, d, negation(f[g].normal));
             bent.set(g, r.direction);
             reflects |= lanes::bits<L>(r.totally_reflected) << (g * lanes::width<L>);
-        }
+        });
     }
     ByFacet<L> hits;
     L path[groups<L>];

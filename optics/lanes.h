@@ -26,6 +26,7 @@ template <class L>
 using Mask = decltype(L{} < L{});
 
 #define TOLIX_LANES_INLINE [[gnu::always_inline]] inline
+#define TOLIX_LANES_LAMBDA __attribute__((always_inline))
 
 // x in every lane, copied (adding x to zeros would turn -0 into +0).
 template <class L>

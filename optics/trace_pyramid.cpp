@@ -39,7 +39,7 @@ bool avx2_available() noexcept { return __builtin_cpu_supports("avx2"); }
 #endif
 
 // Two facets to a 128-bit vector, on every processor: measured beside the plain scalar form
-// of the same source (L = double), it is as fast or up to a quarter faster, so it is the one
+// of the same source (L = double) in one run, a quarter to a third faster, so it is the one
 // kept where the processor has no AVX2.
 constexpr Variant all_variants[] = {
     {"two_lanes", always, intersect_in<lanes::Double2>, trace_in<lanes::Double2>},

@@ -1,6 +1,6 @@
 # The module's arithmetic written out the plain way (tests/plain_reference.cpp): what the
 # tests and the conformance table predict with. It links nothing of the module; it sees the
-# core's headers only for its value types. Included by tests/ and by tests/windows/.
+# core's headers only for its value types. Included by the top-level CMakeLists.txt.
 add_library(tolix_plain_reference STATIC ${CMAKE_CURRENT_LIST_DIR}/plain_reference.cpp)
 target_include_directories(tolix_plain_reference PUBLIC
   ${CMAKE_CURRENT_LIST_DIR} ${TOLIX_CORE_INCLUDE_DIR} ${TOLIX_MODULE_INCLUDE_DIR})
