@@ -23,12 +23,12 @@ namespace tolix::optics::kernel {
 template <class L>
 inline constexpr int groups = 4 / lanes::width<L>;
 
-// body(g) for every group g, spelled out one after another with g a constant (an
-// std::integral_constant), so that which facets a group holds is known where it is used.
+// body(g) for every group g, spelled out one after another with g a constant and the body
+// inlined, so that which facets a group holds is known where it is used.
 template <class L, class Body>
 TOLIX_LANES_INLINE void each_group(Body&& body) noexcept {
     [&]<int... g>(std::integer_sequence<int, g...>) TOLIX_LANES_LAMBDA {
-        (body(std::integral_constant<int, g>{}), ...);
+        (body(g), ...);
     }(std::make_integer_sequence<int, groups<L>>{});
 }
 
@@ -129,7 +129,7 @@ TOLIX_LANES_INLINE unsigned attempt(const FacetLanes<L> (&f)[groups<L>], Vector3
                                     Vec3<L> direction, ByFacet<L>& hits, L (&path)[groups<L>]) noexcept {
     const Vec3<L> x = lanes::every<L>(from);
     unsigned passes = 0;
-    each_group<L>([&](auto g) TOLIX_LANES_LAMBDA {
+    each_group<L>([&](int g) TOLIX_LANES_LAMBDA {
         const FacetHits<L> h = meet(f[g], x, direction);
         hits.set(g, h.point);
         if constexpr (trace) {
@@ -148,12 +148,12 @@ TOLIX_LANES_INLINE PyramidTrace run(const Pyramid& pyramid, Vector3 start, Vecto
     const Vec3<L> d = lanes::every<L>(direction);
     const Vec3<L> s = lanes::every<L>(start);
     FacetLanes<L> f[groups<L>];
-    each_group<L>([&](auto g) TOLIX_LANES_LAMBDA { f[g] = facet_lanes<L>(pyramid, g * lanes::width<L>, d); });
+    each_group<L>([&](int g) TOLIX_LANES_LAMBDA { f[g] = facet_lanes<L>(pyramid, g * lanes::width<L>, d); });
     // The refraction depends on the facet, not on the start: formed once, for both attempts.
     ByFacet<L> bent;
     unsigned reflects = 0;
     if constexpr (trace) {
-        each_group<L>([&](auto g) TOLIX_LANES_LAMBDA {
+        each_group<L>([&](int g) TOLIX_LANES_LAMBDA {
             const Refracted<L> r = refract(indices, d, negation(f[g].normal));
             bent.set(g, r.direction);
             reflects |= lanes::bits<L>(r.totally_reflected) << (g * lanes::width<L>);
