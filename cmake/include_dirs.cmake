@@ -8,11 +8,13 @@
 #                              host includes
 #   TOLIX_EXPORT_INCLUDE_DIR   export/: the export and the platform files around it
 #   TOLIX_HOST_INCLUDE_DIR     hostcheck/record_bytes.h: a host's side of the records
+#   TOLIX_HOSTCHECK_INCLUDE_DIR  hostcheck/: the host's-eye checks of single calls
 set(TOLIX_CORE_INCLUDE_DIR ${PROJECT_BINARY_DIR}/include/core)
 set(TOLIX_SURFACE_INCLUDE_DIR ${PROJECT_BINARY_DIR}/include/surface)
 set(TOLIX_MODULE_INCLUDE_DIR ${PROJECT_BINARY_DIR}/include/module)
 set(TOLIX_EXPORT_INCLUDE_DIR ${PROJECT_BINARY_DIR}/include/export)
 set(TOLIX_HOST_INCLUDE_DIR ${PROJECT_BINARY_DIR}/include/host)
+set(TOLIX_HOSTCHECK_INCLUDE_DIR ${PROJECT_BINARY_DIR}/include/hostcheck)
 
 function(tolix_link_into dir name target)
   file(MAKE_DIRECTORY ${dir})
@@ -28,3 +30,4 @@ tolix_link_into(${TOLIX_EXPORT_INCLUDE_DIR} export ${PROJECT_SOURCE_DIR}/export)
 tolix_link_into(${TOLIX_MODULE_INCLUDE_DIR}/surface host_records.h ${PROJECT_SOURCE_DIR}/surface/host_records.h)
 tolix_link_into(${TOLIX_MODULE_INCLUDE_DIR}/surface surface_export.h ${PROJECT_SOURCE_DIR}/surface/surface_export.h)
 tolix_link_into(${TOLIX_HOST_INCLUDE_DIR}/hostcheck record_bytes.h ${PROJECT_SOURCE_DIR}/hostcheck/record_bytes.h)
+tolix_link_into(${TOLIX_HOSTCHECK_INCLUDE_DIR} hostcheck ${PROJECT_SOURCE_DIR}/hostcheck)
