@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a group of jobs needs, when they are missing.
-# Usage: scripts/install-deps.sh GROUP...   (groups: build, sanitizers, fuzz, mingw, windows, preview, bench, web)
+# Usage: scripts/install-deps.sh GROUP...   (groups: build, sanitizers, clang, fuzz, mingw, windows, preview, bench, web)
 # As root it uses apt-get; otherwise it only reports what is missing. With CI=true a
 # missing package is an error, never a silent skip.
 set -euo pipefail
@@ -9,6 +9,7 @@ packages_for() {
   case "$1" in
     build) echo "cmake ninja-build g++ libgtest-dev libgmock-dev binutils" ;;
     sanitizers) echo "g++ libgcc-12-dev" ;;
+    clang) echo "clang" ;;
     fuzz) echo "clang libclang-rt-14-dev" ;;
     mingw) echo "g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32" ;;
     windows) echo "g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 wine wine32:i386 wine64" ;;
