@@ -9,7 +9,8 @@
 #include <set>
 
 #include "jitter/jitter.h"
-#include "optics/intersect.h"
+#include "optics/vector3.h"
+#include "plain_reference.h"
 
 namespace tolix::bench {
 
@@ -31,13 +32,13 @@ std::vector<jitter::Jitter> every_jitter() {
 }
 
 bool hits(const Ray& r, const optics::Pyramid& p) {
-    return optics::intersect_pyramid(r.start, r.direction, p).hit_facet != optics::no_facet;
+    return plain::intersect_pyramid(r.start, r.direction, p).hit_facet != 0;
 }
 
 bool every_retry_hits(const Ray& r, const optics::Pyramid& p) {
     static const std::vector<jitter::Jitter> jitters = every_jitter();
     for (const jitter::Jitter j : jitters) {
-        if (!hits({jitter::jittered_start(r.start, j), r.direction}, p)) {
+        if (!hits({plain::jittered_start(r.start, j), r.direction}, p)) {
             return false;
         }
     }
@@ -47,7 +48,7 @@ bool every_retry_hits(const Ray& r, const optics::Pyramid& p) {
 bool no_retry_hits(const Ray& r, const optics::Pyramid& p) {
     static const std::vector<jitter::Jitter> jitters = every_jitter();
     for (const jitter::Jitter j : jitters) {
-        if (hits({jitter::jittered_start(r.start, j), r.direction}, p)) {
+        if (hits({plain::jittered_start(r.start, j), r.direction}, p)) {
             return false;
         }
     }
@@ -116,7 +117,7 @@ private:
 
 // Fails when the pyramid has no ray that needs the retry.
 std::optional<PyramidCase> make_case(const optics::PyramidAngles& angles, Draws& draws, std::size_t index) {
-    PyramidCase c{angles, optics::build_pyramid(angles), {}, {}, {}};
+    PyramidCase c{angles, plain::build_pyramid(angles), {}, {}, {}};
     if (!find_retry_ray(c.pyramid, index, c.retry)) {
         return std::nullopt;
     }
@@ -167,7 +168,7 @@ CaseSet make_random_set() {
             a.cross_tilt[k] = draws.either_sign(1.0, 12.0);
             seen.insert({a.base_angle[k], a.base_offset[k], a.cross_tilt[k]});
         }
-        if (seen.size() != 12 || !rises_on_every_ridge(optics::build_pyramid(a))) {
+        if (seen.size() != 12 || !rises_on_every_ridge(plain::build_pyramid(a))) {
             continue;
         }
         if (std::optional<PyramidCase> c = make_case(a, draws, set.pyramids.size())) {

@@ -1,8 +1,13 @@
-// The three operations of the core on their own, on the same pyramids and rays.
+// The core's operations on their own, as the module calls them, on the same pyramids and
+// rays: build_pyramid, intersect_with_retry (the sag request's query, and the peer's
+// match) and trace_pyramid (the trace request's) in each variant of the facet kernel.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
+#include "optics/facet_kernel.h"
 #include "optics/intersect.h"
-#include "optics/refract.h"
+#include "optics/trace_pyramid.h"
 #include "registry.h"
 
 namespace tolix::bench {
@@ -17,49 +22,31 @@ void build_pyramid_benchmark(benchmark::State& state, const CaseSet* set) {
     state.SetItemsProcessed(state.iterations());
 }
 
-void prepare_pyramid_benchmark(benchmark::State& state, const CaseSet* set) {
-    Cycle cycle(set->pyramids.size());
+// Rays that hit on the first attempt, so the retry start is never used: the intersection
+// alone, on pyramids built once (as the peer builds its scenes once).
+void intersect_benchmark(benchmark::State& state, const CaseSet* set) {
+    const std::vector<Step> plan = plan_for(*set, RayKind::first_hit);
+    Cycle cycle(plan.size());
     for (auto _ : state) {
-        benchmark::DoNotOptimize(optics::prepare_pyramid(set->pyramids[cycle.next()].pyramid));
+        const Step& s = plan[cycle.next()];
+        benchmark::DoNotOptimize(optics::intersect_with_retry(set->pyramids[s.pyramid].pyramid, s.ray.start,
+                                                              s.ray.start, s.ray.direction));
     }
     state.SetItemsProcessed(state.iterations());
 }
 
-// The pyramids prepared once, as a call prepares its pyramid once for both attempts (and as
-// the peer builds its scenes once).
-void intersect_pyramid_benchmark(benchmark::State& state, const CaseSet* set) {
-    std::vector<optics::PreparedPyramid> prepared;
-    for (const PyramidCase& c : set->pyramids) {
-        prepared.push_back(optics::prepare_pyramid(c.pyramid));
+// One variant of the kernel for a trace with refraction, indices 1 and 1.5.
+void trace_benchmark(benchmark::State& state, const CaseSet* set, optics::kernel::Variant variant) {
+    if (!variant.available()) {
+        state.SkipWithError("this processor cannot run this variant");
+        return;
     }
     const std::vector<Step> plan = plan_for(*set, RayKind::first_hit);
     Cycle cycle(plan.size());
     for (auto _ : state) {
         const Step& s = plan[cycle.next()];
-        benchmark::DoNotOptimize(optics::intersect_pyramid(s.ray.start, s.ray.direction, prepared[s.pyramid]));
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-
-struct Refraction {
-    optics::Vector3 direction;
-    optics::Vector3 normal;  // the negated normal of the facet hit, as a trace passes it
-};
-
-void refract_benchmark(benchmark::State& state, const CaseSet* set) {
-    std::vector<Refraction> inputs;
-    for (const Step& s : plan_for(*set, RayKind::first_hit)) {
-        const optics::Pyramid& p = set->pyramids[s.pyramid].pyramid;
-        const optics::PyramidHit h = optics::intersect_pyramid(s.ray.start, s.ray.direction, p);
-        const optics::Vector3 n = p.facets[static_cast<std::size_t>(h.hit_facet - 1)].normal;
-        inputs.push_back({s.ray.direction, {-n.x, -n.y, -n.z}});
-    }
-    Cycle cycle(inputs.size());
-    for (auto _ : state) {
-        const Refraction& r = inputs[cycle.next()];
-        optics::Vector3 d = r.direction;
-        benchmark::DoNotOptimize(optics::refract(1.0, 1.5, d.x, d.y, d.z, r.normal.x, r.normal.y, r.normal.z));
-        benchmark::DoNotOptimize(d);
+        benchmark::DoNotOptimize(variant.trace(set->pyramids[s.pyramid].pyramid, s.ray.start, s.ray.start,
+                                               s.ray.direction, 1.0, 1.5));
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -67,12 +54,15 @@ void refract_benchmark(benchmark::State& state, const CaseSet* set) {
 }  // namespace
 
 void register_core_benchmarks() {
+    int count = 0;
+    const optics::kernel::Variant* variants = optics::kernel::variants(count);
     for (const CaseSet* set : {&default_pyramid_set(), &random_pyramid_set()}) {
         benchmark::RegisterBenchmark(core_name("build_pyramid", *set).c_str(), build_pyramid_benchmark, set);
-        benchmark::RegisterBenchmark(core_name("prepare_pyramid", *set).c_str(), prepare_pyramid_benchmark, set);
-        benchmark::RegisterBenchmark(core_name("intersect_pyramid", *set).c_str(), intersect_pyramid_benchmark,
-                                     set);
-        benchmark::RegisterBenchmark(core_name("refract", *set).c_str(), refract_benchmark, set);
+        benchmark::RegisterBenchmark(core_name("intersect_with_retry", *set).c_str(), intersect_benchmark, set);
+        for (int i = 0; i < count; ++i) {
+            const std::string name = std::string("trace_pyramid/") + variants[i].name;
+            benchmark::RegisterBenchmark(core_name(name.c_str(), *set).c_str(), trace_benchmark, set, variants[i]);
+        }
     }
 }
 

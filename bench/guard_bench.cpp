@@ -5,7 +5,7 @@
 #include "jitter/generator.h"
 #include "registry.h"
 #include "surface/dispatch.h"
-#include "surface/fp_state_guard.h"
+#include "export/fp_state_guard.h"
 
 namespace tolix::bench {
 
@@ -24,7 +24,7 @@ void handler_benchmark(benchmark::State& state, const CaseSet* set, RequestKind 
         HostRecords& h = records[step.pyramid];
         h.set_ray(step.ray);
         if constexpr (guarded) {
-            const surface::FpStateGuard fp_state;
+            const platform::FpStateGuard fp_state;
             benchmark::DoNotOptimize(surface::handle_request(&h.ray, &h.surface, generator));
         } else {
             benchmark::DoNotOptimize(surface::handle_request(&h.ray, &h.surface, generator));
@@ -35,7 +35,7 @@ void handler_benchmark(benchmark::State& state, const CaseSet* set, RequestKind 
 
 void guard_alone_benchmark(benchmark::State& state) {
     for (auto _ : state) {
-        const surface::FpStateGuard fp_state;
+        const platform::FpStateGuard fp_state;
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());

@@ -76,9 +76,9 @@ void CollectingReporter::ReportRuns(const std::vector<Run>& runs) {
     }
 }
 
-bool print_summary(const Figures& figures, int cores, std::FILE* out) {
+bool print_module_summary(const Figures& figures, int cores, std::FILE* out) {
     bool complete = true;
-    std::fprintf(out, "\nSummary (%d cores; the median of each benchmark's repetitions)\n", cores);
+    std::fprintf(out, "\nSummary of the module through its export (%d cores; the median of each benchmark's repetitions)\n", cores);
 
     std::fprintf(out, "\nTrace over the floor (ns per call; target: at most 1.30 on the random pyramids)\n");
     for (const CaseSet* set : {&random_pyramid_set(), &default_pyramid_set()}) {
@@ -108,8 +108,7 @@ bool print_summary(const Figures& figures, int cores, std::FILE* out) {
         };
         const Part parts[] = {
             {"the floor: 12 conversions, 8 sine-cosine pairs", floor_name(set)},
-            {"build_pyramid (floor, angle floor, normals)", core_name("build_pyramid", set)},
-            {"whole call, no request (adds jitter, reads)", entry_name("unrecognised", set)},
+            {"whole call, no request (adds pyramid, jitter)", entry_name("unrecognised", set)},
             {"whole call, Trace, first hit", entry_name("Trace", set, RayKind::first_hit)},
         };
         double before = 0.0;
@@ -129,44 +128,6 @@ bool print_summary(const Figures& figures, int cores, std::FILE* out) {
             before = *ns;
             have_before = true;
         }
-        for (const char* operation : {"intersect_pyramid", "refract"}) {
-            if (const auto ns = time_of(figures, core_name(operation, set))) {
-                std::fprintf(out, "  %-48s %8.1f   (alone)\n", operation, *ns);
-            }
-        }
-    }
-
-    std::fprintf(out, "\nThe floating-point state guard of the export (ns per call; the core's request handler)\n");
-    {
-        const CaseSet& set = random_pyramid_set();
-        for (const char* request : {"Trace", "unrecognised"}) {
-            const auto without = time_of(figures, guard_name(request, set, false));
-            const auto with = time_of(figures, guard_name(request, set, true));
-            if (!without || !with) {
-                complete = false;
-                continue;
-            }
-            std::fprintf(out, "  %-14s %-8s unguarded %7.1f   guarded %7.1f   %+6.1f\n", request, set.name.c_str(),
-                         *without, *with, *with - *without);
-        }
-        if (const auto alone = time_of(figures, guard_alone_name())) {
-            std::fprintf(out, "  the guard alone (save, set, restore)            %7.1f\n", *alone);
-        } else {
-            complete = false;
-        }
-    }
-
-    std::fprintf(out, "\nintersect_pyramid over Embree's rtcIntersect1 (ns per call; target: at most 0.50)\n");
-    for (const CaseSet* set : {&random_pyramid_set(), &default_pyramid_set()}) {
-        const auto own = time_of(figures, core_name("intersect_pyramid", *set));
-        const auto peer = time_of(figures, peer_name(*set));
-        if (!own || !peer) {
-            complete = false;
-            continue;
-        }
-        const double ratio = *own / *peer;
-        std::fprintf(out, "  %-8s %8.1f / %6.1f = %5.2f  (%.1fx faster)  %s\n", set->name.c_str(), *own, *peer,
-                     ratio, *peer / *own, verdict(ratio <= 0.5));
     }
 
     std::fprintf(out, "\nCalls per second, Trace on the random pyramids (target: at least %.1f with %d threads)\n",
@@ -201,6 +162,71 @@ bool print_summary(const Figures& figures, int cores, std::FILE* out) {
             break;
         }
     }
+    return complete;
+}
+
+bool print_core_summary(const Figures& figures, int cores, std::FILE* out) {
+    bool complete = true;
+    std::fprintf(out, "\nSummary of the core alone (%d cores; the median of each benchmark's repetitions)\n", cores);
+
+    std::fprintf(out, "\nThe core's operations on the random pyramids (ns per call)\n");
+    {
+        const CaseSet& set = random_pyramid_set();
+        const auto floor = time_of(figures, floor_name(set));
+        if (floor) {
+            std::fprintf(out, "  %-48s %8.1f\n", "the floor: 12 conversions, 8 sine-cosine pairs", *floor);
+        } else {
+            complete = false;
+        }
+        if (const auto ns = time_of(figures, core_name("build_pyramid", set))) {
+            std::fprintf(out, "  %-48s %8.1f", "build_pyramid (floor, angle floor, normals)", *ns);
+            if (floor) {
+                std::fprintf(out, "   %+7.1f", *ns - *floor);
+            }
+            std::fprintf(out, "\n");
+        } else {
+            complete = false;
+        }
+        for (const char* operation : {"intersect_with_retry", "trace_pyramid/avx2", "trace_pyramid/two_lanes"}) {
+            if (const auto ns = time_of(figures, core_name(operation, set))) {
+                std::fprintf(out, "  %-48s %8.1f\n", operation, *ns);
+            }
+        }
+    }
+
+    std::fprintf(out, "\nThe floating-point state guard of the export (ns per call; the core's request handler)\n");
+    {
+        const CaseSet& set = random_pyramid_set();
+        for (const char* request : {"Trace", "unrecognised"}) {
+            const auto without = time_of(figures, guard_name(request, set, false));
+            const auto with = time_of(figures, guard_name(request, set, true));
+            if (!without || !with) {
+                complete = false;
+                continue;
+            }
+            std::fprintf(out, "  %-14s %-8s unguarded %7.1f   guarded %7.1f   %+6.1f\n", request, set.name.c_str(),
+                         *without, *with, *with - *without);
+        }
+        if (const auto alone = time_of(figures, guard_alone_name())) {
+            std::fprintf(out, "  the guard alone (save, set, restore)            %7.1f\n", *alone);
+        } else {
+            complete = false;
+        }
+    }
+
+    std::fprintf(out, "\nintersect_with_retry over Embree's rtcIntersect1 (ns per call; target: at most 0.50)\n");
+    for (const CaseSet* set : {&random_pyramid_set(), &default_pyramid_set()}) {
+        const auto own = time_of(figures, core_name("intersect_with_retry", *set));
+        const auto peer = time_of(figures, peer_name(*set));
+        if (!own || !peer) {
+            complete = false;
+            continue;
+        }
+        const double ratio = *own / *peer;
+        std::fprintf(out, "  %-8s %8.1f / %6.1f = %5.2f  (%.1fx faster)  %s\n", set->name.c_str(), *own, *peer,
+                     ratio, *peer / *own, verdict(ratio <= 0.5));
+    }
+
     return complete;
 }
 

@@ -1,6 +1,5 @@
 // The figures the benchmarks produce, collected as they run, and the ratios printed at the
-// end: Trace over the floor, intersect_pyramid over Embree's query, calls per second by
-// thread count.
+// end.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -28,7 +27,12 @@ private:
     Figures figures_;
 };
 
-// Returns false when a figure the summary needs is missing (a filter left it out).
-bool print_summary(const Figures& figures, int cores, std::FILE* out);
+// Each returns false when a figure its summary needs is missing (a filter left it out).
+// tolix_bench, the module through its export: Trace over the floor, calls per second by
+// thread count.
+bool print_module_summary(const Figures& figures, int cores, std::FILE* out);
+// tolix_core_bench, the core linked in: its operations alone, intersect_with_retry over
+// Embree's query.
+bool print_core_summary(const Figures& figures, int cores, std::FILE* out);
 
 }  // namespace tolix::bench

@@ -23,10 +23,11 @@ include(CMakePackageConfigHelpers)
 set(TOLIX_PUBLIC_HEADERS
   ${PROJECT_SOURCE_DIR}/surface/host_records.h
   ${PROJECT_SOURCE_DIR}/surface/surface_export.h)
-# The same two headers under include/tolix in the build tree, for the build's own hosts.
+# The same two headers as <tolix/...> in the module's include directory of the build tree
+# (cmake/include_dirs.cmake), for the build's own hosts.
 foreach(header IN LISTS TOLIX_PUBLIC_HEADERS)
   get_filename_component(name ${header} NAME)
-  configure_file(${header} ${PROJECT_BINARY_DIR}/include/tolix/${name} COPYONLY)
+  tolix_link_into(${TOLIX_MODULE_INCLUDE_DIR}/tolix ${name} ${header})
 endforeach()
 
 install(TARGETS tolix EXPORT tolixTargets

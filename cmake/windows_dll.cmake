@@ -14,14 +14,14 @@ set(TOLIX_DLL_NAME tolix-${TOLIX_WINDOWS_FLAVOUR})
 
 # The version resource on its own: the resource compiler takes none of the C++ options.
 enable_language(RC)
-configure_file(surface/version.rc.in ${CMAKE_CURRENT_BINARY_DIR}/version.rc @ONLY)
+configure_file(export/version.rc.in ${CMAKE_CURRENT_BINARY_DIR}/version.rc @ONLY)
 add_library(tolix_version_resource OBJECT ${CMAKE_CURRENT_BINARY_DIR}/version.rc)
 
-set(tolix_def_file ${CMAKE_CURRENT_SOURCE_DIR}/surface/exports-${TOLIX_WINDOWS_FLAVOUR}.def)
+set(tolix_def_file ${CMAKE_CURRENT_SOURCE_DIR}/export/exports-${TOLIX_WINDOWS_FLAVOUR}.def)
 target_sources(tolix PRIVATE
-  surface/dll_main.cpp
-  surface/windows_thread_generator.cpp
-  surface/windows_runtime_math.cpp
+  export/dll_main.cpp
+  export/windows_thread_generator.cpp
+  export/windows_runtime_math.cpp
   ${tolix_def_file}
   $<TARGET_OBJECTS:tolix_version_resource>)
 set_target_properties(tolix PROPERTIES

@@ -5,16 +5,12 @@
 #include <memory>
 #include <thread>
 
+#include "hostcheck/record_bytes.h"
 #include "surface/surface_export.h"
 
 namespace tolix::hostcheck {
 
 namespace {
-
-template <class T>
-void put(std::vector<unsigned char>& record, std::size_t offset, T value) {
-    std::memcpy(record.data() + offset, &value, sizeof value);
-}
 
 // One heap block per record: the guard bytes of the misalignment, then the record, and
 // nothing after it.
@@ -52,22 +48,22 @@ std::size_t surface_record_bytes(std::int32_t extra_last) {
 RecordBytes host_records(const SurfaceCase& c) {
     RecordBytes r{std::vector<unsigned char>(ray_record_bytes, c.fill),
                   std::vector<unsigned char>(surface_record_bytes(c.extra_last), c.fill)};
-    put(r.surface, offsetof(SurfaceData, request), c.request);
-    put(r.surface, offsetof(SurfaceData, item_index), c.item_index);
-    put(r.surface, offsetof(SurfaceData, fail_code), c.fail_code);
-    put(r.surface, offsetof(SurfaceData, param_last), c.param_last);
-    put(r.surface, offsetof(SurfaceData, extra_last), c.extra_last);
-    put(r.surface, offsetof(SurfaceData, index_before), c.index_before);
-    put(r.surface, offsetof(SurfaceData, index_after), c.index_after);
+    record_bytes::put_field(r.surface, offsetof(SurfaceData, request), c.request);
+    record_bytes::put_field(r.surface, offsetof(SurfaceData, item_index), c.item_index);
+    record_bytes::put_field(r.surface, offsetof(SurfaceData, fail_code), c.fail_code);
+    record_bytes::put_field(r.surface, offsetof(SurfaceData, param_last), c.param_last);
+    record_bytes::put_field(r.surface, offsetof(SurfaceData, extra_last), c.extra_last);
+    record_bytes::put_field(r.surface, offsetof(SurfaceData, index_before), c.index_before);
+    record_bytes::put_field(r.surface, offsetof(SurfaceData, index_after), c.index_after);
     for (std::size_t i = 0; i < 4; ++i) {
-        put(r.surface, offsetof(SurfaceData, param) + 8 * i, c.base_angle[i]);
+        record_bytes::put_field(r.surface, offsetof(SurfaceData, param) + 8 * i, c.base_angle[i]);
     }
     for (std::size_t i = 0; i < 8; ++i) {
-        put(r.surface, offsetof(SurfaceData, extra) + 8 * (i + 1), c.extra_angle[i]);
+        record_bytes::put_field(r.surface, offsetof(SurfaceData, extra) + 8 * (i + 1), c.extra_angle[i]);
     }
     for (std::size_t i = 0; i < 3; ++i) {
-        put(r.ray, offsetof(RayData, pos_x) + 8 * i, c.position[i]);
-        put(r.ray, offsetof(RayData, dir_x) + 8 * i, c.direction[i]);
+        record_bytes::put_field(r.ray, offsetof(RayData, pos_x) + 8 * i, c.position[i]);
+        record_bytes::put_field(r.ray, offsetof(RayData, dir_x) + 8 * i, c.direction[i]);
     }
     return r;
 }

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "jitter/random_int.h"
-#include "optics/vector3.h"
 
 namespace tolix::jitter {
 
@@ -42,12 +41,6 @@ constexpr Jitter draw_jitter(Source& source) noexcept {
         j.jitter_y = draw();
     }
     return j;
-}
-
-// The start of the retry ray: moved in x and y, z unchanged.
-constexpr optics::Vector3 jittered_start(optics::Vector3 position, Jitter j) noexcept {
-    return {position.x + static_cast<double>(j.jitter_x) * jitter_step,
-            position.y + static_cast<double>(j.jitter_y) * jitter_step, position.z};
 }
 
 }  // namespace tolix::jitter

@@ -75,7 +75,11 @@ Pyramid build_pyramid(const PyramidAngles& angles) noexcept {
     // identity for zero.
     SineCosine t[4];
     SineCosine d[4];
-    if (distinct(tilt) & distinct(cross) & nonzero(cross)) {
+    // The three tests all made, with no branch between them.
+    const bool tilts_distinct = distinct(tilt);
+    const bool cross_distinct = distinct(cross);
+    const bool cross_nonzero = nonzero(cross);
+    if (tilts_distinct & cross_distinct & cross_nonzero) {
         // Nothing to share: the eight pairs one after another, as fast as the library goes.
         for (int k = 0; k < 4; ++k) {
             t[k] = sine_cosine(tilt[k]);
@@ -89,13 +93,12 @@ Pyramid build_pyramid(const PyramidAngles& angles) noexcept {
     // Facet 1 tipped by d1 towards +y, then by t1 towards -x; facets 2 to 4 are the same
     // construction turned by one, two and three quarter turns about z. A leading minus is
     // a negation, so a zero cross tilt leaves -0 in facet 2's x and facet 3's y.
-    constexpr Vector3 apex{0.0, 0.0, 0.0};
     const Vector3 n1{-(d[0].cosine * t[0].sine), d[0].sine, t[0].cosine * d[0].cosine};
     const Vector3 n2{-d[1].sine, -(d[1].cosine * t[1].sine), t[1].cosine * d[1].cosine};
     const Vector3 n3{d[2].cosine * t[2].sine, -d[2].sine, t[2].cosine * d[2].cosine};
     const Vector3 n4{d[3].sine, d[3].cosine * t[3].sine, t[3].cosine * d[3].cosine};
     // NaN in facet 1's normal.x fails the comparison and gives -1.
-    return {{{{apex, n1}, {apex, n2}, {apex, n3}, {apex, n4}}}, n1.x <= 0.0 ? 1.0 : -1.0};
+    return {{{n1}, {n2}, {n3}, {n4}}, n1.x <= 0.0 ? 1.0 : -1.0};
 }
 
 }  // namespace tolix::optics

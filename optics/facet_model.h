@@ -7,14 +7,16 @@
 
 namespace tolix::optics {
 
+// Every facet's plane passes through the apex, the origin of the surface's coordinates.
+inline constexpr Vector3 apex{0.0, 0.0, 0.0};
+
 struct Facet {
-    Vector3 point;   // a point on the plane: always the apex (0, 0, 0)
     Vector3 normal;  // unit normal of the plane, pointing towards +z for angles inside ±90°
 };
 
 struct Pyramid {
-    std::array<Facet, 4> facets;  // facets 1 to 4, in turn counterclockwise around the apex
-    double orient_sign;           // +1.0 or -1.0, chosen by facet 1's normal.x
+    Facet facets[4];     // facets 1 to 4, in turn counterclockwise around the apex
+    double orient_sign;  // +1.0 or -1.0, chosen by facet 1's normal.x
 };
 
 // The twelve angles of the host's tables, in degrees, index 0 for facet 1.

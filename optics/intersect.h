@@ -1,4 +1,4 @@
-// Where a ray meets a facet plane, and which facet of the pyramid it hits.
+// Which facet of the pyramid a ray hits, and where.
 //
 // The ray is a whole line: a plane met behind the start counts like one ahead of it.
 #pragma once
@@ -12,47 +12,16 @@ namespace tolix::optics {
 // least this; a wedge coefficient passes when it is at least its negation.
 inline constexpr double hit_tolerance = 0x1p-126;
 
-enum class PlaneResult : int { met = 0, missed = 1 };
-
-struct PlaneHit {
-    Vector3 point;              // X + λ·D; the plane's own point when the plane is missed
-    PlaneResult plane_missed;
-};
-
-// 0 when no facet is hit, else the facet number 1 to 4.
-inline constexpr int no_facet = 0;
-
 struct PyramidHit {
-    Vector3 point;  // the hit on facet hit_facet's plane; facet 1's plane hit on a miss
-    int hit_facet;
+    Vector3 point;  // the hit on facet hit_facet's plane; on a miss facet 1's plane hit, or
+                    // the apex when that plane is not met
+    int hit_facet;  // 1 to 4, or 0 when no facet is hit
 };
 
-PlaneHit intersect_plane(Vector3 start, Vector3 direction, Vector3 plane_point,
-                         Vector3 plane_normal) noexcept;
-
-// What the intersection needs of a pyramid whatever the ray, formed once per pyramid:
-// facet k's point and normal, its first ridge a (shared with the facet before), its second
-// ridge b (shared with the facet after) and the dot products dot(a, a), dot(b, b), dot(a, b),
-// one lane per facet.
-struct PreparedPyramid {
-    struct Lanes {
-        alignas(32) double v[4];
-    };
-    Lanes point_x, point_y, point_z;
-    Lanes normal_x, normal_y, normal_z;
-    Lanes first_x, first_y, first_z;
-    Lanes second_x, second_y, second_z;
-    Lanes first_square, second_square, ridge_product;
-    bool apex_at_origin;  // every facet point is (+0, +0, +0), as build_pyramid makes them
-};
-
-PreparedPyramid prepare_pyramid(const Pyramid& pyramid) noexcept;
-
-// Meets the ray with all four planes at once and takes the first facet that passes: the
-// same hit, point and bits as testing the facets one after another.
-PyramidHit intersect_pyramid(Vector3 start, Vector3 direction, const PreparedPyramid& pyramid) noexcept;
-
-// The same, preparing the pyramid for this one ray.
-PyramidHit intersect_pyramid(Vector3 start, Vector3 direction, const Pyramid& pyramid) noexcept;
+// intersect_pyramid from `start` and, only when that finds no facet, once more from
+// `retry_start` along the same direction: the sag request's query. With retry_start equal to
+// start it is the single attempt.
+PyramidHit intersect_with_retry(const Pyramid& pyramid, Vector3 start, Vector3 retry_start,
+                                Vector3 direction) noexcept;
 
 }  // namespace tolix::optics

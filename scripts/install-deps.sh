@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a group of jobs needs, when they are missing.
 # Usage: scripts/install-deps.sh GROUP...
-#   groups: build, sanitizers, fuzz, mingw, windows, preview, bench, web, docs, release
+#   groups: build, sanitizers, clang, fuzz, mingw, windows, preview, bench, web, docs, release
 # As root it uses apt-get; otherwise it only reports what is missing. With CI=true a
 # missing package is an error, never a silent skip.
 #
@@ -36,6 +36,7 @@ packages_for() {
     build) echo "cmake ninja-build g++ libgtest-dev libgmock-dev binutils" ;;
     # g++ brings its own compiler's sanitizer runtimes (libgcc-<version>-dev).
     sanitizers) echo "g++" ;;
+    clang) echo "clang" ;;
     fuzz)
       local v
       v=$(default_version_of clang)

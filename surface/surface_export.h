@@ -27,8 +27,43 @@
 extern "C" {
 #endif
 
-/* Answers the request in surface->request. Returns 0 when it was carried out, or for a
- * trace the host's fail_code (no facet hit) or its negation (total internal reflection).
+/* Answers the request in surface->request.
+ *
+ * Records. Both are the host's (surface/host_records.h); the module reads and writes single
+ * fields at their byte offsets and keeps no pointer or copy after the call. They may sit at
+ * any address (no alignment is assumed) and need not be as long as sizeof says: `ray`
+ * needs its first 128 bytes and, for the text requests, 11 bytes of `text` at offset 168;
+ * `surface` needs everything up to and including extra[8], and for Defaults also extra
+ * entries up to extra_last when that is larger.
+ *
+ * Every call, whatever the request, reads the ray position and direction and the twelve
+ * angles (param[0..3], extra[1..8]), and advances the calling thread's jitter generator by
+ * two to five draws. It then answers, writing only the fields named here:
+ *
+ *   Describe (0)       item_index 0: text "tolix_v1.0"; 1 or 2: text ""; else nothing.
+ *   NameParameter (1)  item_index 0 to 3: text "Angle B1".."Angle B4"; else text "".
+ *   NameExtra (2)      item_index 1 to 8: text "Angle dB1".."Angle dB4", "Angle dT1"..
+ *                      "Angle dT4"; else text "".
+ *   Sag (3)            sag_primary and sag_secondary, the same value.
+ *   TraceFlat (4),     a hit: path_length (from the position on entry), pos_z, pos_x,
+ *   Trace (5)          pos_y (the hit point), normal_x..normal_z (minus the facet's unit
+ *                      normal), dir_x..dir_z (refracted with index_before and
+ *                      index_after; mirrored when index_after = -index_before), and for
+ *                      TraceFlat pos_z once more, 0.0. No facet, also from the jittered
+ *                      retry: nothing. Total internal reflection: all of a hit but dir.
+ *   Index (6)          refr_index (index_after), grad_x..grad_z (0.0).
+ *   Defaults (7)       param[0..min(param_last, 200)] := 0.0, then param[0..3] := 10.0,
+ *                      then extra[0..extra_last] := 0.0; a negative bound clears nothing.
+ *   anything else      nothing.
+ *
+ * Returns 0, except for a trace: fail_code, unchanged, when no facet is hit, and its 32-bit
+ * negation on total internal reflection. No input is rejected: any double and any integer
+ * is answered without a fault; NaN angles or rays give NaN answers or a miss.
+ *
+ * Threads. Any number of host threads may call at once, on any records of their own. The
+ * call takes no lock, allocates nothing and shares nothing between threads: each thread's
+ * generator starts from the same fixed state at its first call, so the jitter a trace gets
+ * depends only on the calls made before it on the same thread.
  *
  * Floating-point state: any the calling thread is in. The call computes in its own (round
  * to nearest, no flush-to-zero or denormals-are-zero, exceptions masked; on 32-bit x86 the

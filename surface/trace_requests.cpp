@@ -1,5 +1,6 @@
 #include "surface/trace_requests.h"
 
+#include "optics/intersect.h"
 #include "optics/trace_pyramid.h"
 #include "surface/record_fields.h"
 
@@ -14,20 +15,17 @@ std::int32_t trace_ray(RayData* ray, const SurfaceData* surface, const CallPrepa
     const optics::PyramidTrace t = optics::trace_pyramid(
         prepared.pyramid, prepared.start, prepared.retry_start, prepared.direction,
         load_double(surface, offsetof(SurfaceData, index_before)), load_double(surface, offsetof(SurfaceData, index_after)));
-    if (t.hit.hit_facet == optics::no_facet) {
+    if (t.outcome == optics::TraceOutcome::missed) {
         return fail_code;
     }
-    const optics::Vector3 h = t.hit.point;
     store_double(ray, offsetof(RayData, path_length), t.path_length);
-    store_double(ray, offsetof(RayData, pos_z), h.z);
-    store_double(ray, offsetof(RayData, pos_x), h.x);
-    store_double(ray, offsetof(RayData, pos_y), h.y);
-
-    const optics::Vector3 n = prepared.pyramid.facets[static_cast<std::size_t>(t.hit.hit_facet - 1)].normal;
-    store_double(ray, offsetof(RayData, normal_x), -n.x);
-    store_double(ray, offsetof(RayData, normal_y), -n.y);
-    store_double(ray, offsetof(RayData, normal_z), -n.z);
-    if (t.refraction != optics::refracted) {
+    store_double(ray, offsetof(RayData, pos_z), t.point.z);
+    store_double(ray, offsetof(RayData, pos_x), t.point.x);
+    store_double(ray, offsetof(RayData, pos_y), t.point.y);
+    store_double(ray, offsetof(RayData, normal_x), t.normal.x);
+    store_double(ray, offsetof(RayData, normal_y), t.normal.y);
+    store_double(ray, offsetof(RayData, normal_z), t.normal.z);
+    if (t.outcome == optics::TraceOutcome::totally_reflected) {
         return negate_code(fail_code);
     }
     store_double(ray, offsetof(RayData, dir_x), t.direction.x);

@@ -10,7 +10,7 @@
 
 #include "host_buffers.h"
 #include "optics/facet_model.h"
-#include "optics/intersect.h"
+#include "plain_reference.h"
 #include "surface/surface_export.h"
 
 namespace tolix::testing {
@@ -85,7 +85,7 @@ PlannedCall planned_call(int i) {
     call.host.set_bounds((i % 13) * 25 - 25, i % 17 - 1);  // param_last up to 275; extra inside the table
     const bool intersects = request == Sag || request == TraceFlat || request == Trace;
     call.depends_on_jitter =
-        intersects && optics::intersect_pyramid(start, direction, optics::build_pyramid(angles)).hit_facet == optics::no_facet;
+        intersects && plain::intersect_pyramid(start, direction, plain::build_pyramid(angles)).hit_facet == 0;
     return call;
 }
 

@@ -9,6 +9,7 @@
 
 #include "host_buffers.h"
 #include "jitter/jitter.h"
+#include "plain_reference.h"
 #include "retry_fixture.h"
 #include "surface/surface_export.h"
 
@@ -28,8 +29,8 @@ TraceOutcome predicted(const NearMiss& m, int calls_before) {
         j = jitter::draw_jitter(g);
     }
     const optics::PyramidHit h =
-        optics::intersect_pyramid(jitter::jittered_start(m.start, j), m.direction, m.pyramid);
-    return {h.hit_facet == optics::no_facet ? 9 : 0, h.hit_facet == optics::no_facet ? m.start : h.point};
+        plain::intersect_pyramid(plain::jittered_start(m.start, j), m.direction, m.pyramid);
+    return {h.hit_facet == 0 ? 9 : 0, h.hit_facet == 0 ? m.start : h.point};
 }
 
 // In a new thread: one call of `earlier` (if any), then the trace.
@@ -61,7 +62,7 @@ void expect_same(const TraceOutcome& got, const TraceOutcome& want) {
 
 TEST(Generator, FirstCallAfterLoadingUsesTheFirstJitter) {
     const NearMiss m = near_miss(1e-6);
-    ASSERT_EQ(optics::intersect_pyramid(m.start, m.direction, m.pyramid).hit_facet, optics::no_facet);
+    ASSERT_EQ(plain::intersect_pyramid(m.start, m.direction, m.pyramid).hit_facet, 0);
     const TraceOutcome first = predicted(m, 0);
     const TraceOutcome second = predicted(m, 1);
     ASSERT_NE(first.result == 0 ? first.position.y : -1.0, second.result == 0 ? second.position.y : -1.0)

@@ -8,6 +8,7 @@
 
 #include "host_buffers.h"
 #include "optics/facet_model.h"
+#include "plain_reference.h"
 #include "surface/surface_export.h"
 #include "seeded_uniform.h"
 
@@ -56,7 +57,7 @@ TEST(TraceRequest, RefractsAtFacetOne) {
         EXPECT_NEAR(host.ray_field(offsetof(RayData, path_length)), 5.0 + tan10, 1e-10);
 
         // The negated normal of facet 1, bit for bit: -0 where the facet has +0.
-        const optics::Vector3 n = optics::build_pyramid(default_angles()).facets[0].normal;
+        const optics::Vector3 n = plain::build_pyramid(default_angles()).facets[0].normal;
         const optics::Vector3 got = host.ray_vector(offsetof(RayData, normal_x));
         EXPECT_EQ(bits(got.x), bits(-n.x));
         EXPECT_EQ(bits(got.y), bits(-0.0));
@@ -112,7 +113,7 @@ TEST(TraceRequest, MirrorReflectsAboutTheFacet) {
 TEST(TraceRequest, PathLengthAndHitFollowTheStatedOrder) {
     // Squares added z, x, y; the hit formed as λ·D + X with the plane's λ.
     SeededUniform uniform(2024);
-    const optics::Pyramid p = optics::build_pyramid(default_angles());
+    const optics::Pyramid p = plain::build_pyramid(default_angles());
     for (int i = 0; i < 3000; ++i) {
         const optics::Vector3 start{uniform(-3, 3), uniform(-3, 3), uniform(-30, 30)};
         const optics::Vector3 dir{uniform(-0.5, 0.5), uniform(-0.5, 0.5), 1.0};

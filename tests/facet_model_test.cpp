@@ -30,9 +30,9 @@ TEST(FacetModel, DefaultPyramidNormals) {
         EXPECT_EQ(bits(n.x), bits(want[k].x)) << "facet " << k + 1;
         EXPECT_EQ(bits(n.y), bits(want[k].y)) << "facet " << k + 1;
         EXPECT_EQ(bits(n.z), bits(want[k].z)) << "facet " << k + 1;
-        EXPECT_EQ(bits(p.facets[k].point.x) | bits(p.facets[k].point.y) | bits(p.facets[k].point.z), 0u);
     }
     EXPECT_EQ(p.orient_sign, 1.0);
+    EXPECT_EQ(bits(apex.x) | bits(apex.y) | bits(apex.z), 0u) << "every plane passes through (+0, +0, +0)";
 }
 
 TEST(FacetModel, AllZeroAnglesGiveFourDistinctFlooredFacets) {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "hostcheck/record_bytes.h"
 #include "optics/facet_model.h"
 #include "optics/vector3.h"
 #include "surface/host_records.h"
@@ -33,35 +34,23 @@ struct HostBuffers {
     RayData* ray_record() { return reinterpret_cast<RayData*>(ray.data()); }
     SurfaceData* surface_record() { return reinterpret_cast<SurfaceData*>(surface.data()); }
 
-    void put_double(std::vector<unsigned char>& record, std::size_t offset, double v) {
-        std::memcpy(record.data() + offset, &v, sizeof v);
-    }
-    void put_int32(std::vector<unsigned char>& record, std::size_t offset, std::int32_t v) {
-        std::memcpy(record.data() + offset, &v, sizeof v);
-    }
-    static double get_double(const std::vector<unsigned char>& record, std::size_t offset) {
-        double v;
-        std::memcpy(&v, record.data() + offset, sizeof v);
-        return v;
-    }
-
     void set_request(std::int32_t request, std::int32_t item_index = 0) {
-        put_int32(surface, offsetof(SurfaceData, request), request);
-        put_int32(surface, offsetof(SurfaceData, item_index), item_index);
+        record_bytes::put_field<std::int32_t>(surface, offsetof(SurfaceData, request), request);
+        record_bytes::put_field<std::int32_t>(surface, offsetof(SurfaceData, item_index), item_index);
     }
-    void set_fail_code(std::int32_t code) { put_int32(surface, offsetof(SurfaceData, fail_code), code); }
+    void set_fail_code(std::int32_t code) { record_bytes::put_field<std::int32_t>(surface, offsetof(SurfaceData, fail_code), code); }
     void set_bounds(std::int32_t param_last, std::int32_t extra_last) {
-        put_int32(surface, offsetof(SurfaceData, param_last), param_last);
-        put_int32(surface, offsetof(SurfaceData, extra_last), extra_last);
+        record_bytes::put_field<std::int32_t>(surface, offsetof(SurfaceData, param_last), param_last);
+        record_bytes::put_field<std::int32_t>(surface, offsetof(SurfaceData, extra_last), extra_last);
     }
     void set_indices(double before, double after) {
-        put_double(surface, offsetof(SurfaceData, index_before), before);
-        put_double(surface, offsetof(SurfaceData, index_after), after);
+        record_bytes::put_field<double>(surface, offsetof(SurfaceData, index_before), before);
+        record_bytes::put_field<double>(surface, offsetof(SurfaceData, index_after), after);
     }
-    void set_param(std::size_t i, double v) { put_double(surface, offsetof(SurfaceData, param) + 8 * i, v); }
-    void set_extra(std::size_t i, double v) { put_double(surface, offsetof(SurfaceData, extra) + 8 * i, v); }
-    double param(std::size_t i) const { return get_double(surface, offsetof(SurfaceData, param) + 8 * i); }
-    double extra(std::size_t i) const { return get_double(surface, offsetof(SurfaceData, extra) + 8 * i); }
+    void set_param(std::size_t i, double v) { record_bytes::put_field<double>(surface, offsetof(SurfaceData, param) + 8 * i, v); }
+    void set_extra(std::size_t i, double v) { record_bytes::put_field<double>(surface, offsetof(SurfaceData, extra) + 8 * i, v); }
+    double param(std::size_t i) const { return record_bytes::get_field<double>(surface, offsetof(SurfaceData, param) + 8 * i); }
+    double extra(std::size_t i) const { return record_bytes::get_field<double>(surface, offsetof(SurfaceData, extra) + 8 * i); }
 
     void set_angles(const optics::PyramidAngles& a) {
         for (std::size_t k = 0; k < 4; ++k) {
@@ -71,16 +60,16 @@ struct HostBuffers {
         }
     }
     void set_ray(optics::Vector3 start, optics::Vector3 direction) {
-        put_double(ray, offsetof(RayData, pos_x), start.x);
-        put_double(ray, offsetof(RayData, pos_y), start.y);
-        put_double(ray, offsetof(RayData, pos_z), start.z);
-        put_double(ray, offsetof(RayData, dir_x), direction.x);
-        put_double(ray, offsetof(RayData, dir_y), direction.y);
-        put_double(ray, offsetof(RayData, dir_z), direction.z);
+        record_bytes::put_field<double>(ray, offsetof(RayData, pos_x), start.x);
+        record_bytes::put_field<double>(ray, offsetof(RayData, pos_y), start.y);
+        record_bytes::put_field<double>(ray, offsetof(RayData, pos_z), start.z);
+        record_bytes::put_field<double>(ray, offsetof(RayData, dir_x), direction.x);
+        record_bytes::put_field<double>(ray, offsetof(RayData, dir_y), direction.y);
+        record_bytes::put_field<double>(ray, offsetof(RayData, dir_z), direction.z);
     }
-    double ray_field(std::size_t offset) const { return get_double(ray, offset); }
+    double ray_field(std::size_t offset) const { return record_bytes::get_field<double>(ray, offset); }
     optics::Vector3 ray_vector(std::size_t offset) const {
-        return {get_double(ray, offset), get_double(ray, offset + 8), get_double(ray, offset + 16)};
+        return {record_bytes::get_field<double>(ray, offset), record_bytes::get_field<double>(ray, offset + 8), record_bytes::get_field<double>(ray, offset + 16)};
     }
     std::string text() const {
         return std::string(reinterpret_cast<const char*>(ray.data() + offsetof(RayData, text)));

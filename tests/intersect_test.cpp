@@ -8,6 +8,7 @@
 
 #include "optics/facet_model.h"
 #include "optics/intersect.h"
+#include "plain_reference.h"
 #include "seeded_uniform.h"
 
 namespace tolix::optics {
@@ -20,6 +21,13 @@ PyramidAngles base_angles(double b1, double b2, double b3, double b4) {
 }
 
 const Pyramid default_pyramid = build_pyramid(base_angles(10, 10, 10, 10));
+
+// One attempt of the module's own intersection: the retry from the same start is that
+// attempt once more.
+PyramidHit intersect_pyramid(Vector3 start, Vector3 direction, const Pyramid& pyramid) {
+    return intersect_with_retry(pyramid, start, start, direction);
+}
+
 constexpr Vector3 up{0, 0, 1};
 constexpr double rise = 0.1763269807;  // tan 10 degrees, to ten digits
 
@@ -52,44 +60,47 @@ INSTANTIATE_TEST_SUITE_P(
                       FacetCase{{1, 1, 0}, 1, {1, 1, rise}}, FacetCase{{1, -1, 0}, 1, {1, -1, rise}},
                       FacetCase{{-1, 1, 0}, 2, {-1, 1, rise}}));
 
-TEST(IntersectPlane, WorkedExampleLambdasAndHitOrder) {
-    // λ·D + X, component by component; λ for each facet of start (1, 0.5, 0).
-    const double lambdas[4] = {0.1763269807, 0.08816349037, -0.1763269807, -0.08816349037};
-    for (int k = 0; k < 4; ++k) {
-        const Facet& f = default_pyramid.facets[k];
-        const PlaneHit h = intersect_plane({1, 0.5, 0}, up, f.point, f.normal);
-        ASSERT_EQ(h.plane_missed, PlaneResult::met);
-        EXPECT_NEAR(h.point.z, lambdas[k], 1e-10);
-        const double lambda = dot(difference(f.point, {1, 0.5, 0}), f.normal) / dot(up, f.normal);
-        EXPECT_EQ(bits(h.point.z), bits(lambda * 1.0 + 0.0));
-    }
-}
-
-TEST(IntersectPlane, MeetsOnlyAlongTheNormalFromTheTolerance) {
-    const Vector3 n{0, 0, 1};
-    const Vector3 origin{0, 0, 0};
+TEST(IntersectPyramid, MeetsAPlaneOnlyAlongItsNormalFromTheTolerance) {
+    // All angles zero: every normal's z is exactly 1 and its x and y are 0 or ±angle_floor, so
+    // along (0, 0, δ) every dot(D, N) is exactly δ. From (-1, -0.5, 0) facet 3 is hit where
+    // its plane is met; where no plane is met the point is the apex, and a NaN δ goes on
+    // past the plane test to a NaN hit.
+    const Pyramid flat = build_pyramid(base_angles(0, 0, 0, 0));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     struct {
         double delta;
-        PlaneResult expected;
-    } cases[] = {{0.0, PlaneResult::missed},
-                 {-0.0, PlaneResult::missed},
-                 {-1.0, PlaneResult::missed},
-                 {1e-40, PlaneResult::missed},
-                 {std::nextafter(hit_tolerance, 0.0), PlaneResult::missed},
-                 {hit_tolerance, PlaneResult::met},
-                 {1.0, PlaneResult::met},
-                 // NaN goes on past the test (and makes a NaN hit).
-                 {std::numeric_limits<double>::quiet_NaN(), PlaneResult::met}};
+        int facet;
+    } cases[] = {{0.0, 0}, {-0.0, 0}, {-1.0, 0}, {1e-40, 0}, {std::nextafter(hit_tolerance, 0.0), 0},
+                 {hit_tolerance, 3}, {1.0, 3}};
     for (const auto& c : cases) {
-        const PlaneHit h = intersect_plane({0, 0, -1}, {0, 0, c.delta}, origin, n);
-        EXPECT_EQ(h.plane_missed, c.expected) << "delta " << c.delta;
+        const PyramidHit h = intersect_pyramid({-1, -0.5, 0}, {0, 0, c.delta}, flat);
+        EXPECT_EQ(h.hit_facet, c.facet) << "delta " << c.delta;
+        if (c.facet == 0) {
+            EXPECT_EQ(bits(h.point.z), bits(0.0)) << "delta " << c.delta;
+        }
     }
+    const PyramidHit h = intersect_pyramid({-1, -0.5, 0}, {0, 0, nan}, flat);
+    EXPECT_EQ(h.hit_facet, 0);
+    EXPECT_TRUE(std::isnan(h.point.z));
     EXPECT_EQ(bits(hit_tolerance), 0x3810000000000000u);
+}
+
+TEST(IntersectWithRetry, TriesTheRetryStartOnlyAfterAMiss) {
+    // A hit from the start stands whatever the retry start; a miss from it takes the retry's.
+    const PyramidHit first = intersect_with_retry(default_pyramid, {1, 0.5, 0}, {0.5, 1, 0}, up);
+    EXPECT_EQ(first.hit_facet, 1);
+    const PyramidHit retried = intersect_with_retry(default_pyramid, {0.3, 0.2, 0}, {0.5, 1, 0}, {0, 0, -1});
+    EXPECT_EQ(retried.hit_facet, 0);
+    const Pyramid steep = build_pyramid(base_angles(60, 60, 60, 60));
+    const Vector3 lean{-0.6, 0.0, 0.8};
+    const PyramidHit second = intersect_with_retry(steep, {-0.5, 0.0, 0.0}, {0.5, 0.0, 0.0}, lean);
+    EXPECT_EQ(second.hit_facet, 1);
+    EXPECT_EQ(bits(second.point.x), bits(intersect_pyramid({0.5, 0.0, 0.0}, lean, steep).point.x));
 }
 
 TEST(IntersectPyramid, MissesAgainstTheNormals) {
     const PyramidHit h = intersect_pyramid({0.3, 0.2, 0}, {0, 0, -1}, default_pyramid);
-    EXPECT_EQ(h.hit_facet, no_facet);
+    EXPECT_EQ(h.hit_facet, 0);
 }
 
 TEST(IntersectPyramid, MissReturnsFacetOnesPlaneHit) {
@@ -99,20 +110,20 @@ TEST(IntersectPyramid, MissReturnsFacetOnesPlaneHit) {
     const Vector3 start{-0.5, 0.0, 0.0};
     const Vector3 dir{-0.6, 0.0, 0.8};
     const PyramidHit miss = intersect_pyramid(start, dir, steep);
-    EXPECT_EQ(miss.hit_facet, no_facet);
-    const PlaneHit on_facet_1 = intersect_plane(start, dir, steep.facets[0].point, steep.facets[0].normal);
-    ASSERT_EQ(on_facet_1.plane_missed, PlaneResult::met);
+    EXPECT_EQ(miss.hit_facet, 0);
+    const plain::PlaneHit on_facet_1 = plain::intersect_plane(start, dir, apex, steep.facets[0].normal);
+    ASSERT_TRUE(on_facet_1.met);
     EXPECT_EQ(bits(miss.point.x), bits(on_facet_1.point.x));
     EXPECT_EQ(bits(miss.point.z), bits(on_facet_1.point.z));
 
     // Leaning towards +x, facet 1's plane itself is not met: the point is the apex.
     const PyramidHit far = intersect_pyramid({0.5, 0.0, 0.0}, {0.6, 0.0, 0.8}, steep);
-    EXPECT_EQ(far.hit_facet, no_facet);
+    EXPECT_EQ(far.hit_facet, 0);
     EXPECT_EQ(bits(far.point.z), bits(0.0));
 
     const PyramidHit nan_ray =
         intersect_pyramid({std::numeric_limits<double>::quiet_NaN(), 0, 0}, up, default_pyramid);
-    EXPECT_EQ(nan_ray.hit_facet, no_facet);
+    EXPECT_EQ(nan_ray.hit_facet, 0);
     EXPECT_TRUE(std::isnan(nan_ray.point.z));
 }
 
@@ -152,7 +163,7 @@ TEST(IntersectPyramid, HitLiesOnItsPlaneAndTheReportedFacetFacesTheRay) {
         const Vector3 start{uniform(-2, 2), uniform(-2, 2), uniform(-5, 5)};
         const Vector3 dir{uniform(-0.2, 0.2), uniform(-0.2, 0.2), 1.0};
         const PyramidHit h = intersect_pyramid(start, dir, p);
-        if (h.hit_facet == no_facet) {
+        if (h.hit_facet == 0) {
             continue;
         }
         const Vector3 n = p.facets[h.hit_facet - 1].normal;

@@ -1,4 +1,4 @@
-// random_int's rejection, draw_jitter's redraw rules and the retry start, fed exact sequences.
+// random_int's rejection and draw_jitter's redraw rules, fed exact sequences.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -90,11 +90,7 @@ TEST(Generator, StaysInRangeAndCoversEveryResult) {
     }
 }
 
-TEST(JitteredStart, MovesXAndYByMultiplesOfTheStep) {
-    const optics::Vector3 start = jittered_start({1.0, 2.0, 3.0}, {3, -2});
-    EXPECT_EQ(start.x, 1.0 + 3.0 * jitter_step);
-    EXPECT_EQ(start.y, 2.0 + -2.0 * jitter_step);
-    EXPECT_EQ(start.z, 3.0);
+TEST(JitterStep, IsOneStepBelowTheDoubleNearestOneTenThousandth) {
     EXPECT_NE(jitter_step, 0.0001);
     EXPECT_EQ(std::nextafter(jitter_step, 1.0), 0.0001);
 }

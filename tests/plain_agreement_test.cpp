@@ -20,12 +20,18 @@
 #include <vector>
 
 #include "host_buffers.h"
+#include "optics/facet_kernel.h"
 #include "optics/facet_model.h"
 #include "optics/intersect.h"
-#include "optics/lane_kernels.h"
 #include "optics/refract.h"
+#include "optics/trace_pyramid.h"
 #include "plain_reference.h"
 #include "surface/dispatch.h"
+
+namespace tolix::optics::kernel {
+// The variant's name in a failing test's message.
+void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
+}  // namespace tolix::optics::kernel
 
 namespace tolix::testing {
 namespace {
@@ -154,28 +160,23 @@ TEST(FastCore, BuildPyramidMatchesThePlainOne) {
         const optics::Pyramid plain = plain::build_pyramid(a);
         for (std::size_t k = 0; k < 4; ++k) {
             ASSERT_TRUE(same(fast.facets[k].normal, plain.facets[k].normal)) << "pyramid " << i << ", facet " << k + 1;
-            ASSERT_TRUE(same(fast.facets[k].point, plain.facets[k].point)) << "pyramid " << i << ", facet " << k + 1;
         }
         ASSERT_EQ(bits(fast.orient_sign), bits(plain.orient_sign)) << "pyramid " << i;
     }
 }
 
-// The two kernels that meet the four facets at once, each checked on its own.
-struct Kernel {
-    const char* name;
-    bool needs_four_lanes;
-    optics::PyramidHit (*intersect)(Vector3, Vector3, const optics::PreparedPyramid&) noexcept;
-    optics::PyramidHit (*retry)(const optics::Pyramid&, Vector3, Vector3, Vector3) noexcept;
-    optics::PyramidTrace (*trace)(const optics::Pyramid&, Vector3, Vector3, Vector3, double, double) noexcept;
-};
+// Every variant of the kernel this build has (scalar, vector lanes), each checked on its own.
+std::vector<optics::kernel::Variant> kernel_variants() {
+    int count = 0;
+    const optics::kernel::Variant* v = optics::kernel::variants(count);
+    return {v, v + count};
+}
 
-void PrintTo(const Kernel& k, std::ostream* os) { *os << k.name; }
-
-class FastKernel : public ::testing::TestWithParam<Kernel> {
+class FastKernel : public ::testing::TestWithParam<optics::kernel::Variant> {
 protected:
     void SetUp() override {
-        if (GetParam().needs_four_lanes && !optics::kernels::four_lanes_available()) {
-            GTEST_SKIP() << "this processor has no 256-bit vectors";
+        if (!GetParam().available()) {
+            GTEST_SKIP() << "this processor cannot run the " << GetParam().name << " kernel";
         }
     }
 };
@@ -185,10 +186,10 @@ TEST_P(FastKernel, IntersectionMatchesThePlainOne) {
     int facet_count[5] = {};
     for (int i = 0; i < 40000; ++i) {
         const optics::Pyramid p = optics::build_pyramid(in.angles());
-        const optics::PreparedPyramid prepared = optics::prepare_pyramid(p);
         for (int r = 0; r < 12; ++r) {
             const TestRay ray = any_ray(p, in);
-            const optics::PyramidHit fast = GetParam().intersect(ray.start, ray.direction, prepared);
+            // The retry from the same start is the single attempt once more.
+            const optics::PyramidHit fast = GetParam().intersect(p, ray.start, ray.start, ray.direction);
             const optics::PyramidHit plain = plain::intersect_pyramid(ray.start, ray.direction, p);
             ASSERT_EQ(fast.hit_facet, plain.hit_facet) << "pyramid " << i << ", ray " << r;
             ASSERT_TRUE(same(fast.point, plain.point)) << "pyramid " << i << ", ray " << r;
@@ -201,29 +202,6 @@ TEST_P(FastKernel, IntersectionMatchesThePlainOne) {
     }
 }
 
-// A pyramid whose facet points are not the apex (no host makes one, but the functions take
-// any): P - X and H - P are then formed in full.
-TEST_P(FastKernel, FacetPointsAwayFromTheApexMatchThePlainOne) {
-    Inputs in(0x706F696E74);
-    for (int i = 0; i < 20000; ++i) {
-        optics::Pyramid p = optics::build_pyramid(in.angles());
-        for (optics::Facet& f : p.facets) {
-            f.point = {in.uniform(-0.1, 0.1), in.below(2) == 0 ? -0.0 : 0.0, in.uniform(-0.1, 0.1)};
-        }
-        const TestRay ray{in.start(), in.direction()};
-        const TestRay retry{in.start(), ray.direction};
-        const optics::PyramidHit plain = plain::intersect_pyramid(ray.start, ray.direction, p);
-        const optics::PyramidHit fast = GetParam().intersect(ray.start, ray.direction, optics::prepare_pyramid(p));
-        ASSERT_EQ(fast.hit_facet, plain.hit_facet) << "pyramid " << i;
-        ASSERT_TRUE(same(fast.point, plain.point)) << "pyramid " << i;
-        const optics::PyramidHit plain_retry =
-            plain.hit_facet != 0 ? plain : plain::intersect_pyramid(retry.start, ray.direction, p);
-        const optics::PyramidHit fast_retry = GetParam().retry(p, ray.start, retry.start, ray.direction);
-        ASSERT_EQ(fast_retry.hit_facet, plain_retry.hit_facet) << "pyramid " << i;
-        ASSERT_TRUE(same(fast_retry.point, plain_retry.point)) << "pyramid " << i;
-    }
-}
-
 // The trace of one ray: the attempts, the path length from the given start, the refraction
 // at the negated normal of the facet hit, as the plain steps give them.
 TEST_P(FastKernel, TraceMatchesThePlainSteps) {
@@ -231,21 +209,27 @@ TEST_P(FastKernel, TraceMatchesThePlainSteps) {
     const double indices[][2] = {{1.0, 1.5}, {1.5, 1.0}, {1.0, -1.0}, {1.5, 1.5}, {1.0, 0.0},
                                  {0.0, -0.0}, {nan, 1.0}, {1.0, inf}, {-1.5, 1.0}, {2.0, 1.0}};
     int reflected = 0;
+    int retried = 0;
     for (int i = 0; i < 100000; ++i) {
         const optics::Pyramid p = optics::build_pyramid(in.angles());
         const TestRay ray = any_ray(p, in);
-        const Vector3 retry_start{nudged(ray.start.x, 3), nudged(ray.start.y, -2), ray.start.z};
+        const Vector3 retry_start =
+            in.below(2) == 0 ? Vector3{nudged(ray.start.x, 3), nudged(ray.start.y, -2), ray.start.z} : in.start();
         const auto& ix = indices[in.below(std::size(indices))];
 
         optics::PyramidHit hit = plain::intersect_pyramid(ray.start, ray.direction, p);
         if (hit.hit_facet == 0) {
             hit = plain::intersect_pyramid(retry_start, ray.direction, p);
+            retried += hit.hit_facet != 0;
         }
-        ASSERT_TRUE(same(GetParam().retry(p, ray.start, retry_start, ray.direction).point, hit.point)) << "ray " << i;
+        const optics::PyramidHit fast_hit = GetParam().intersect(p, ray.start, retry_start, ray.direction);
+        ASSERT_EQ(fast_hit.hit_facet, hit.hit_facet) << "ray " << i;
+        ASSERT_TRUE(same(fast_hit.point, hit.point)) << "ray " << i;
         const optics::PyramidTrace fast = GetParam().trace(p, ray.start, retry_start, ray.direction, ix[0], ix[1]);
-        ASSERT_EQ(fast.hit.hit_facet, hit.hit_facet) << "ray " << i;
-        ASSERT_TRUE(same(fast.hit.point, hit.point)) << "ray " << i;
+        ASSERT_EQ(fast.hit_facet, hit.hit_facet) << "ray " << i;
+        ASSERT_TRUE(same(fast.point, hit.point)) << "ray " << i;
         if (hit.hit_facet == 0) {
+            ASSERT_EQ(fast.outcome, optics::TraceOutcome::missed) << "ray " << i;
             continue;
         }
         const double dz = ray.start.z - hit.point.z;
@@ -253,24 +237,25 @@ TEST_P(FastKernel, TraceMatchesThePlainSteps) {
         const double dy = ray.start.y - hit.point.y;
         ASSERT_TRUE(same(fast.path_length, std::sqrt((dz * dz + dx * dx) + dy * dy))) << "ray " << i;
         const Vector3 n = p.facets[static_cast<std::size_t>(hit.hit_facet - 1)].normal;
+        ASSERT_TRUE(same(fast.normal, {-n.x, -n.y, -n.z})) << "ray " << i;
         Vector3 d = ray.direction;
         const int result = plain::refract(ix[0], ix[1], d.x, d.y, d.z, -n.x, -n.y, -n.z);
-        ASSERT_EQ(fast.refraction, result) << "ray " << i;
+        ASSERT_EQ(fast.outcome,
+                  result == 0 ? optics::TraceOutcome::refracted : optics::TraceOutcome::totally_reflected)
+            << "ray " << i;
         if (result == 0) {
             ASSERT_TRUE(same(fast.direction, d)) << "ray " << i;
         }
         reflected += result != 0;
     }
     EXPECT_GT(reflected, 1000) << "total internal reflection is reached";
+    EXPECT_GT(retried, 1000) << "the retry hits";
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, FastKernel,
-                         ::testing::Values(Kernel{"two_lanes", false, optics::kernels::intersect_two_lanes,
-                                                  optics::kernels::retry_two_lanes, optics::kernels::trace_two_lanes},
-                                           Kernel{"four_lanes", true, optics::kernels::intersect_four_lanes,
-                                                  optics::kernels::retry_four_lanes,
-                                                  optics::kernels::trace_four_lanes}),
-                         [](const ::testing::TestParamInfo<Kernel>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Variants, FastKernel, ::testing::ValuesIn(kernel_variants()),
+                         [](const ::testing::TestParamInfo<optics::kernel::Variant>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(FastCore, RefractMatchesThePlainOne) {
     Inputs in(0x72656672);
@@ -279,12 +264,11 @@ TEST(FastCore, RefractMatchesThePlainOne) {
         const double after = in.below(4) == 0 ? -before : (in.below(8) == 0 ? in.special() : in.uniform(-2.0, 2.0));
         const Vector3 d = in.direction();
         const Vector3 n = in.direction();
-        Vector3 fast = d;
+        const optics::Refracted<double> fast = optics::refract(optics::index_ratio(before, after), d, n);
         Vector3 plain = d;
-        const int fast_result = optics::refract(before, after, fast.x, fast.y, fast.z, n.x, n.y, n.z);
         const int plain_result = plain::refract(before, after, plain.x, plain.y, plain.z, n.x, n.y, n.z);
-        ASSERT_EQ(fast_result, plain_result) << "case " << i;
-        ASSERT_TRUE(same(fast, plain)) << "case " << i;
+        ASSERT_EQ(fast.totally_reflected, plain_result != 0) << "case " << i;
+        ASSERT_TRUE(same(fast.direction, plain)) << "case " << i;
     }
 }
 

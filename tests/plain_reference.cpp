@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "jitter/jitter.h"
 
 namespace tolix::plain {
 
@@ -41,21 +40,6 @@ double tilt_of(double base_angle, double base_offset) {
     return t;
 }
 
-struct PlaneMeeting {
-    Vector3 point;
-    bool missed;
-};
-
-PlaneMeeting meet_plane(Vector3 start, Vector3 direction, Vector3 point, Vector3 normal) {
-    const double delta = dot3(direction, normal);
-    if (delta < tolerance) {
-        return {point, true};
-    }
-    const double lambda = dot3(minus(point, start), normal) / delta;
-    return {{lambda * direction.x + start.x, lambda * direction.y + start.y, lambda * direction.z + start.z},
-            false};
-}
-
 double load(const void* record, std::size_t offset) {
     double v;
     std::memcpy(&v, static_cast<const unsigned char*>(record) + offset, sizeof v);
@@ -72,7 +56,28 @@ std::int32_t load_int(const void* record, std::size_t offset) {
     return v;
 }
 
+constexpr Vector3 origin{0.0, 0.0, 0.0};
+
 }  // namespace
+
+double deg_to_rad(double degrees) { return radians(degrees); }
+
+double effective_tilt(double base_angle, double base_offset) { return tilt_of(base_angle, base_offset); }
+
+PlaneHit intersect_plane(Vector3 start, Vector3 direction, Vector3 plane_point, Vector3 plane_normal) {
+    const double delta = dot3(direction, plane_normal);
+    if (delta < tolerance) {
+        return {plane_point, false};
+    }
+    const double lambda = dot3(minus(plane_point, start), plane_normal) / delta;
+    return {{lambda * direction.x + start.x, lambda * direction.y + start.y, lambda * direction.z + start.z},
+            true};
+}
+
+Vector3 jittered_start(Vector3 position, jitter::Jitter j) {
+    return {position.x + static_cast<double>(j.jitter_x) * jitter::jitter_step,
+            position.y + static_cast<double>(j.jitter_y) * jitter::jitter_step, position.z};
+}
 
 optics::Pyramid build_pyramid(const optics::PyramidAngles& angles) {
     std::array<double, 4> st{};
@@ -88,10 +93,10 @@ optics::Pyramid build_pyramid(const optics::PyramidAngles& angles) {
         cd[k] = std::cos(d);
     }
     optics::Pyramid p{};
-    p.facets[0] = {{0.0, 0.0, 0.0}, {-(cd[0] * st[0]), sd[0], ct[0] * cd[0]}};
-    p.facets[1] = {{0.0, 0.0, 0.0}, {-sd[1], -(cd[1] * st[1]), ct[1] * cd[1]}};
-    p.facets[2] = {{0.0, 0.0, 0.0}, {cd[2] * st[2], -sd[2], ct[2] * cd[2]}};
-    p.facets[3] = {{0.0, 0.0, 0.0}, {sd[3], cd[3] * st[3], ct[3] * cd[3]}};
+    p.facets[0].normal = {-(cd[0] * st[0]), sd[0], ct[0] * cd[0]};
+    p.facets[1].normal = {-sd[1], -(cd[1] * st[1]), ct[1] * cd[1]};
+    p.facets[2].normal = {cd[2] * st[2], -sd[2], ct[2] * cd[2]};
+    p.facets[3].normal = {sd[3], cd[3] * st[3], ct[3] * cd[3]};
     p.orient_sign = p.facets[0].normal.x <= 0.0 ? 1.0 : -1.0;
     return p;
 }
@@ -107,19 +112,20 @@ optics::PyramidHit intersect_pyramid(Vector3 start, Vector3 direction, const opt
     const Vector3 second_ridge[4] = {ridge_12, ridge_23, ridge_34, ridge_41};
 
     // All four planes and all eight coefficients first, then the tests in order.
-    PlaneMeeting meeting[4];
+    // Every facet's point is the apex.
+    PlaneHit meeting[4];
     double wedge_a[4];
     double wedge_b[4];
     for (std::size_t k = 0; k < 4; ++k) {
-        meeting[k] = meet_plane(start, direction, f[k].point, f[k].normal);
+        meeting[k] = intersect_plane(start, direction, origin, f[k].normal);
         const Vector3 a = first_ridge[k];
         const Vector3 b = second_ridge[k];
-        const Vector3 w = minus(meeting[k].point, f[k].point);
+        const Vector3 w = minus(meeting[k].point, origin);
         wedge_a[k] = dot3(w, a) * dot3(b, b) - dot3(w, b) * dot3(a, b);
         wedge_b[k] = dot3(w, b) * dot3(a, a) - dot3(w, a) * dot3(a, b);
     }
     for (std::size_t k = 0; k < 4; ++k) {
-        if (!meeting[k].missed && wedge_a[k] >= -tolerance && wedge_b[k] >= -tolerance) {
+        if (meeting[k].met && wedge_a[k] >= -tolerance && wedge_b[k] >= -tolerance) {
             return {meeting[k].point, static_cast<int>(k) + 1};
         }
     }
@@ -158,7 +164,7 @@ std::int32_t ray_request(RayData* ray, SurfaceData* surface, jitter::Generator& 
                         load(ray, offsetof(RayData, pos_z))};
     const Vector3 direction{load(ray, offsetof(RayData, dir_x)), load(ray, offsetof(RayData, dir_y)),
                             load(ray, offsetof(RayData, dir_z))};
-    const Vector3 retry_start = jitter::jittered_start(start, j);
+    const Vector3 retry_start = plain::jittered_start(start, j);
 
     const std::int32_t request = load_int(surface, offsetof(SurfaceData, request));
     if (request != Sag && request != TraceFlat && request != Trace) {

@@ -5,6 +5,8 @@
 
 #include "host_buffers.h"
 #include "jitter/jitter.h"
+#include "optics/intersect.h"
+#include "plain_reference.h"
 #include "retry_fixture.h"
 #include "surface/dispatch.h"
 #include "surface/prepare_call.h"
@@ -32,13 +34,20 @@ TEST(PrepareCall, ReadsTheTwelveAnglesAndTheRayOnly) {
     EXPECT_EQ(p.pyramid.orient_sign, want.orient_sign);
     EXPECT_EQ(p.start.z, 3.0);
     EXPECT_EQ(p.direction.y, 0.2);
-    const optics::Vector3 retry = jitter::jittered_start({1, 2, 3}, jitter::draw_jitter(predict));
+    const optics::Vector3 retry = surface::jittered_start({1, 2, 3}, jitter::draw_jitter(predict));
     EXPECT_EQ(bits(p.retry_start.x), bits(retry.x));
     EXPECT_EQ(bits(p.retry_start.y), bits(retry.y));
     EXPECT_EQ(bits(p.retry_start.z), bits(retry.z));
     for (int i = 0; i < 8; ++i) {
         ASSERT_EQ(g.next(), predict.next()) << "the generator moved by exactly one draw_jitter";
     }
+}
+
+TEST(JitteredStart, MovesXAndYByMultiplesOfTheStep) {
+    const optics::Vector3 start = surface::jittered_start({1.0, 2.0, 3.0}, {3, -2});
+    EXPECT_EQ(start.x, 1.0 + 3.0 * jitter::jitter_step);
+    EXPECT_EQ(start.y, 2.0 + -2.0 * jitter::jitter_step);
+    EXPECT_EQ(start.z, 3.0);
 }
 
 TEST(HandleRequest, RetryUsesTheInjectedGenerator) {
@@ -51,12 +60,12 @@ TEST(HandleRequest, RetryUsesTheInjectedGenerator) {
         host.set_fail_code(-4);
         host.set_request(call % 2 == 0 ? Trace : Sag);
         const std::int32_t result = surface::handle_request(host.ray_record(), host.surface_record(), g);
-        const optics::Vector3 retry = jitter::jittered_start(m.start, jitter::draw_jitter(predict));
-        const optics::PyramidHit h = optics::intersect_pyramid(retry, m.direction, m.pyramid);
+        const optics::Vector3 retry = surface::jittered_start(m.start, jitter::draw_jitter(predict));
+        const optics::PyramidHit h = plain::intersect_pyramid(retry, m.direction, m.pyramid);
         if (call % 2 == 1) {
             EXPECT_EQ(result, 0);
             EXPECT_EQ(bits(host.ray_field(offsetof(RayData, sag_primary))), bits(h.point.z));
-        } else if (h.hit_facet == optics::no_facet) {
+        } else if (h.hit_facet == 0) {
             EXPECT_EQ(result, -4);
         } else {
             EXPECT_EQ(result, 0);

@@ -15,11 +15,20 @@ namespace {
 
 std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
+// The scalar form of the one refract: a direction, a normal, the two indices.
+Refracted<double> refract(double before, double after, Vector3 direction, Vector3 normal) {
+    return optics::refract(index_ratio(before, after), direction, normal);
+}
+
+constexpr bool refracted = false;
+constexpr bool total_internal_reflection = true;
+constexpr Vector3 down{0, 0, -1};
+
 struct RefractCase {
     const char* name;
     double before, after;
     Vector3 dir, normal;
-    int result;
+    bool reflects;
     Vector3 expected;
 };
 
@@ -27,8 +36,9 @@ class Refract : public ::testing::TestWithParam<RefractCase> {};
 
 TEST_P(Refract, BendsOrReflects) {
     const RefractCase& c = GetParam();
-    Vector3 d = c.dir;
-    EXPECT_EQ(refract(c.before, c.after, d.x, d.y, d.z, c.normal.x, c.normal.y, c.normal.z), c.result);
+    const Refracted<double> r = refract(c.before, c.after, c.dir, c.normal);
+    EXPECT_EQ(r.totally_reflected, c.reflects);
+    const Vector3 d = r.direction;
     EXPECT_NEAR(d.x, c.expected.x, 1e-15);
     EXPECT_NEAR(d.y, c.expected.y, 1e-15);
     EXPECT_NEAR(d.z, c.expected.z, 1e-15);
@@ -41,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefractCase{"normal", 1, 1.5, {0, 0, 1}, {0, 0, -1}, refracted, {0, 0, 1}},
         RefractCase{"oblique", 1, 1.5, {0, 0.6, 0.8}, {0, 0, -1}, refracted, {0, 0.4, std::sqrt(1 - 0.16)}},
+        // The direction comes back untouched.
         RefractCase{"tir", 1.5, 1.0, {0, sqrt075, 0.5}, {0, 0, -1}, total_internal_reflection, {0, sqrt075, 0.5}},
         RefractCase{"mirror", 1, -1, {0, 0.6, 0.8}, {0, 0, -1}, refracted, {0, -0.6, 0.8}},
         // m exactly 0 (mirror of a ray along the plane): not total internal reflection.
@@ -48,15 +59,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Refract, EqualIndicesLeaveTheDirectionBitForBit) {
-    double x = 3.0, y = -0.0, z = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(refract(1.5, 1.5, x, y, z, 0, 0, -1), refracted);
-    EXPECT_EQ(bits(x), bits(3.0));
-    EXPECT_EQ(bits(y), bits(-0.0));
-    EXPECT_TRUE(std::isnan(z));
+    const Refracted<double> r = refract(1.5, 1.5, {3.0, -0.0, std::numeric_limits<double>::quiet_NaN()}, down);
+    EXPECT_EQ(r.totally_reflected, refracted);
+    EXPECT_EQ(bits(r.direction.x), bits(3.0));
+    EXPECT_EQ(bits(r.direction.y), bits(-0.0));
+    EXPECT_TRUE(std::isnan(r.direction.z));
     // +0 equals -0.
-    x = 0.1;
-    EXPECT_EQ(refract(0.0, -0.0, x, y, z, 0, 0, -1), refracted);
-    EXPECT_EQ(x, 0.1);
+    const Refracted<double> zeros = refract(0.0, -0.0, {0.1, 0.0, 0.0}, down);
+    EXPECT_EQ(zeros.totally_reflected, refracted);
+    EXPECT_EQ(zeros.direction.x, 0.1);
 }
 
 TEST(Refract, SquaresMuBeforeMultiplying) {
@@ -67,10 +78,12 @@ TEST(Refract, SquaresMuBeforeMultiplying) {
         const double after = 1.7 - i * 0.00091;
         const double c = 0.3 + i * 0.0017;
         const double s = std::sqrt(1 - c * c);
-        double x = s, y = 0.0, z = c;
-        if (refract(before, after, x, y, z, 0, 0, -1) != refracted) {
+        const Refracted<double> r = refract(before, after, {s, 0.0, c}, down);
+        if (r.totally_reflected) {
             continue;
         }
+        const double x = r.direction.x;
+        const double z = r.direction.z;
         const double mu = before / after;
         const double k = c * c;
         const double c2 = std::sqrt(1.0 - (1.0 - k) * (mu * mu));
@@ -85,20 +98,22 @@ TEST(Refract, SquaresMuBeforeMultiplying) {
 TEST(Refract, CosineAboveOneLimitsOnlyK) {
     // |dir·N| a little above 1: k = 1, so m = 1 and c2 = 1, but g uses the unlimited c1.
     const double c1 = 1.0000000000000002;
-    double x = 0.0, y = 0.0, z = c1;
-    ASSERT_EQ(refract(1.0, 2.0, x, y, z, 0, 0, -1), refracted);
+    const Refracted<double> r = refract(1.0, 2.0, {0.0, 0.0, c1}, down);
+    ASSERT_EQ(r.totally_reflected, refracted);
     const double mu = 0.5;
     const double g = mu * c1 - 1.0;
-    EXPECT_EQ(bits(z), bits(mu * c1 + g * -1.0));
+    EXPECT_EQ(bits(r.direction.z), bits(mu * c1 + g * -1.0));
 }
 
 TEST(Refract, NaNIsNotTotalInternalReflection) {
-    double x = 0.0, y = 0.0, z = 1.0;
-    EXPECT_EQ(refract(std::numeric_limits<double>::quiet_NaN(), 1.5, x, y, z, 0, 0, -1), refracted);
-    EXPECT_TRUE(std::isnan(x) && std::isnan(y) && std::isnan(z));
-    x = std::numeric_limits<double>::quiet_NaN(), y = 0.0, z = 1.0;
-    EXPECT_EQ(refract(1.0, 1.5, x, y, z, 0, 0, -1), refracted);
-    EXPECT_TRUE(std::isnan(z));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Refracted<double> nan_index = refract(nan, 1.5, {0.0, 0.0, 1.0}, down);
+    EXPECT_EQ(nan_index.totally_reflected, refracted);
+    EXPECT_TRUE(std::isnan(nan_index.direction.x) && std::isnan(nan_index.direction.y) &&
+                std::isnan(nan_index.direction.z));
+    const Refracted<double> nan_direction = refract(1.0, 1.5, {nan, 0.0, 1.0}, down);
+    EXPECT_EQ(nan_direction.totally_reflected, refracted);
+    EXPECT_TRUE(std::isnan(nan_direction.direction.z));
 }
 
 TEST(Refract, RefractedDirectionsStayUnitAndObeySnell) {
@@ -107,8 +122,9 @@ TEST(Refract, RefractedDirectionsStayUnitAndObeySnell) {
         const double n1 = uniform(1.0, 2.0);
         const double n2 = uniform(1.0, 2.0);
         const double angle = uniform(0.0, 1.4);
-        Vector3 d{std::sin(angle), 0.0, std::cos(angle)};
-        if (refract(n1, n2, d.x, d.y, d.z, 0, 0, -1) == total_internal_reflection) {
+        const Refracted<double> r = refract(n1, n2, {std::sin(angle), 0.0, std::cos(angle)}, down);
+        const Vector3 d = r.direction;
+        if (r.totally_reflected == total_internal_reflection) {
             EXPECT_GT(n1 * std::sin(angle), n2);
             continue;
         }

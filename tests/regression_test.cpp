@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "hostcheck/host_call.h"
+#include "hostcheck/record_bytes.h"
 #include "hostcheck/seed_cases.h"
 #include "hostcheck/surface_case.h"
 #include "hostcheck/write_discipline.h"
@@ -104,10 +105,6 @@ struct Fault {
 
 void flip(std::vector<unsigned char>& record, std::size_t offset) { record[offset] ^= 0x01; }
 
-void put_double(std::vector<unsigned char>& record, std::size_t offset, double v) {
-    std::memcpy(record.data() + offset, &v, sizeof v);
-}
-
 class WriteDiscipline : public ::testing::TestWithParam<Fault> {};
 
 TEST_P(WriteDiscipline, ReportsTheFault) {
@@ -139,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"reflection_turned_direction", "trace-total-internal-reflection", "a reflected ray with a new direction",
               [](CallOutcome& o) { flip(o.after.ray, 24); }, "changed the direction"},
         Fault{"flat_kept_z", "traceflat-worked-example", "TraceFlat keeping the hit's z",
-              [](CallOutcome& o) { put_double(o.after.ray, 16, 0.17); }, "pos_z"},
+              [](CallOutcome& o) { record_bytes::put_field<double>(o.after.ray, 16, 0.17); }, "pos_z"},
         Fault{"normal_not_negated", "trace-worked-example", "the facet's own normal instead of its negation",
               [](CallOutcome& o) { o.after.ray[71] ^= 0x80; }, "does not face against the ray"},
         Fault{"negative_path_length", "trace-worked-example", "a negative path length", [](CallOutcome& o) { o.after.ray[79] |= 0x80; },
@@ -148,13 +145,13 @@ INSTANTIATE_TEST_SUITE_P(
               "none of 0"},
         Fault{"trace_wrote_sag", "trace-worked-example", "the sag fields", [](CallOutcome& o) { flip(o.after.ray, 80); },
               "RayData offsets 80 changed"},
-        Fault{"negative_zero_gradient", "index", "a gradient of -0.0", [](CallOutcome& o) { put_double(o.after.ray, 104, -0.0); },
+        Fault{"negative_zero_gradient", "index", "a gradient of -0.0", [](CallOutcome& o) { record_bytes::put_field<double>(o.after.ray, 104, -0.0); },
               "RayData offsets 111 do not hold"},
         Fault{"extra_past_bound", "defaults-partial-extra", "a cross tilt cleared past extra_last",
               [](CallOutcome& o) { flip(o.after.surface, 3024); }, "SurfaceData offsets 3024 changed"},
         Fault{"param_past_its_table", "defaults-param-past-its-table", "the first extra entry cleared as param[201]",
-              [](CallOutcome& o) { put_double(o.after.surface, 2984, 0.0); }, "SurfaceData offsets 2984-2991 changed"},
-        Fault{"base_angle_left", "defaults", "a base angle left at zero", [](CallOutcome& o) { put_double(o.after.surface, 1384, 0.0); },
+              [](CallOutcome& o) { record_bytes::put_field<double>(o.after.surface, 2984, 0.0); }, "SurfaceData offsets 2984-2991 changed"},
+        Fault{"base_angle_left", "defaults", "a base angle left at zero", [](CallOutcome& o) { record_bytes::put_field<double>(o.after.surface, 1384, 0.0); },
               "SurfaceData offsets 1390-1391 do not hold"},
         Fault{"trace_wrote_table", "trace-worked-example", "a trace that wrote the host's table",
               [](CallOutcome& o) { flip(o.after.surface, 1376); }, "SurfaceData offsets 1376 changed"},

@@ -3,7 +3,7 @@
 
 #include "host_buffers.h"
 #include "optics/facet_model.h"
-#include "optics/intersect.h"
+#include "plain_reference.h"
 
 namespace tolix::testing {
 
@@ -18,9 +18,9 @@ struct NearMiss {
 // facet 1's side miss. The start sits `beyond` past the edge of the hit region along x.
 inline NearMiss near_miss(double beyond) {
     NearMiss m{uniform_base_angles(60.0), {}, {0.6, 0.0, 0.8}, {}};
-    m.pyramid = optics::build_pyramid(m.angles);
+    m.pyramid = plain::build_pyramid(m.angles);
     auto hits = [&m](double x) {
-        return optics::intersect_pyramid({x, 0.5, 0.0}, m.direction, m.pyramid).hit_facet != optics::no_facet;
+        return plain::intersect_pyramid({x, 0.5, 0.0}, m.direction, m.pyramid).hit_facet != 0;
     };
     double hit_x = -1.0;
     double miss_x = 1.0;

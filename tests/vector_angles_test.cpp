@@ -21,7 +21,7 @@ void expect_same(Vector3 got, Vector3 want) {
 }
 
 TEST(Vector3, CrossIsRightHandedAndAntisymmetric) {
-    expect_same(cross({1, 0, 0}, {0, 1, 0}), {0, 0, 1});
+    expect_same(cross(Vector3{1, 0, 0}, Vector3{0, 1, 0}), {0, 0, 1});
     const Vector3 a{0.3, -1.25, 2.5};
     const Vector3 b{-4.0, 0.5, 0.75};
     const Vector3 ab = cross(a, b);
@@ -31,16 +31,16 @@ TEST(Vector3, CrossIsRightHandedAndAntisymmetric) {
 }
 
 TEST(Vector3, DotAddsTheZProductLast) {
-    EXPECT_EQ(dot({1, 0, 0}, {0, 1, 0}), 0.0);
-    EXPECT_EQ(dot({3, 4, 12}, {3, 4, 12}), 169.0);
+    EXPECT_EQ(dot(Vector3{1, 0, 0}, Vector3{0, 1, 0}), 0.0);
+    EXPECT_EQ(dot(Vector3{3, 4, 12}, Vector3{3, 4, 12}), 169.0);
     // (1 + 1e16) + -1e16 is 0 in doubles; adding the y and z products first would give 1.
-    EXPECT_EQ(dot({1, 1e16, 1}, {1, 1, -1e16}), 0.0);
-    EXPECT_EQ(dot({1e16, 1, 1}, {1, 1, 1}), 1e16);  // not 1e16 + 2
+    EXPECT_EQ(dot(Vector3{1, 1e16, 1}, Vector3{1, 1, -1e16}), 0.0);
+    EXPECT_EQ(dot(Vector3{1e16, 1, 1}, Vector3{1, 1, 1}), 1e16);  // not 1e16 + 2
 }
 
 TEST(Vector3, ScaleAndDifferenceAreComponentwise) {
-    expect_same(scale({1, -0.0, 0}, -1.0), {-1, 0.0, -0.0});
-    expect_same(difference({1, 2, 3}, {0.5, 2, -1}), {0.5, 0, 4});
+    expect_same(scale(Vector3{1, -0.0, 0}, -1.0), {-1, 0.0, -0.0});
+    expect_same(difference(Vector3{1, 2, 3}, Vector3{0.5, 2, -1}), {0.5, 0, 4});
 }
 
 TEST(DegToRad, UsesTenDecimalPiAndDividesFirst) {

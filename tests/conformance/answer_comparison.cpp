@@ -7,8 +7,8 @@
 #include <limits>
 #include <sstream>
 
-#include "optics/angles.h"
-#include "optics/facet_model.h"
+#include "hostcheck/record_bytes.h"
+#include "plain_reference.h"
 
 namespace tolix::conformance {
 
@@ -58,9 +58,7 @@ bool surface_double_at(std::size_t offset) {
 }
 
 double double_at(const std::vector<unsigned char>& record, std::size_t offset) {
-    double v;
-    std::memcpy(&v, record.data() + offset, sizeof v);
-    return v;
+    return record_bytes::get_field<double>(record, offset);
 }
 
 // Compares one record: double slots by ulp distance where the trig allows it, every other
@@ -103,8 +101,8 @@ void compare_record(const char* record, const std::vector<unsigned char>& got,
 TrigValues trig_values(const ConformanceCase& c) {
     TrigValues v{};
     for (std::size_t k = 0; k < 4; ++k) {
-        const double t = optics::effective_tilt(c.angles.base_angle[k], c.angles.base_offset[k]);
-        const double d = optics::deg_to_rad(c.angles.cross_tilt[k]);
+        const double t = plain::effective_tilt(c.angles.base_angle[k], c.angles.base_offset[k]);
+        const double d = plain::deg_to_rad(c.angles.cross_tilt[k]);
         v[4 * k + 0] = std::sin(t);
         v[4 * k + 1] = std::cos(t);
         v[4 * k + 2] = std::sin(d);

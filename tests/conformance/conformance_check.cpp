@@ -4,8 +4,9 @@
 #include <cstring>
 #include <sstream>
 
+#include "hostcheck/record_bytes.h"
 #include "jitter/jitter.h"
-#include "optics/intersect.h"
+#include "plain_reference.h"
 
 namespace tolix::conformance {
 
@@ -17,19 +18,15 @@ constexpr std::size_t text_offset = offsetof(RayData, text);
 constexpr std::size_t trace_fields_end = offsetof(RayData, sag_primary);
 
 std::uint64_t bits_at(const std::vector<unsigned char>& record, std::size_t offset) {
-    std::uint64_t v;
-    std::memcpy(&v, record.data() + offset, sizeof v);
-    return v;
+    return record_bytes::get_field<std::uint64_t>(record, offset);
 }
 
 double double_at(const std::vector<unsigned char>& record, std::size_t offset) {
-    double v;
-    std::memcpy(&v, record.data() + offset, sizeof v);
-    return v;
+    return record_bytes::get_field<double>(record, offset);
 }
 
 void put_double(std::vector<unsigned char>& record, std::size_t offset, double v) {
-    std::memcpy(record.data() + offset, &v, sizeof v);
+    record_bytes::put_field(record, offset, v);
 }
 
 std::int32_t negated(std::int32_t code) {
@@ -75,6 +72,7 @@ struct Report {
     }
 };
 
+// From the plain reference, not from the module's core that the table checks.
 struct RetryPrediction {
     optics::PyramidHit first;  // the given ray
     optics::PyramidHit retry;  // the ray from the start jittered by this call's draw
@@ -86,9 +84,9 @@ RetryPrediction predict_retry(std::size_t index, const ConformanceCase& c) {
     for (std::size_t i = 0; i <= index; ++i) {
         j = jitter::draw_jitter(generator);
     }
-    const optics::Pyramid pyramid = optics::build_pyramid(c.angles);
-    return {optics::intersect_pyramid(c.start, c.direction, pyramid),
-            optics::intersect_pyramid(jitter::jittered_start(c.start, j), c.direction, pyramid)};
+    const optics::Pyramid pyramid = plain::build_pyramid(c.angles);
+    return {plain::intersect_pyramid(c.start, c.direction, pyramid),
+            plain::intersect_pyramid(plain::jittered_start(c.start, j), c.direction, pyramid)};
 }
 
 void check_text(Report& r, const ConformanceCase& c, const HostBuffers& before, const Answer& got) {
@@ -125,7 +123,7 @@ void check_sag(Report& r, std::size_t index, const ConformanceCase& c, const Hos
     }
     if (c.expected.needs_retry) {
         const RetryPrediction p = predict_retry(index, c);
-        if (p.first.hit_facet != optics::no_facet) {
+        if (p.first.hit_facet != 0) {
             r.fail("the given ray hits facet ", p.first.hit_facet, ": the case needs no retry");
         }
         if (bits_at(got.ray, primary) != std::bit_cast<std::uint64_t>(p.retry.point.z)) {
@@ -172,10 +170,10 @@ void check_trace(Report& r, std::size_t index, const ConformanceCase& c, const H
 
     if (c.expected.needs_retry) {
         const RetryPrediction p = predict_retry(index, c);
-        if (p.first.hit_facet != optics::no_facet) {
+        if (p.first.hit_facet != 0) {
             r.fail("the given ray hits facet ", p.first.hit_facet, ": the case needs no retry");
         }
-        if (p.retry.hit_facet == optics::no_facet) {
+        if (p.retry.hit_facet == 0) {
             r.expect_result(got.result, fail_code);
             if (!untouched) {
                 r.fail("the ray was written although the retry misses too");
@@ -263,7 +261,7 @@ std::vector<std::string> check_answer(std::size_t index, const Answer& got) {
 }
 
 bool retry_hits(std::size_t index) {
-    return predict_retry(index, conformance_cases()[index]).retry.hit_facet != optics::no_facet;
+    return predict_retry(index, conformance_cases()[index]).retry.hit_facet != 0;
 }
 
 }  // namespace tolix::conformance

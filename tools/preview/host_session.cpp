@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "hostcheck/record_bytes.h"
 #include "surface/host_records.h"
 #include "surface/surface_export.h"
 
@@ -16,34 +17,20 @@ constexpr std::size_t ray_record_bytes = offsetof(RayData, text) + text_bytes;
 constexpr std::size_t extra_entries = TOLIX_EXTRA_USED_ENTRIES;
 constexpr std::size_t surface_record_bytes = offsetof(SurfaceData, extra) + sizeof(double) * extra_entries;
 
-double get_double(const std::vector<unsigned char>& record, std::size_t offset) {
-    double v;
-    std::memcpy(&v, record.data() + offset, sizeof v);
-    return v;
-}
-
-void put_double(std::vector<unsigned char>& record, std::size_t offset, double v) {
-    std::memcpy(record.data() + offset, &v, sizeof v);
-}
-
-void put_int32(std::vector<unsigned char>& record, std::size_t offset, std::int32_t v) {
-    std::memcpy(record.data() + offset, &v, sizeof v);
-}
-
 constexpr std::size_t param_offset(std::size_t entry) { return offsetof(SurfaceData, param) + sizeof(double) * entry; }
 constexpr std::size_t extra_offset(std::size_t entry) { return offsetof(SurfaceData, extra) + sizeof(double) * entry; }
 
 }  // namespace
 
 HostSession::HostSession() : ray_(ray_record_bytes, 0), surface_(surface_record_bytes, 0) {
-    put_int32(surface_, offsetof(SurfaceData, param_last), 3);
-    put_int32(surface_, offsetof(SurfaceData, extra_last), static_cast<std::int32_t>(extra_entries) - 1);
-    put_int32(surface_, offsetof(SurfaceData, fail_code), trace_fail_code);
+    record_bytes::put_field<std::int32_t>(surface_, offsetof(SurfaceData, param_last), 3);
+    record_bytes::put_field<std::int32_t>(surface_, offsetof(SurfaceData, extra_last), static_cast<std::int32_t>(extra_entries) - 1);
+    record_bytes::put_field<std::int32_t>(surface_, offsetof(SurfaceData, fail_code), trace_fail_code);
 }
 
 std::int32_t HostSession::ask(std::int32_t request, std::int32_t item) {
-    put_int32(surface_, offsetof(SurfaceData, request), request);
-    put_int32(surface_, offsetof(SurfaceData, item_index), item);
+    record_bytes::put_field<std::int32_t>(surface_, offsetof(SurfaceData, request), request);
+    record_bytes::put_field<std::int32_t>(surface_, offsetof(SurfaceData, item_index), item);
     // The module reads and writes single fields; the records need no alignment of their own.
     return UserDefinedSurface3(reinterpret_cast<RayData*>(ray_.data()),
                                reinterpret_cast<SurfaceData*>(surface_.data()));
@@ -72,29 +59,29 @@ std::string HostSession::extra_name(std::int32_t entry) {
     return text_answer();
 }
 
-double HostSession::param(std::size_t entry) const { return get_double(surface_, param_offset(entry)); }
-double HostSession::extra(std::size_t entry) const { return get_double(surface_, extra_offset(entry)); }
-void HostSession::set_param(std::size_t entry, double value) { put_double(surface_, param_offset(entry), value); }
-void HostSession::set_extra(std::size_t entry, double value) { put_double(surface_, extra_offset(entry), value); }
+double HostSession::param(std::size_t entry) const { return record_bytes::get_field<double>(surface_, param_offset(entry)); }
+double HostSession::extra(std::size_t entry) const { return record_bytes::get_field<double>(surface_, extra_offset(entry)); }
+void HostSession::set_param(std::size_t entry, double value) { record_bytes::put_field<double>(surface_, param_offset(entry), value); }
+void HostSession::set_extra(std::size_t entry, double value) { record_bytes::put_field<double>(surface_, extra_offset(entry), value); }
 
 void HostSession::set_indices(double before, double after) {
-    put_double(surface_, offsetof(SurfaceData, index_before), before);
-    put_double(surface_, offsetof(SurfaceData, index_after), after);
+    record_bytes::put_field<double>(surface_, offsetof(SurfaceData, index_before), before);
+    record_bytes::put_field<double>(surface_, offsetof(SurfaceData, index_after), after);
 }
 
 double HostSession::index_answer() {
     ask(Index, 0);
-    return get_double(ray_, offsetof(RayData, refr_index));
+    return record_bytes::get_field<double>(ray_, offsetof(RayData, refr_index));
 }
 
 void HostSession::put_ray_vector(std::size_t offset, Vec3 v) {
-    put_double(ray_, offset, v.x);
-    put_double(ray_, offset + 8, v.y);
-    put_double(ray_, offset + 16, v.z);
+    record_bytes::put_field<double>(ray_, offset, v.x);
+    record_bytes::put_field<double>(ray_, offset + 8, v.y);
+    record_bytes::put_field<double>(ray_, offset + 16, v.z);
 }
 
 Vec3 HostSession::ray_vector(std::size_t offset) const {
-    return {get_double(ray_, offset), get_double(ray_, offset + 8), get_double(ray_, offset + 16)};
+    return {record_bytes::get_field<double>(ray_, offset), record_bytes::get_field<double>(ray_, offset + 8), record_bytes::get_field<double>(ray_, offset + 16)};
 }
 
 TraceAnswer HostSession::trace(Vec3 start, Vec3 direction) {
@@ -105,7 +92,7 @@ TraceAnswer HostSession::trace(Vec3 start, Vec3 direction) {
     answer.position = ray_vector(offsetof(RayData, pos_x));
     answer.normal = ray_vector(offsetof(RayData, normal_x));
     answer.direction = ray_vector(offsetof(RayData, dir_x));
-    answer.path_length = get_double(ray_, offsetof(RayData, path_length));
+    answer.path_length = record_bytes::get_field<double>(ray_, offsetof(RayData, path_length));
     return answer;
 }
 
@@ -113,7 +100,7 @@ double HostSession::sag(double x, double y) {
     put_ray_vector(offsetof(RayData, pos_x), {x, y, 0.0});
     put_ray_vector(offsetof(RayData, dir_x), {0.0, 0.0, 1.0});
     ask(Sag, 0);
-    return get_double(ray_, offsetof(RayData, sag_primary));
+    return record_bytes::get_field<double>(ray_, offsetof(RayData, sag_primary));
 }
 
 }  // namespace tolix::preview

@@ -31,7 +31,7 @@
 #include <cfenv>
 #endif
 
-namespace tolix::surface {
+namespace tolix::platform {
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -127,4 +127,4 @@ private:
 
 #endif
 
-}  // namespace tolix::surface
+}  // namespace tolix::platform

@@ -1,10 +1,10 @@
 // The export. Only this file knows the calling convention and where the generator lives.
 #include "jitter/generator.h"
 #include "surface/dispatch.h"
-#include "surface/fp_state_guard.h"
+#include "export/fp_state_guard.h"
 #include "surface/surface_export.h"
 #if defined(_WIN32)
-#include "surface/windows_thread_generator.h"
+#include "export/windows_thread_generator.h"
 #endif
 
 namespace {
@@ -14,7 +14,7 @@ namespace {
 #if defined(_WIN32)
 // In the DLL's static TLS (see windows_thread_generator.h): no call allocates.
 tolix::jitter::Generator& this_thread_generator() noexcept {
-    return tolix::surface::windows_thread_generator();
+    return tolix::platform::windows_thread_generator();
 }
 #else
 // On ELF platforms the state sits in static TLS, so no thread's first call allocates.
@@ -41,6 +41,6 @@ tolix::jitter::Generator& this_thread_generator() noexcept {
 extern "C" TOLIX_EXPORT TOLIX_REALIGN_STACK int32_t TOLIX_CALL UserDefinedSurface3(RayData* ray,
                                                                                   SurfaceData* surface) {
     // One floating-point state for the whole call, and the host's own back on return.
-    const tolix::surface::FpStateGuard fp_state;
+    const tolix::platform::FpStateGuard fp_state;
     return tolix::surface::handle_request(ray, surface, this_thread_generator());
 }

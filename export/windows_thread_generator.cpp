@@ -1,4 +1,4 @@
-#include "surface/windows_thread_generator.h"
+#include "export/windows_thread_generator.h"
 
 #include <windows.h>
 
@@ -9,7 +9,7 @@
 extern "C" const IMAGE_TLS_DIRECTORY _tls_used;
 extern "C" ULONG _tls_index;
 
-namespace tolix::surface {
+namespace tolix::platform {
 
 namespace {
 
@@ -39,4 +39,4 @@ jitter::Generator& windows_thread_generator() noexcept {
     return *reinterpret_cast<jitter::Generator*>(block + offset);
 }
 
-}  // namespace tolix::surface
+}  // namespace tolix::platform

@@ -10,8 +10,8 @@
 
 #include "jitter/generator.h"
 
-namespace tolix::surface {
+namespace tolix::platform {
 
 jitter::Generator& windows_thread_generator() noexcept;
 
-}  // namespace tolix::surface
+}  // namespace tolix::platform
