@@ -50,7 +50,9 @@ packages_for() {
       if known_package wine64; then echo wine64; fi ;;
     preview) echo "libcli11-dev python3" ;;
     bench) echo "libbenchmark-dev libembree-dev" ;;
-    web) echo "emscripten python3 chromium chromium-driver python3-selenium" ;;
+    # selenium reaches chromedriver at "localhost", which a minimal Debian 12 without
+    # /etc/hosts cannot resolve: libnss-myhostname resolves it there.
+    web) echo "emscripten python3 chromium chromium-driver python3-selenium libnss-myhostname" ;;
     # The guide in HTML: Debian's Markdown module for its own python3.
     docs) echo "python3 python3-markdown" ;;
     # Bundles and the installed tree's consumer test.
