@@ -198,7 +198,7 @@ const CaseSet& random_pyramid_set() {
     return set;
 }
 
-std::vector<HostRecords> host_records_for(const CaseSet& set, RequestKind request) {
+std::vector<HostRecords> host_records_for(const CaseSet& set, std::int32_t request) {
     std::vector<HostRecords> records(set.pyramids.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         HostRecords& h = records[i];

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,7 @@ struct HostRecords {
 };
 
 // One HostRecords per pyramid of the set, with `request` set.
-std::vector<HostRecords> host_records_for(const CaseSet& set, RequestKind request);
+std::vector<HostRecords> host_records_for(const CaseSet& set, std::int32_t request);
 
 }  // namespace tolix::bench
 

@@ -5,7 +5,11 @@
 // module. The scenes are built once; the loop pays only for the query and for filling the
 // ray record it needs.
 #include <benchmark/benchmark.h>
+#if TOLIX_EMBREE_MAJOR >= 4
+#include <embree4/rtcore.h>
+#else
 #include <embree3/rtcore.h>
+#endif
 
 #include <array>
 #include <cmath>
@@ -22,6 +26,21 @@ namespace tolix::bench {
 namespace {
 
 constexpr float ridge_reach = 100.0f;  // far vertices this far from the apex
+
+// rtcIntersect1 as each version takes it: Embree 3 (Debian 12) with an intersect context,
+// Embree 4 (Debian 13) with none.
+class SingleRayQuery {
+public:
+#if TOLIX_EMBREE_MAJOR >= 4
+    void operator()(RTCScene scene, RTCRayHit* rh) noexcept { rtcIntersect1(scene, rh); }
+#else
+    SingleRayQuery() noexcept { rtcInitIntersectContext(&context_); }
+    void operator()(RTCScene scene, RTCRayHit* rh) noexcept { rtcIntersect1(scene, &context_, rh); }
+
+private:
+    RTCIntersectContext context_;
+#endif
+};
 
 class PeerScenes {
 public:
@@ -87,9 +106,8 @@ private:
         int other_facet = 0;
         for (const Step& s : plan_for(set, RayKind::first_hit)) {
             RTCRayHit rh = query(s.ray);
-            RTCIntersectContext context;
-            rtcInitIntersectContext(&context);
-            rtcIntersect1(scenes_[s.pyramid], &context, &rh);
+            SingleRayQuery intersect;
+            intersect(scenes_[s.pyramid], &rh);
             if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID) {
                 std::fprintf(stderr, "embree: a ray of the %s set misses its mesh\n", set.name.c_str());
                 std::exit(1);
@@ -143,13 +161,12 @@ void rtc_intersect1_benchmark(benchmark::State& state, const CaseSet* set) {
     for (const Step& s : plan) {
         rays.push_back(PeerScenes::query(s.ray));
     }
-    RTCIntersectContext context;
-    rtcInitIntersectContext(&context);
+    SingleRayQuery intersect;
     Cycle cycle(plan.size());
     for (auto _ : state) {
         const std::size_t i = cycle.next();
         RTCRayHit rh = rays[i];
-        rtcIntersect1(scenes.scene(plan[i].pyramid), &context, &rh);
+        intersect(scenes.scene(plan[i].pyramid), &rh);
         benchmark::DoNotOptimize(rh);
     }
     state.SetItemsProcessed(state.iterations());

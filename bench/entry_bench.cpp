@@ -1,6 +1,8 @@
 // The whole call as a host makes it: UserDefinedSurface3 with the records it filled.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+
 #include "registry.h"
 #include "surface/surface_export.h"
 
@@ -9,7 +11,7 @@ namespace tolix::bench {
 namespace {
 
 struct Request {
-    RequestKind kind;
+    std::int32_t kind;  // SurfaceData.request: a RequestKind, or a code that asks for nothing
     const char* name;
 };
 
@@ -37,7 +39,7 @@ void entry_benchmark(benchmark::State& state, const CaseSet* set, Request reques
 void register_entry_benchmarks() {
     constexpr Request without_ray[] = {{Describe, "Describe"}, {NameParameter, "NameParameter"},
                                        {NameExtra, "NameExtra"}, {Index, "Index"},
-                                       {Defaults, "Defaults"}, {static_cast<RequestKind>(8), "unrecognised"}};
+                                       {Defaults, "Defaults"}, {8, "unrecognised"}};
     constexpr Request with_ray[] = {{Sag, "Sag"}, {TraceFlat, "TraceFlat"}, {Trace, "Trace"}};
     for (const CaseSet* set : {&default_pyramid_set(), &random_pyramid_set()}) {
         for (const Request r : with_ray) {

@@ -43,12 +43,23 @@ std::optional<double> rate_of(const Figures& f, const std::string& name) { retur
 
 const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
+// A run that stopped with an error, or that the benchmark skipped: Google Benchmark 1.7
+// (Debian 12) flags it as error_occurred, 1.8 and later (Debian 13) as skipped.
+template <typename R>
+bool run_did_not_measure(const R& run) {
+    if constexpr (requires { run.skipped; }) {
+        return static_cast<unsigned>(run.skipped) != 0;
+    } else {
+        return run.error_occurred;
+    }
+}
+
 }  // namespace
 
 void CollectingReporter::ReportRuns(const std::vector<Run>& runs) {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-        if (run.run_type != Run::RT_Iteration || run.error_occurred) {
+        if (run.run_type != Run::RT_Iteration || run_did_not_measure(run)) {
             continue;
         }
         const std::string& name = run.run_name.function_name;

@@ -3,8 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "surface/host_records.h"
-#include "surface/surface_export.h"
+#include <tolix/host_records.h>
+#include <tolix/surface_export.h>
 
 static int ask(RayData* ray, SurfaceData* surface, RequestKind kind, int32_t item_index) {
     surface->request = (int32_t)kind;

@@ -1,28 +1,104 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a group of jobs needs, when they are missing.
-# Usage: scripts/install-deps.sh GROUP...   (groups: build, sanitizers, clang, fuzz, mingw, windows, preview, bench, web)
+# Usage: scripts/install-deps.sh GROUP...
+#   groups: build, sanitizers, clang, fuzz, mingw, windows, preview, bench, web, docs, release
 # As root it uses apt-get; otherwise it only reports what is missing. With CI=true a
 # missing package is an error, never a silent skip.
+#
+# The same lists hold on Debian 12 and 13: a package whose name carries a compiler's
+# version (clang's runtime) is chosen by asking apt which version the release's default
+# compiler is, and a name that one release has and the other does not is asked for the
+# same way. apt and dpkg may be busy with another installer: then this waits for their
+# lock, up to ten minutes, instead of failing.
 set -euo pipefail
+
+lock_wait_seconds=600
+
+# The version in a package's dependency on NAME-<version>, as the installed package or,
+# failing that, apt's lists state it: `clang` depends on clang-14 on Debian 12 and on
+# clang-19 on Debian 13.
+default_version_of() {
+  local name=$1 depends
+  depends=$(dpkg-query -W -f='${Depends}' "$name" 2>/dev/null || true)
+  if [ -z "$depends" ]; then
+    depends=$(apt-cache show --no-all-versions "$name" 2>/dev/null | sed -n 's/^Depends: //p' | head -n 1)
+  fi
+  { grep -oE "(^|[ ,])$name-[0-9]+([ ,(]|$)" <<<"$depends" | grep -oE '[0-9]+' | head -n 1; } || true
+}
+
+# True when apt (or dpkg) knows a package of this name.
+known_package() {
+  dpkg-query -W "$1" >/dev/null 2>&1 || apt-cache show --no-all-versions "$1" >/dev/null 2>&1
+}
 
 packages_for() {
   case "$1" in
     build) echo "cmake ninja-build g++ libgtest-dev libgmock-dev binutils" ;;
-    sanitizers) echo "g++ libgcc-12-dev" ;;
+    # g++ brings its own compiler's sanitizer runtimes (libgcc-<version>-dev).
+    sanitizers) echo "g++" ;;
     clang) echo "clang" ;;
-    fuzz) echo "clang libclang-rt-14-dev" ;;
+    fuzz)
+      local v
+      v=$(default_version_of clang)
+      [ -n "$v" ] || { echo "install-deps: apt knows no version of clang (run apt-get update?)" >&2; exit 1; }
+      echo "clang libclang-rt-$v-dev" ;;
     mingw) echo "g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32" ;;
-    windows) echo "g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 wine wine32:i386 wine64" ;;
+    windows)
+      echo "g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 wine wine32:i386"
+      # Debian 12 puts the 64-bit loader in wine64; Debian 13's wine has it too, as long
+      # as the release still ships that package.
+      if known_package wine64; then echo wine64; fi ;;
     preview) echo "libcli11-dev python3" ;;
     bench) echo "libbenchmark-dev libembree-dev" ;;
-    web) echo "emscripten python3 chromium chromium-driver python3-selenium" ;;
+    # selenium reaches chromedriver at "localhost", which a minimal Debian 12 without
+    # /etc/hosts cannot resolve: libnss-myhostname resolves it there.
+    web) echo "emscripten python3 chromium chromium-driver python3-selenium libnss-myhostname" ;;
+    # The guide in HTML: Debian's Markdown module for its own python3.
+    docs) echo "python3 python3-markdown" ;;
+    # Bundles and the installed tree's consumer test.
+    release) echo "pkgconf binutils" ;;
     *) echo "install-deps: unknown group '$1'" >&2; exit 2 ;;
   esac
 }
 
+# apt-get, waiting while another installer holds the dpkg or apt lock.
+apt_get() {
+  local deadline=$((SECONDS + lock_wait_seconds)) log
+  log=$(mktemp)
+  while true; do
+    if apt-get -o DPkg::Lock::Timeout="$lock_wait_seconds" "$@" 2>"$log"; then
+      cat "$log" >&2
+      rm -f "$log"
+      return 0
+    fi
+    if grep -qE 'Could not get lock|Unable to lock|Unable to acquire' "$log" && [ "$SECONDS" -lt "$deadline" ]; then
+      echo "install-deps: another installer holds the apt/dpkg lock; waiting" >&2
+      sleep 5
+      continue
+    fi
+    cat "$log" >&2
+    rm -f "$log"
+    return 1
+  done
+}
+
+# dpkg --add-architecture, waiting for the dpkg lock the same way.
+add_architecture() {
+  local deadline=$((SECONDS + lock_wait_seconds))
+  until dpkg --add-architecture "$1" 2>/dev/null; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      dpkg --add-architecture "$1"
+      return
+    fi
+    echo "install-deps: waiting for the dpkg lock to add the $1 architecture" >&2
+    sleep 5
+  done
+}
+
 wanted=()
 for group in "$@"; do
-  for p in $(packages_for "$group"); do wanted+=("$p"); done
+  list=$(packages_for "$group")
+  for p in $list; do wanted+=("$p"); done
 done
 
 missing=()
@@ -40,15 +116,15 @@ fi
 
 for p in "${missing[@]}"; do
   if [[ "$p" == *:i386 ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
-    dpkg --add-architecture i386
+    add_architecture i386
   fi
 done
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -q
+apt_get update -q
 # wine is installed as Debian means it to be, recommended packages included: a headless
 # wineboot is only known to work that way.
 recommends=--no-install-recommends
 for group in "$@"; do
   [ "$group" = windows ] && recommends=
 done
-apt-get install -y -q $recommends "${missing[@]}"
+apt_get install -y -q $recommends "${missing[@]}"

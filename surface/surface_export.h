@@ -7,7 +7,7 @@
 
 #include <stdint.h>
 
-#include "surface/host_records.h"
+#include "host_records.h"
 
 #if defined(_WIN32)
 #define TOLIX_CALL __stdcall

@@ -2,7 +2,7 @@
 # The web preview: the module and the preview in WebAssembly, one self-contained page in
 # out/web/index.html that opens from file:// or from any static server.
 set -euo pipefail
-scripts/install-deps.sh build preview web
+scripts/install-deps.sh build preview docs release web
 export NODE_PATH=/usr/share/nodejs
 # The page states how far its answers are from the native module's: it needs those.
 cmake --preset native

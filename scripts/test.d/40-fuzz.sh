@@ -3,7 +3,7 @@
 # AddressSanitizer and UBSan: a crash, a sanitizer report or a write violation fails it.
 # TOLIX_FUZZ_SECONDS sets the length of the run (30 by default).
 set -euo pipefail
-scripts/install-deps.sh build fuzz
+scripts/install-deps.sh build fuzz preview docs
 
 # Without clang's fuzzer runtime there is no fuzzing: fail, never skip.
 probe=$(mktemp -d)
@@ -11,7 +11,7 @@ trap 'rm -rf "$probe"' EXIT
 echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' >"$probe/probe.cpp"
 if ! clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" 2>"$probe/log"; then
   cat "$probe/log" >&2
-  echo "40-fuzz: clang++ cannot link a fuzzer: clang's fuzzer runtime (libclang-rt-14-dev) is missing" >&2
+  echo "40-fuzz: clang++ cannot link a fuzzer: clang's fuzzer runtime (libclang-rt-<version>-dev, scripts/install-deps.sh fuzz) is missing" >&2
   exit 1
 fi
 

@@ -10,11 +10,11 @@ missing() {
     echo "50-windows: FAILED: the Windows tests cannot run without it" >&2
     exit 1
   fi
-  echo "50-windows: SKIPPED (not CI): install it, or run the test command as root" >&2
-  exit 0
+  echo "50-windows: skipped (not CI): install it, or run the test command as root" >&2
+  exit 77
 }
 
-scripts/install-deps.sh build windows || missing "the packages above are missing"
+scripts/install-deps.sh build windows preview docs release || missing "the packages above are missing"
 for tool in i686-w64-mingw32-g++-win32 x86_64-w64-mingw32-g++-win32 i686-w64-mingw32-objdump \
             x86_64-w64-mingw32-objdump wine wineboot wineserver timeout; do
   command -v "$tool" >/dev/null || missing "$tool is not installed"

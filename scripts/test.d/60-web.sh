@@ -10,11 +10,11 @@ missing() {
     echo "60-web: FAILED: the web preview's tests cannot run without it" >&2
     exit 1
   fi
-  echo "60-web: SKIPPED (not CI): install it, or run the test command as root" >&2
-  exit 0
+  echo "60-web: skipped (not CI): install it, or run the test command as root" >&2
+  exit 77
 }
 
-scripts/install-deps.sh build preview web || missing "the packages above are missing"
+scripts/install-deps.sh build preview docs release web || missing "the packages above are missing"
 for tool in emcc node chromium chromedriver; do
   command -v "$tool" >/dev/null || missing "$tool is not installed"
 done

@@ -6,19 +6,23 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} -p ${DLL} failed")
 endif()
 
-# Export names: the lines after "[Ordinal/Name Pointer] Table", up to the blank line.
+# Export names: the rows after "[Ordinal/Name Pointer] Table", up to the blank line. The
+# name is the last field of a row, whatever binutils prints before it: "[   0] name" up to
+# 2.43, "[   0] +base[   1]  0000 name" from 2.44 on.
 string(FIND "${dump}" "[Ordinal/Name Pointer] Table" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "${DLL} has no export name table")
 endif()
 string(SUBSTRING "${dump}" ${at} -1 rest)
-string(REGEX MATCH "Table\n(([ \t]+\\[ *[0-9]+\\] [^\n]+\n)*)" block "${rest}")
-# Brackets would upset CMake's lists: "\t[   0] name" becomes "#0 name" first.
-string(REGEX REPLACE "[ \t]*\\[ *([0-9]+)\\] " "#\\1 " block "${CMAKE_MATCH_1}")
-string(REGEX MATCHALL "#[0-9]+ [^\n]+" entries "${block}")
+# The table ends at the first blank line.
+string(FIND "${rest}" "\n\n" end)
+string(SUBSTRING "${rest}" 0 ${end} table)
+# Brackets would upset CMake's lists: each row becomes "#" and its last field first.
+string(REGEX REPLACE "\n[ \t]*\\[ *[0-9]+\\][^\n]*[] \t]([^] \t\n]+)[ \t]*" "\n#\\1" table "${table}")
+string(REGEX MATCHALL "\n#[^\n]+" entries "${table}")
 set(exports "")
 foreach(entry IN LISTS entries)
-  string(REGEX REPLACE "^#[0-9]+ " "" name "${entry}")
+  string(SUBSTRING "${entry}" 2 -1 name)
   list(APPEND exports "${name}")
 endforeach()
 if(NOT exports STREQUAL "${EXPORT}")

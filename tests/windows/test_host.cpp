@@ -183,11 +183,14 @@ void check_version_resource(const std::string& dll) {
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     if (!VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length) ||
-        fixed->dwFileVersionMS != 0x00010000u || fixed->dwFileVersionLS != 0u) {
-        fail("the file version is not 1.0.0.0");
+        fixed->dwFileVersionMS != ((TOLIX_VERSION_MAJOR << 16) | TOLIX_VERSION_MINOR) ||
+        fixed->dwFileVersionLS != (TOLIX_VERSION_PATCH << 16)) {
+        fail("the file version is not the project's, " TOLIX_VERSION ".0");
     }
-    const std::pair<const char*, std::string> strings[] = {
-        {"ProductName", "tolix"}, {"FileVersion", "1.0"}, {"OriginalFilename", file_name_of(dll)}};
+    const std::pair<const char*, std::string> strings[] = {{"ProductName", "tolix"},
+                                                           {"FileVersion", TOLIX_VERSION},
+                                                           {"ProductVersion", TOLIX_VERSION},
+                                                           {"OriginalFilename", file_name_of(dll)}};
     for (const auto& [key, want] : strings) {
         char* value = nullptr;
         const std::string query = std::string("\\StringFileInfo\\040904B0\\") + key;

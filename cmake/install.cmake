@@ -1,0 +1,92 @@
+# What `cmake --install <build> --prefix <dir>` puts where, and the bundles made from it.
+# Included by the top-level CMakeLists.txt once every target is defined.
+#
+# The native build (Linux):
+#   lib/libtolix.so.1.0.0, libtolix.so.1, libtolix.so    the module
+#   include/tolix/host_records.h, surface_export.h       the two C headers a host needs
+#   lib/cmake/tolix/    find_package(tolix 1.0 CONFIG REQUIRED), target tolix::tolix
+#   lib/pkgconfig/tolix.pc
+#   share/doc/tolix/    guide.html (pictures inside), guide.md, pictures/, LICENSE, CHANGELOG.md
+# A Windows build (win32 or win64 preset):
+#   bin/tolix-win32.dll, lib/tolix-win32.dll.a (import library), lib/tolix-win32.def (its
+#   module-definition file),
+#   include/tolix/...   (the same for tolix-win64)
+#
+# The bundles (scripts/make-bundles.sh): the native build's own CPack configuration makes
+# tolix-<version>-linux-<processor>.tar.gz from its installed tree, and
+# CPackWindowsBundle.cmake, written here too, makes tolix-<version>-windows.zip from both
+# Windows builds' installed trees and the native build's guide. Both are stripped and carry
+# a SHA256SUMS list of every file in them.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(TOLIX_PUBLIC_HEADERS
+  ${PROJECT_SOURCE_DIR}/surface/host_records.h
+  ${PROJECT_SOURCE_DIR}/surface/surface_export.h)
+# The same two headers as <tolix/...> in the module's include directory of the build tree
+# (cmake/include_dirs.cmake), for the build's own hosts.
+foreach(header IN LISTS TOLIX_PUBLIC_HEADERS)
+  get_filename_component(name ${header} NAME)
+  tolix_link_into(${TOLIX_MODULE_INCLUDE_DIR}/tolix ${name} ${header})
+endforeach()
+
+install(TARGETS tolix EXPORT tolixTargets
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${TOLIX_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tolix)
+
+if(WIN32)
+  # The module-definition file the DLL is linked with (cmake/windows_dll.cmake), for hosts
+  # that make their own import library from it (mingw-w64's dlltool reads it).
+  install(FILES ${tolix_def_file} DESTINATION ${CMAKE_INSTALL_LIBDIR} RENAME ${TOLIX_DLL_NAME}.def)
+  return()
+endif()
+
+# The CMake package.
+set(tolix_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/tolix)
+install(EXPORT tolixTargets NAMESPACE tolix:: DESTINATION ${tolix_cmake_dir})
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/tolixConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/package/tolixConfig.cmake
+  INSTALL_DESTINATION ${tolix_cmake_dir})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/tolixConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES
+  ${PROJECT_BINARY_DIR}/package/tolixConfig.cmake
+  ${PROJECT_BINARY_DIR}/package/tolixConfigVersion.cmake
+  DESTINATION ${tolix_cmake_dir})
+
+# The pkg-config file finds its prefix from where it lies, so an extracted bundle works too.
+set(tolix_pkgconfig_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+file(RELATIVE_PATH tolix_pkgconfig_to_prefix /prefix/${tolix_pkgconfig_dir} /prefix)
+string(REGEX REPLACE "/$" "" tolix_pkgconfig_to_prefix "${tolix_pkgconfig_to_prefix}")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/tolix.pc.in ${PROJECT_BINARY_DIR}/package/tolix.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/package/tolix.pc DESTINATION ${tolix_pkgconfig_dir})
+
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The Windows bundle's own top level: the licence and the note; docs/ adds the guide.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+              ${PROJECT_SOURCE_DIR}/packaging/windows/README-windows.txt
+  DESTINATION . COMPONENT windows_bundle EXCLUDE_FROM_ALL)
+
+# The Linux bundle: the installed tree above, stripped.
+set(CPACK_PACKAGE_NAME tolix)
+set(CPACK_PACKAGE_VENDOR tolix)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tolix surface module for optical ray-tracing hosts")
+set(CPACK_PACKAGE_FILE_NAME tolix-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+set(CPACK_GENERATOR TGZ)
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_STRIP_FILES TRUE)
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/bundle_checksums.cmake)
+include(CPack)
+
+# The Windows bundle, from the two Windows builds beside this one.
+set(TOLIX_WIN32_BUILD ${PROJECT_SOURCE_DIR}/build/win32 CACHE PATH "The win32 build the Windows bundle takes its DLL from")
+set(TOLIX_WIN64_BUILD ${PROJECT_SOURCE_DIR}/build/win64 CACHE PATH "The win64 build the Windows bundle takes its DLL from")
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/CPackWindowsBundle.cmake.in
+  ${PROJECT_BINARY_DIR}/CPackWindowsBundle.cmake @ONLY)

@@ -1,0 +1,10 @@
+# Draws one of the guide's pictures: runs tolix-preview with the options of docs/pictures.txt,
+# writes the SVG and keeps what it printed beside it. Any failure stops the build.
+# Usage: cmake -DPREVIEW=... -DOPTIONS=... -DSVG=... -P draw_picture.cmake
+separate_arguments(options UNIX_COMMAND "${OPTIONS}")
+execute_process(COMMAND ${PREVIEW} ${options} --rays 41 -o ${SVG}
+  OUTPUT_FILE ${SVG}.txt ERROR_VARIABLE errors RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  file(REMOVE ${SVG})
+  message(FATAL_ERROR "tolix-preview ${OPTIONS} failed (${rc}): ${errors}")
+endif()

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# The release in dist/: the Windows zip and the Linux tarball (with their SHA-256 files) and
+# the guide as one HTML file, from the builds of the steps before; the guide's pictures also
+# in docs/pictures/, so that docs/guide.md and the README show them.
+set -euo pipefail
+scripts/install-deps.sh build docs release
+scripts/make-bundles.sh dist
+mkdir -p docs/pictures
+cp build/native/docs/pictures/*.svg docs/pictures/
+echo "dist/:"
+(cd dist && ls -1 tolix-*)

@@ -1,0 +1,179 @@
+# Opens both bundles as a person who receives them would, and checks what is inside:
+#   - every file is in SHA256SUMS with its right SHA-256, and each archive matches its .sha256;
+#   - the Windows zip holds exactly both DLLs, their import libraries and .def files, the
+#     headers, the guide, the licence, the changelog and the note; each DLL exports exactly
+#     its one name and has no debug sections; each import library and .def file names it;
+#   - the Linux tarball holds the installed tree, stripped: libtolix.so.1 -> 1.0.0 exporting
+#     only UserDefinedSurface3, no debug sections, the CMake package, the pkg-config file;
+#   - the headers compile as C (natively and for both Windows targets), the examples build
+#     against each bundle, and a host built against the extracted Linux tree runs;
+#   - the changelog's newest entry is the version the bundles are named after.
+# Usage: cmake -DDIR=<bundles> -DWORK=<scratch> -DVERSION=... -DSOURCE=<tolix> -P check_bundles.cmake
+cmake_minimum_required(VERSION 3.25)
+
+foreach(tool cc nm objdump i686-w64-mingw32-gcc x86_64-w64-mingw32-gcc
+             i686-w64-mingw32-objdump x86_64-w64-mingw32-objdump pkgconf)
+  string(MAKE_C_IDENTIFIER "${tool}" var)
+  find_program(${var}_program ${tool} REQUIRED)
+endforeach()
+
+include(${CMAKE_CURRENT_LIST_DIR}/../run_checked.cmake)
+
+# SHA256SUMS lists every other file of the tree, each with its own SHA-256.
+function(check_sums root)
+  file(STRINGS ${root}/SHA256SUMS lines)
+  set(listed "")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^([0-9a-f]+)  (.+)$")
+      message(FATAL_ERROR "${root}/SHA256SUMS: a line that is not 'sha256  path': ${line}")
+    endif()
+    set(want ${CMAKE_MATCH_1})
+    set(file ${CMAKE_MATCH_2})
+    file(SHA256 ${root}/${file} got)
+    if(NOT got STREQUAL want)
+      message(FATAL_ERROR "${root}/${file}: SHA-256 ${got}, SHA256SUMS says ${want}")
+    endif()
+    list(APPEND listed ${file})
+  endforeach()
+  file(GLOB_RECURSE present LIST_DIRECTORIES false RELATIVE ${root} ${root}/*)
+  list(REMOVE_ITEM present SHA256SUMS)
+  list(SORT present)
+  list(SORT listed)
+  if(NOT present STREQUAL listed)
+    message(FATAL_ERROR "${root}: files [${present}] but SHA256SUMS lists [${listed}]")
+  endif()
+  list(LENGTH listed count)
+  message(STATUS "${root}: SHA256SUMS matches all ${count} files")
+endfunction()
+
+function(check_archive_sum archive)
+  file(READ ${archive}.sha256 line)
+  string(REGEX MATCH "^[0-9a-f]+" want "${line}")
+  file(SHA256 ${archive} got)
+  if(NOT got STREQUAL want)
+    message(FATAL_ERROR "${archive}: SHA-256 ${got}, ${archive}.sha256 says ${want}")
+  endif()
+endfunction()
+
+function(expect_no_debug_sections objdump file)
+  run(${objdump} -h ${file})
+  if(run_output MATCHES "\\.(debug|zdebug)[_a-z]*")
+    message(FATAL_ERROR "${file} still has debug sections (${CMAKE_MATCH_0})")
+  endif()
+endfunction()
+
+# The two headers on their own, as C11 with every warning an error, for one compiler.
+function(expect_headers_compile_as_c compiler include_dir)
+  foreach(header host_records.h surface_export.h)
+    run(${compiler} -std=c11 -Wall -Wextra -Wpedantic -Werror -fsyntax-only -x c
+        -I ${include_dir} ${SOURCE}/tests/bundles/include_one_header.c -DTOLIX_HEADER=<tolix/${header}>)
+  endforeach()
+endfunction()
+
+get_filename_component(DIR "${DIR}" ABSOLUTE)
+get_filename_component(WORK "${WORK}" ABSOLUTE)
+string(REGEX MATCH "^[0-9]+" major "${VERSION}")
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+# The changelog's newest entry is this version.
+file(STRINGS ${SOURCE}/CHANGELOG.md headings REGEX "^## ")
+list(GET headings 0 newest)
+if(NOT newest MATCHES "^## ${VERSION}( |$)")
+  message(FATAL_ERROR "CHANGELOG.md's newest entry is '${newest}', the project's version ${VERSION}")
+endif()
+
+# --- the Windows zip
+set(zip ${DIR}/tolix-${VERSION}-windows.zip)
+check_archive_sum(${zip})
+file(MAKE_DIRECTORY ${WORK}/windows)
+run(${CMAKE_COMMAND} -E chdir ${WORK}/windows ${CMAKE_COMMAND} -E tar xf ${zip})
+set(win ${WORK}/windows/tolix-${VERSION}-windows)
+check_sums(${win})
+file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${win} ${win}/*)
+list(SORT files)
+set(expected CHANGELOG.md LICENSE README-windows.txt SHA256SUMS
+  bin/tolix-win32.dll bin/tolix-win64.dll guide.html
+  include/tolix/host_records.h include/tolix/surface_export.h
+  lib/tolix-win32.def lib/tolix-win32.dll.a lib/tolix-win64.def lib/tolix-win64.dll.a)
+list(SORT expected)
+if(NOT files STREQUAL expected)
+  message(FATAL_ERROR "the Windows zip holds [${files}], expected [${expected}]")
+endif()
+foreach(flavour win32 win64)
+  if(flavour STREQUAL win32)
+    set(objdump ${i686_w64_mingw32_objdump_program})
+    set(gcc ${i686_w64_mingw32_gcc_program})
+    set(export _UserDefinedSurface3@8)
+    set(import_symbol __imp__UserDefinedSurface3@8)
+  else()
+    set(objdump ${x86_64_w64_mingw32_objdump_program})
+    set(gcc ${x86_64_w64_mingw32_gcc_program})
+    set(export UserDefinedSurface3)
+    set(import_symbol __imp_UserDefinedSurface3)
+  endif()
+  set(dll ${win}/bin/tolix-${flavour}.dll)
+  run(${CMAKE_COMMAND} -DOBJDUMP=${objdump} -DDLL=${dll} -DEXPORT=${export}
+      -P ${SOURCE}/tests/windows/check_pe_tables.cmake)
+  string(STRIP "${run_output}" report)
+  string(REGEX REPLACE "^-- " "" report "${report}")
+  message(STATUS "${report}")
+  expect_no_debug_sections(${objdump} ${dll})
+  run(${nm_program} ${win}/lib/tolix-${flavour}.dll.a)
+  if(NOT run_output MATCHES " I ${import_symbol}\n")
+    message(FATAL_ERROR "lib/tolix-${flavour}.dll.a has no ${import_symbol}:\n${run_output}")
+  endif()
+  file(READ ${win}/lib/tolix-${flavour}.def def)
+  if(NOT def MATCHES "LIBRARY tolix-${flavour}\\.dll\nEXPORTS\n[^\n]*${export}\n")
+    message(FATAL_ERROR "lib/tolix-${flavour}.def does not export ${export}:\n${def}")
+  endif()
+  expect_headers_compile_as_c(${gcc} ${win}/include)
+  # The README's by-hand lines: the linked example against the import library, the loader
+  # against the headers alone.
+  run(${gcc} -std=c11 -Wall -Wextra -Wpedantic -Werror -I ${win}/include
+      ${SOURCE}/examples/minimal_host.c ${win}/lib/tolix-${flavour}.dll.a -o ${WORK}/minimal_host-${flavour}.exe)
+  run(${gcc} -std=c11 -Wall -Wextra -Wpedantic -Werror -I ${win}/include
+      ${SOURCE}/examples/load_at_runtime.c -o ${WORK}/load_at_runtime-${flavour}.exe)
+  message(STATUS "tolix-${flavour}: no debug sections; import library, .def, headers and both examples build")
+endforeach()
+
+# --- the Linux tarball
+set(tarball ${DIR}/tolix-${VERSION}-linux-x86_64.tar.gz)
+check_archive_sum(${tarball})
+file(MAKE_DIRECTORY ${WORK}/linux)
+run(${CMAKE_COMMAND} -E chdir ${WORK}/linux ${CMAKE_COMMAND} -E tar xf ${tarball})
+set(linux ${WORK}/linux/tolix-${VERSION}-linux-x86_64)
+check_sums(${linux})
+set(library ${linux}/lib/libtolix.so.${VERSION})
+run(${CMAKE_COMMAND} -DLIBRARY=${library} -P ${SOURCE}/tests/check_exports.cmake)
+expect_no_debug_sections(${objdump_program} ${library})
+run(${objdump_program} -p ${library})
+if(NOT run_output MATCHES "SONAME +libtolix\\.so\\.${major}\n")
+  message(FATAL_ERROR "${library}: SONAME is not libtolix.so.${major}")
+endif()
+foreach(file share/doc/tolix/guide.html share/doc/tolix/LICENSE lib/pkgconfig/tolix.pc
+             lib/cmake/tolix/tolixConfig.cmake)
+  if(NOT EXISTS ${linux}/${file})
+    message(FATAL_ERROR "the Linux tarball has no ${file}")
+  endif()
+endforeach()
+expect_headers_compile_as_c(${cc_program} ${linux}/include)
+# A host built against the extracted tree wherever it lies, both ways.
+foreach(mode find_package pkg_config)
+  run(${CMAKE_COMMAND} -DMODE=${mode} -DPREFIX=${linux} -DWORK=${WORK}/consumer-${mode}
+      -DCONSUMER=${SOURCE}/tests/install/consumer -DEXAMPLES=${SOURCE}/examples -DVERSION=${VERSION}
+      -DLIBDIR=lib -DGENERATOR=Ninja -DC_COMPILER=${cc_program} -DPKG_CONFIG=${pkgconf_program}
+      -P ${SOURCE}/tests/install/install_consumer.cmake)
+  message(STATUS "the extracted tree: ${mode} builds and runs both examples")
+endforeach()
+
+# The guide inside each bundle holds its pictures.
+foreach(guide ${win}/guide.html ${linux}/share/doc/tolix/guide.html)
+  file(READ ${guide} page)
+  string(REGEX MATCHALL "<img [^>]*src=\"data:image/svg\\+xml;base64," pictures "${page}")
+  list(LENGTH pictures count)
+  if(count LESS 4)
+    message(FATAL_ERROR "${guide} holds ${count} pictures inside it")
+  endif()
+endforeach()
+message(STATUS "both bundles: complete, stripped, checksums right")
