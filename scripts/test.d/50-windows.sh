@@ -4,15 +4,8 @@
 # our own test host, against the answers of the native module.
 set -euo pipefail
 
-missing() {
-  echo "50-windows: $*" >&2
-  if [ "${CI:-}" = "true" ]; then
-    echo "50-windows: FAILED: the Windows tests cannot run without it" >&2
-    exit 1
-  fi
-  echo "50-windows: skipped (not CI): install it, or run the test command as root" >&2
-  exit 77
-}
+source scripts/lib/stage.sh
+missing() { stage_missing 50-windows "the Windows tests" "$@"; }
 
 scripts/install-deps.sh build windows preview docs release || missing "the packages above are missing"
 for tool in i686-w64-mingw32-g++-win32 x86_64-w64-mingw32-g++-win32 i686-w64-mingw32-objdump \

@@ -4,15 +4,8 @@
 # in headless Chromium (python3-selenium) against the native tolix-preview's numbers.
 set -euo pipefail
 
-missing() {
-  echo "60-web: $*" >&2
-  if [ "${CI:-}" = "true" ]; then
-    echo "60-web: FAILED: the web preview's tests cannot run without it" >&2
-    exit 1
-  fi
-  echo "60-web: skipped (not CI): install it, or run the test command as root" >&2
-  exit 77
-}
+source scripts/lib/stage.sh
+missing() { stage_missing 60-web "the web preview's tests" "$@"; }
 
 scripts/install-deps.sh build preview docs release web || missing "the packages above are missing"
 for tool in emcc node chromium chromedriver; do
