@@ -121,6 +121,33 @@ PupilImage missing_pupil(int facet, double wavelength_um) {
     return image;
 }
 
+// The point nearest to p of the sector from the apex between the arc's two ends: p itself
+// inside it, else the nearer of its feet on the two bounding rays (or the apex).
+Point2 nearest_in_sector(Point2 p, const FacetArc& arc) {
+    if (p.x == 0.0 && p.y == 0.0) {
+        return p;
+    }
+    constexpr double radians_per_degree = std::numbers::pi / 180.0;
+    const double start = arc.start_deg * radians_per_degree;
+    const double length = arc.length_deg * radians_per_degree;
+    double into = std::atan2(p.y, p.x) - start;
+    into -= 2.0 * std::numbers::pi * std::floor(into / (2.0 * std::numbers::pi));
+    if (into <= length) {
+        return p;
+    }
+    Point2 best{0.0, 0.0};
+    for (double edge : {start, start + length}) {
+        const double ux = std::cos(edge);
+        const double uy = std::sin(edge);
+        const double along = p.x * ux + p.y * uy;
+        const Point2 foot = along > 0.0 ? Point2{along * ux, along * uy} : Point2{0.0, 0.0};
+        if (distance(foot, p) < distance(best, p)) {
+            best = foot;
+        }
+    }
+    return best;
+}
+
 BenchWarning warning(WarningKind kind, int facet, double wavelength_um) {
     return {kind, facet, 0, wavelength_um, 0, NAN, MissingReason::none};
 }
@@ -148,12 +175,18 @@ const char* warning_kind_name(WarningKind kind) {
     return "?";
 }
 
-std::array<std::optional<Point2>, 4> pupil_foci(StackTracer& tracer, Point2 centre, double radius) {
-    const CircleSplit split = split_circle(tracer, centre, radius, focus_circle_points, ArcEnds::halved);
+std::array<std::optional<Point2>, 4> pupil_foci(StackTracer& tracer, Point2 focus) {
+    const double r = tracer.model().light.focus_offset;
+    return pupil_foci(split_circle(tracer, {0.0, 0.0}, r, focus_circle_points, ArcEnds::halved), focus);
+}
+
+std::array<std::optional<Point2>, 4> pupil_foci(const CircleSplit& about_apex, Point2 focus) {
     std::array<std::optional<Point2>, 4> foci;
     for (std::size_t k = 0; k < 4; ++k) {
-        if (split.arcs[k].present) {
-            foci[k] = split.arcs[k].middle;
+        const FacetArc& arc = about_apex.arcs[k];
+        if (arc.present) {
+            const Point2 p = nearest_in_sector(focus, arc);
+            foci[k] = Point2{p.x + arc.middle.x, p.y + arc.middle.y};
         }
     }
     return foci;

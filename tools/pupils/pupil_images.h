@@ -102,9 +102,15 @@ using PupilProgress = std::function<void(int done, int total)>;
 PupilReport trace_pupils(StackTracer& tracer, const std::vector<double>& wavelengths_um,
                          const PupilProgress& progress = {});
 
-// The four foci the pupils are traced through: the middles of the arcs of the circle of
-// radius `radius` about `centre` (none for a facet without an arc).
-std::array<std::optional<Point2>, 4> pupil_foci(StackTracer& tracer, Point2 centre, double radius);
+// The four points the pupils are traced through when the beam's focus is at `focus` in the
+// apex plane: for each facet the point of its sector nearest to the focus, moved on by the
+// middle of its arc on the circle of radius r about the apex (none for a facet without an
+// arc). The sectors are bounded by the arcs' ends, the ridges as the module draws them. With
+// the focus on the apex these are the arcs' middles.
+std::array<std::optional<Point2>, 4> pupil_foci(StackTracer& tracer, Point2 focus);
+
+// The same from arcs already found.
+std::array<std::optional<Point2>, 4> pupil_foci(const CircleSplit& about_apex, Point2 focus);
 
 // Where each pupil's centre ray lands at the tracer's wavelength, through those foci (none
 // when it does not reach the detector's plane).

@@ -36,7 +36,7 @@ public:
 
     std::array<std::optional<Point2>, 4> landings_at(double lambda_um) {
         if (!foci_) {
-            foci_ = pupil_foci(tracer_, {0.0, 0.0}, tracer_.model().light.focus_offset);
+            foci_ = pupil_foci(tracer_, {0.0, 0.0});
         }
         tracer_.set_wavelength(lambda_um);
         return centre_landings(tracer_, *foci_);

@@ -28,6 +28,15 @@ bool advance_to(Vec3& p, Vec3 d, double plane_z) {
     return true;
 }
 
+// Whether the module's hit lies off the ray it was asked about: a hit from its retry,
+// whose start it moved by a multiple of 1e-4 in x and y. The hit of the ray itself lies on
+// its line to within rounding, some 1e-13 here.
+bool from_the_retry(Vec3 start, Vec3 direction, Vec3 hit) {
+    const Vec3 w = hit - start;
+    const Vec3 across = w - preview::dot(w, direction) * direction;
+    return preview::length(across) > 1e-9 * (1.0 + preview::length(start) + preview::length(hit));
+}
+
 }  // namespace
 
 Vec3 unit_towards(Vec3 a, Vec3 b) {
@@ -74,7 +83,7 @@ RayEnd StackTracer::trace(Vec3 from, Vec3 towards) {
             const Vec3 apex{0.0, 0.0, s.z};
             const TraceAnswer a = hosts_[i].trace(p - apex, d);
             ++module_calls_;
-            if (a.result == trace_fail_code) {
+            if (a.result == trace_fail_code || from_the_retry(p - apex, d, a.position)) {
                 return end;
             }
             end.facets[i] = static_cast<std::uint8_t>(preview::facet_of_normal(geometry_[i], a.normal));
@@ -123,9 +132,11 @@ int StackTracer::facet_at(Point2 focal) {
     const std::size_t first = layout_.first_pyramid;
     const Vec3 apex{0.0, 0.0, model_.stack[first].z};
     const Vec3 from = pupil_point({0.0, 0.0});
-    const TraceAnswer a = hosts_[first].trace(from - apex, unit_towards(from, focal_point(focal)));
+    const Vec3 start = from - apex;
+    const Vec3 direction = unit_towards(from, focal_point(focal));
+    const TraceAnswer a = hosts_[first].trace(start, direction);
     ++module_calls_;
-    if (a.result == trace_fail_code) {
+    if (a.result == trace_fail_code || from_the_retry(start, direction, a.position)) {
         return 0;
     }
     return preview::facet_of_normal(geometry_[first], a.normal);

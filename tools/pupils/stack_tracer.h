@@ -26,7 +26,10 @@ struct Point2 {
 
 enum class RayLoss : std::uint8_t {
     none,               // on the detector
-    missed,             // met no facet (the module's retry included), or never reached a flat face or the lens
+    missed,             // met no facet, or never reached a flat face or the lens. A ray the module
+                        // meets only on its retry, from a start it moved by 1e-4 or more, counts
+                        // as missed too: that hit is not on the ray asked about (a ray on a ridge
+                        // to within rounding), and it would tie the answers to the order of calls.
     totally_reflected,  // at a pyramid face (the module's answer) or at a flat face
     off_detector,       // reached the detector's plane outside its pixels
 };
@@ -61,7 +64,7 @@ public:
     RayEnd trace(Vec3 from, Vec3 towards);
 
     // The facet of the first pyramid face the module gives the ray from the pupil's centre
-    // through this point of the apex plane: 0 when it meets none.
+    // through this point of the apex plane: 0 when it meets none (or only on its retry).
     int facet_at(Point2 focal);
 
     std::int64_t module_calls() const { return module_calls_; }

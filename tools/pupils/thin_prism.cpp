@@ -11,19 +11,35 @@ constexpr double radians_per_degree = std::numbers::pi / 180.0;
 // The angle the linear estimate is probed with: the estimate is linear in it.
 constexpr double probe = 1e-3;
 
-std::vector<double> face_base_angles_rad(const BenchModel& m) {
-    std::vector<double> angles;
+// A face's facets as one thin prism: the mean of their four tilts (base angle plus offset).
+double mean_offset_deg(const Surface& s) {
+    const auto& o = s.angles.base_offset;
+    return 0.25 * (o[0] + o[1] + o[2] + o[3]);
+}
+
+std::vector<double> face_tilts_rad(const BenchModel& m) {
+    std::vector<double> tilts;
     for (const Surface& s : m.stack) {
         if (s.kind == SurfaceKind::pyramid) {
-            angles.push_back(s.angles.base_angle[0] * radians_per_degree);
+            const auto& b = s.angles.base_angle;
+            tilts.push_back((0.25 * (b[0] + b[1] + b[2] + b[3]) + mean_offset_deg(s)) * radians_per_degree);
         }
     }
-    return angles;
+    return tilts;
+}
+
+const Surface& pyramid_face(const BenchModel& m, std::size_t face) {
+    for (const Surface& s : m.stack) {
+        if (s.kind == SurfaceKind::pyramid && face-- == 0) {
+            return s;
+        }
+    }
+    return m.stack.front();
 }
 
 }  // namespace
 
-double thin_prism_landing(const BenchModel& m, const std::vector<double>& base_angles_rad, double lambda_um) {
+double thin_prism_landing(const BenchModel& m, const std::vector<double>& tilts_rad, double lambda_um) {
     const BenchLayout layout = bench_layout(m);
     const std::vector<Surface>& stack = m.stack;
     double y = 0.0;  // height of the centre ray, starting on facet 1's side of the apex
@@ -39,7 +55,7 @@ double thin_prism_landing(const BenchModel& m, const std::vector<double>& base_a
         const double n1 = std::fabs(index_at(medium_before(stack, i), lambda_um));
         const double n2 = std::fabs(index_after(stack, i, lambda_um));
         if (stack[i].kind == SurfaceKind::pyramid) {
-            const double alpha = base_angles_rad[face - 1];
+            const double alpha = tilts_rad[face - 1];
             const double side = y < 0.0 ? -1.0 : 1.0;  // facet 1 or facet 3 of this face
             // Each facet rises away from the apex on its own side: the facet on +x tilts its
             // normal towards -x.
@@ -57,19 +73,19 @@ double thin_prism_landing(const BenchModel& m, const std::vector<double>& base_a
 double thin_prism_base_angle(const BenchModel& m, double separation_px) {
     // landing = a alpha + c, the other faces giving c; two probes on the same side of zero
     // keep the facets the centre ray crosses on the later faces.
-    std::vector<double> angles = face_base_angles_rad(m);
-    angles[0] = probe;
-    const double once = thin_prism_landing(m, angles, m.light.centre_um);
-    angles[0] = 2.0 * probe;
-    const double twice = thin_prism_landing(m, angles, m.light.centre_um);
+    std::vector<double> tilts = face_tilts_rad(m);
+    tilts[0] = probe;
+    const double once = thin_prism_landing(m, tilts, m.light.centre_um);
+    tilts[0] = 2.0 * probe;
+    const double twice = thin_prism_landing(m, tilts, m.light.centre_um);
     const double a = (twice - once) / probe;
     const double c = once - a * probe;
     const double landing = std::copysign(0.5 * separation_px * m.detector.pixel, a);
-    return ((landing - c) / a) / radians_per_degree;
+    return ((landing - c) / a) / radians_per_degree - mean_offset_deg(pyramid_face(m, 0));
 }
 
 ThinPrismPair thin_prism_pair(const BenchModel& m, double separation_px) {
-    std::vector<double> angles = face_base_angles_rad(m);
+    std::vector<double> angles = face_tilts_rad(m);
     const ThinPrismPair none{NAN, NAN};
     if (angles.size() < 2 || m.light.wavelengths_um.size() < 2) {
         return none;
@@ -98,7 +114,8 @@ ThinPrismPair thin_prism_pair(const BenchModel& m, double separation_px) {
     }
     const double alpha1 = landing * db / det;
     const double alpha2 = -landing * da / det;
-    return {alpha1 / radians_per_degree, alpha2 / radians_per_degree};
+    return {alpha1 / radians_per_degree - mean_offset_deg(pyramid_face(m, 0)),
+            alpha2 / radians_per_degree - mean_offset_deg(pyramid_face(m, 1))};
 }
 
 }  // namespace tolix::pupils

@@ -10,9 +10,12 @@
 
 namespace tolix::pupils {
 
-// Where pupil 1's centre ray lands along x, in millimetres, with these base angles (radians,
-// one per pyramid face of the stack in order) at lambda_um.
-double thin_prism_landing(const BenchModel& model, const std::vector<double>& base_angles_rad, double lambda_um);
+// Where pupil 1's centre ray lands along x, in millimetres, with each pyramid face of the
+// stack (in order) one thin prism of this tilt (radians) at lambda_um.
+double thin_prism_landing(const BenchModel& model, const std::vector<double>& tilts_rad, double lambda_um);
+
+// The estimates below take a face's facets as one thin prism of their mean tilt, base
+// angle plus offset, and answer base angles that keep the offsets as the model has them.
 
 // The equal base angle (degrees) of the first pyramid face that puts opposite pupils
 // separation_px apart at the centre wavelength, the other faces' base angles as given.

@@ -48,7 +48,6 @@ ToleranceReport run_tolerance(const BenchModel& model, const ToleranceSpec& spec
     StackTracer tracer(model);
     const std::int64_t calls_before = tracer.module_calls();
     const double pixel = model.detector.pixel;
-    const double r = model.light.focus_offset;
     ToleranceReport report{};
     report.spec = spec;
 
@@ -60,7 +59,7 @@ ToleranceReport run_tolerance(const BenchModel& model, const ToleranceSpec& spec
     }
 
     tracer.set_wavelength(model.light.centre_um);
-    const auto nominal = centre_landings(tracer, pupil_foci(tracer, {0.0, 0.0}, r));
+    const auto nominal = centre_landings(tracer, pupil_foci(tracer, {0.0, 0.0}));
     for (std::size_t k = 0; k < 4; ++k) {
         report.nominal_px[k] = nominal[k] ? Point2{nominal[k]->x / pixel, nominal[k]->y / pixel} : Point2{NAN, NAN};
     }
@@ -87,8 +86,7 @@ ToleranceReport run_tolerance(const BenchModel& model, const ToleranceSpec& spec
             tracer.set_angles(face, a);
         }
         const Point2 focus{focus_sigma_mm * normal.next(), focus_sigma_mm * normal.next()};
-        const double radius = std::hypot(focus.x, focus.y) + r;
-        const auto landed = centre_landings(tracer, pupil_foci(tracer, focus, radius));
+        const auto landed = centre_landings(tracer, pupil_foci(tracer, focus));
 
         std::array<std::optional<Point2>, 4> in_px;
         for (std::size_t k = 0; k < 4; ++k) {
@@ -137,8 +135,8 @@ ToleranceReport run_tolerance(const BenchModel& model, const ToleranceSpec& spec
         const auto& a = report.nominal_px[static_cast<std::size_t>(spread.a - 1)];
         const auto& b = report.nominal_px[static_cast<std::size_t>(spread.b - 1)];
         spread.nominal_px = distance(a, b);
+        // About the undisturbed separation, so that draws that all keep it spread by exactly 0.
         double sum = 0.0;
-        double squares = 0.0;
         int n = 0;
         double lo = INFINITY;
         double hi = -INFINITY;
@@ -147,17 +145,20 @@ ToleranceReport run_tolerance(const BenchModel& model, const ToleranceSpec& spec
                 continue;
             }
             ++n;
-            sum += s[p];
+            sum += s[p] - spread.nominal_px;
             lo = std::min(lo, s[p]);
             hi = std::max(hi, s[p]);
         }
         if (n > 0) {
-            spread.mean_px = sum / n;
+            const double mean_offset = sum / n;
+            double squares = 0.0;
             for (const auto& s : separations) {
                 if (!std::isnan(s[p])) {
-                    squares += (s[p] - spread.mean_px) * (s[p] - spread.mean_px);
+                    const double d = (s[p] - spread.nominal_px) - mean_offset;
+                    squares += d * d;
                 }
             }
+            spread.mean_px = spread.nominal_px + mean_offset;
             spread.sd_px = n > 1 ? std::sqrt(squares / (n - 1)) : 0.0;
             spread.min_px = lo;
             spread.max_px = hi;

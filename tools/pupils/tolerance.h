@@ -1,10 +1,10 @@
 // The tolerances: a seeded Monte Carlo of polishing and alignment errors. Each draw gives
 // every facet of every pyramid face a base-angle offset and a cross tilt (normal, standard
 // deviations in arcseconds, added to the angles as given) and moves the focus off the apex
-// (normal in x and in y, standard deviation in micrometres). Each pupil's focus is then the
-// middle of its facet's arc on the circle about the moved focus that takes in the apex with
-// the focus offset r to spare, and each pupil's centre ray is traced at the centre
-// wavelength: its landing against the undisturbed one is the pupil's misregistration.
+// (normal in x and in y, standard deviation in micrometres). Each pupil is then traced
+// through the point of its facet's sector nearest to the moved focus (pupil_foci), and its
+// centre ray at the centre wavelength lands against the undisturbed one: the pupil's
+// misregistration.
 //
 // The same seed gives the same draws on every machine: the generator is the standard's
 // mt19937_64 and the normal deviates are formed here (Box-Muller), not by a library's
