@@ -18,7 +18,7 @@ SimulatorNumbers simulator_numbers(const PupilReport& r, std::size_t w, double m
 
 }  // namespace
 
-ToleranceSpec tolerance_spec(const PupilOptions& o) {
+ToleranceDraws tolerance_draws(const PupilOptions& o) {
     return {o.draws, o.seed, o.base_angle_sigma_arcsec, o.cross_tilt_sigma_arcsec, o.focus_sigma_um};
 }
 
@@ -55,7 +55,7 @@ BenchAnswer run_bench(const PupilOptions& options, const BenchProgress& progress
         a.solver = s;
     }
     if (options.tolerance) {
-        a.tolerance = run_tolerance(a.model, tolerance_spec(options), progress.draws);
+        a.tolerance = run_tolerance(a.model, tolerance_draws(options), progress.draws);
     }
     return a;
 }

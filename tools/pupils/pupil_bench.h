@@ -52,6 +52,6 @@ struct BenchProgress {
 // Throws OptionError when check_options refuses the options.
 BenchAnswer run_bench(const PupilOptions& options, const BenchProgress& progress = {});
 
-ToleranceSpec tolerance_spec(const PupilOptions& options);
+ToleranceDraws tolerance_draws(const PupilOptions& options);
 
 }  // namespace tolix::pupils

@@ -69,7 +69,7 @@ void default_tolerance(benchmark::State& state) {
     const BenchModel m = bench_model(o);
     std::int64_t calls = 0;
     for (auto _ : state) {
-        ToleranceReport r = run_tolerance(m, tolerance_spec(o), {});
+        ToleranceReport r = run_tolerance(m, tolerance_draws(o), {});
         benchmark::DoNotOptimize(r);
         calls = r.module_calls;
     }

@@ -44,12 +44,12 @@ double distance(Point2 a, Point2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 }  // namespace
 
-ToleranceReport run_tolerance(const BenchModel& model, const ToleranceSpec& spec, const DrawProgress& progress) {
+ToleranceReport run_tolerance(const BenchModel& model, const ToleranceDraws& asked, const DrawProgress& progress) {
     StackTracer tracer(model);
     const std::int64_t calls_before = tracer.module_calls();
     const double pixel = model.detector.pixel;
     ToleranceReport report{};
-    report.spec = spec;
+    report.asked = asked;
 
     std::vector<std::size_t> faces;
     for (std::size_t i = 0; i < model.stack.size(); ++i) {
@@ -64,15 +64,15 @@ ToleranceReport run_tolerance(const BenchModel& model, const ToleranceSpec& spec
         report.nominal_px[k] = nominal[k] ? Point2{nominal[k]->x / pixel, nominal[k]->y / pixel} : Point2{NAN, NAN};
     }
 
-    NormalSource normal(spec.seed);
-    const double base_sigma_deg = spec.base_angle_sigma_arcsec / 3600.0;
-    const double cross_sigma_deg = spec.cross_tilt_sigma_arcsec / 3600.0;
-    const double focus_sigma_mm = spec.focus_sigma_um * 1e-3;
+    NormalSource normal(asked.seed);
+    const double base_sigma_deg = asked.base_angle_sigma_arcsec / 3600.0;
+    const double cross_sigma_deg = asked.cross_tilt_sigma_arcsec / 3600.0;
+    const double focus_sigma_mm = asked.focus_sigma_um * 1e-3;
     std::array<std::vector<double>, 4> lengths;
     std::vector<std::array<double, 6>> separations;
 
-    for (int draw = 0; draw < spec.draws; ++draw) {
-        if (progress && draw % draws_per_report == 0 && !progress(draw, spec.draws)) {
+    for (int draw = 0; draw < asked.draws; ++draw) {
+        if (progress && draw % draws_per_report == 0 && !progress(draw, asked.draws)) {
             report.stopped = true;
             break;
         }
@@ -110,7 +110,7 @@ ToleranceReport run_tolerance(const BenchModel& model, const ToleranceSpec& spec
         ++report.draws_done;
     }
     if (progress && !report.stopped) {
-        progress(report.draws_done, spec.draws);
+        progress(report.draws_done, asked.draws);
     }
 
     for (std::size_t k = 0; k < 4; ++k) {

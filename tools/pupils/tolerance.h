@@ -21,7 +21,7 @@
 
 namespace tolix::pupils {
 
-struct ToleranceSpec {
+struct ToleranceDraws {
     int draws;
     std::uint32_t seed;
     double base_angle_sigma_arcsec;
@@ -47,7 +47,7 @@ struct SeparationSpread {
 };
 
 struct ToleranceReport {
-    ToleranceSpec spec;
+    ToleranceDraws asked;
     int draws_done;                            // fewer than asked when stopped
     bool stopped;
     std::array<Point2, 4> nominal_px;          // the undisturbed centre landings
@@ -60,6 +60,6 @@ struct ToleranceReport {
 // Told after each block of draws how many are done; answering false stops the run.
 using DrawProgress = std::function<bool(int done, int total)>;
 
-ToleranceReport run_tolerance(const BenchModel& model, const ToleranceSpec& spec, const DrawProgress& progress);
+ToleranceReport run_tolerance(const BenchModel& model, const ToleranceDraws& asked, const DrawProgress& progress);
 
 }  // namespace tolix::pupils

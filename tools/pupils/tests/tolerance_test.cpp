@@ -28,7 +28,7 @@ PupilOptions back_focal_plane() {
     return o;
 }
 
-ToleranceSpec only(int draws, double base_arcsec, double cross_arcsec, double focus_um) {
+ToleranceDraws only(int draws, double base_arcsec, double cross_arcsec, double focus_um) {
     return {draws, 11, base_arcsec, cross_arcsec, focus_um};
 }
 
@@ -45,13 +45,13 @@ bool same_bits(const ToleranceReport& a, const ToleranceReport& b) {
 
 TEST(Tolerance, TheSameSeedGivesTheSameDrawsAndAnotherSeedOthers) {
     const BenchModel m = bench_model(PupilOptions{});
-    ToleranceSpec spec{200, 5, 30.0, 30.0, 1.0};
-    const ToleranceReport first = run_tolerance(m, spec, {});
-    const ToleranceReport again = run_tolerance(m, spec, {});
+    ToleranceDraws asked{200, 5, 30.0, 30.0, 1.0};
+    const ToleranceReport first = run_tolerance(m, asked, {});
+    const ToleranceReport again = run_tolerance(m, asked, {});
     EXPECT_TRUE(same_bits(first, again));
     EXPECT_EQ(first.pupils[0].rms_px, again.pupils[0].rms_px);
-    spec.seed = 6;
-    EXPECT_FALSE(same_bits(first, run_tolerance(m, spec, {})));
+    asked.seed = 6;
+    EXPECT_FALSE(same_bits(first, run_tolerance(m, asked, {})));
     EXPECT_EQ(first.draws_done, 200);
     EXPECT_EQ(first.offsets_px[2].size(), 200u);
 }
