@@ -1,23 +1,16 @@
 #include "tools/pupils/bench_model.h"
 
 #include <cmath>
-#include <sstream>
 
 namespace tolix::pupils {
 
 namespace {
 
-std::string shown(double v) {
-    std::ostringstream s;
-    s << v;
-    return s.str();
-}
-
 std::optional<OptionProblem> positive(double value, const char* option, const char* what) {
     if (std::isfinite(value) && value > 0.0) {
         return std::nullopt;
     }
-    return OptionProblem{option, std::string(what) + " must be a finite number greater than 0, not " + shown(value)};
+    return OptionProblem{option, std::string(what) + " must be a finite number greater than 0, not " + shown_number(value)};
 }
 
 std::optional<OptionProblem> count_in(int value, int lowest, int highest, const char* option, const char* what) {
@@ -56,18 +49,18 @@ std::optional<OptionProblem> stack_problem(const std::vector<Surface>& stack) {
     for (std::size_t i = 0; i < stack.size(); ++i) {
         const Surface& s = stack[i];
         if (!std::isfinite(s.z)) {
-            return OptionProblem{"stack", surface_label(i) + " stands at z = " + shown(s.z)};
+            return OptionProblem{"stack", surface_label(i) + " stands at z = " + shown_number(s.z)};
         }
         if (s.kind == SurfaceKind::flat && s.mirror) {
             return OptionProblem{"stack", surface_label(i) + " is a flat face: only a pyramid face reflects here"};
         }
         if (!s.mirror && s.after.glass == nullptr && !(std::isfinite(s.after.fixed_index) && s.after.fixed_index > 0.0)) {
             return OptionProblem{"stack", surface_label(i) + ": the index after it must be a finite number greater than 0, not " +
-                                              shown(s.after.fixed_index)};
+                                              shown_number(s.after.fixed_index)};
         }
         if (i > 0 && !((s.z - stack[i - 1].z) * travel > 0.0)) {
-            return OptionProblem{"stack", surface_label(i) + " at z = " + shown(s.z) + " does not lie beyond " +
-                                              surface_label(i - 1) + " at z = " + shown(stack[i - 1].z) +
+            return OptionProblem{"stack", surface_label(i) + " at z = " + shown_number(s.z) + " does not lie beyond " +
+                                              surface_label(i - 1) + " at z = " + shown_number(stack[i - 1].z) +
                                               " along the light: the surfaces are out of order"};
         }
         if (s.kind == SurfaceKind::pyramid && travel < 0.0) {
@@ -173,9 +166,9 @@ std::optional<OptionProblem> check_model(const BenchModel& m) {
         const BenchLayout layout = bench_layout(m);
         if (!(std::isfinite(layout.detector_distance) && layout.detector_distance > 0.0)) {
             return OptionProblem{"lens-focal-length",
-                                 "the pupil lies " + shown(layout.reduced_pupil_to_lens) +
+                                 "the pupil lies " + shown_number(layout.reduced_pupil_to_lens) +
                                      " mm (reduced) before the lens, not beyond its focal length " +
-                                     shown(m.camera.focal_length) +
+                                     shown_number(m.camera.focal_length) +
                                      ", so it has no real image: take a shorter focal length or set detector-distance"};
         }
     }

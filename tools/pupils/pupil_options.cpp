@@ -10,12 +10,6 @@ namespace tolix::pupils {
 
 namespace {
 
-std::string shown(double v) {
-    std::ostringstream s;
-    s << v;
-    return s.str();
-}
-
 bool finite_positive(double v) { return std::isfinite(v) && v > 0.0; }
 
 std::optional<OptionProblem> angles_problem(const SurfaceAngles& a, const std::string& prefix) {
@@ -26,7 +20,7 @@ std::optional<OptionProblem> angles_problem(const SurfaceAngles& a, const std::s
             const double v = (*tables[t])[k];
             if (!std::isfinite(v)) {
                 return OptionProblem{prefix + "angle-" + kinds[t] + std::to_string(k + 1),
-                                     "an angle must be a finite number of degrees, not " + shown(v)};
+                                     "an angle must be a finite number of degrees, not " + shown_number(v)};
             }
         }
     }
@@ -37,7 +31,7 @@ std::optional<OptionProblem> glass_problem(const std::string& name, const std::o
                                            const char* glass_option, const char* index_option) {
     if (index) {
         if (!finite_positive(*index)) {
-            return OptionProblem{index_option, "an index must be a finite number greater than 0, not " + shown(*index)};
+            return OptionProblem{index_option, "an index must be a finite number greater than 0, not " + shown_number(*index)};
         }
         return std::nullopt;
     }
@@ -51,31 +45,31 @@ std::optional<OptionProblem> at_least_zero(double v, const char* option, const c
     if (std::isfinite(v) && v >= 0.0) {
         return std::nullopt;
     }
-    return OptionProblem{option, std::string(what) + " must be a finite number of 0 or more, not " + shown(v)};
+    return OptionProblem{option, std::string(what) + " must be a finite number of 0 or more, not " + shown_number(v)};
 }
 
 std::optional<OptionProblem> band_problem(const PupilOptions& o) {
     if (o.wavelength_um) {
         if (!finite_positive(*o.wavelength_um)) {
             return OptionProblem{"wavelength", "a wavelength must be a finite number of micrometres greater than 0, not " +
-                                                   shown(*o.wavelength_um)};
+                                                   shown_number(*o.wavelength_um)};
         }
         return std::nullopt;
     }
     const Band& b = o.band;
     if (!finite_positive(b.min_um) || !finite_positive(b.max_um)) {
         return OptionProblem{"band", "both ends must be finite numbers of micrometres greater than 0, not " +
-                                         shown(b.min_um) + " and " + shown(b.max_um)};
+                                         shown_number(b.min_um) + " and " + shown_number(b.max_um)};
     }
     if (!(b.max_um >= b.min_um)) {
-        return OptionProblem{"band", "the band's end " + shown(b.max_um) + " lies below its start " + shown(b.min_um)};
+        return OptionProblem{"band", "the band's end " + shown_number(b.max_um) + " lies below its start " + shown_number(b.min_um)};
     }
     if (b.steps < 0 || b.steps > max_band_steps) {
         return OptionProblem{"band", "the steps must be a whole number from 0 to " + std::to_string(max_band_steps) +
                                          ", not " + std::to_string(b.steps)};
     }
     if (b.steps == 0 && b.max_um != b.min_um) {
-        return OptionProblem{"band", "a band from " + shown(b.min_um) + " to " + shown(b.max_um) +
+        return OptionProblem{"band", "a band from " + shown_number(b.min_um) + " to " + shown_number(b.max_um) +
                                          " needs 1 or more steps"};
     }
     if (b.steps > 0 && b.max_um == b.min_um) {
@@ -105,8 +99,8 @@ std::optional<OptionProblem> range_problem(const PupilOptions& o, const BenchMod
         }
         for (double w : model.light.wavelengths_um) {
             if (!holds_at(m, w)) {
-                return OptionProblem{option, shown(w) + " µm lies outside the range of " + std::string(m.glass->name) +
-                                                 ", " + shown(m.glass->min_um) + " to " + shown(m.glass->max_um) + " µm"};
+                return OptionProblem{option, shown_number(w) + " µm lies outside the range of " + std::string(m.glass->name) +
+                                                 ", " + shown_number(m.glass->min_um) + " to " + shown_number(m.glass->max_um) + " µm"};
             }
         }
     }
@@ -114,6 +108,12 @@ std::optional<OptionProblem> range_problem(const PupilOptions& o, const BenchMod
 }
 
 }  // namespace
+
+std::string shown_number(double v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
 
 const char* preset_name(Preset preset) {
     switch (preset) {
@@ -171,12 +171,12 @@ std::optional<OptionProblem> check_options(const PupilOptions& o) {
         if (auto p = glass_problem(o.glass_b, o.glass_b_index, "glass-b", "glass-b-index")) return p;
     }
     if (!finite_positive(o.thickness)) {
-        return OptionProblem{"thickness", "must be a finite number greater than 0, not " + shown(o.thickness) +
+        return OptionProblem{"thickness", "must be a finite number greater than 0, not " + shown_number(o.thickness) +
                                               ": the surfaces would stand out of order"};
     }
     if (two && !finite_positive(o.second_thickness)) {
         return OptionProblem{"second-thickness", "must be a finite number greater than 0, not " +
-                                                     shown(o.second_thickness) + ": the surfaces would stand out of order"};
+                                                     shown_number(o.second_thickness) + ": the surfaces would stand out of order"};
     }
     if (o.mirror && two) {
         return OptionProblem{"mirror", "a mirror pyramid sends the light back before it reaches the second glass: "
@@ -195,7 +195,7 @@ std::optional<OptionProblem> check_options(const PupilOptions& o) {
     }
     if (o.separation_px && !finite_positive(*o.separation_px)) {
         return OptionProblem{"separation", "a separation must be a finite number of pixels greater than 0, not " +
-                                               shown(*o.separation_px)};
+                                               shown_number(*o.separation_px)};
     }
     if (o.draws < 1 || o.draws > max_draws) {
         return OptionProblem{"draws", "must be a whole number from 1 to " + std::to_string(max_draws) + ", not " +

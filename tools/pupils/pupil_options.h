@@ -99,6 +99,9 @@ struct OptionProblem {
     std::string reason;  // "must be greater than 0, not -2"
 };
 
+// A number as a reason shows it.
+std::string shown_number(double v);
+
 // The first problem with the values, or none.
 std::optional<OptionProblem> check_options(const PupilOptions& options);
 

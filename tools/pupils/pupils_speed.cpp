@@ -20,46 +20,41 @@ void record_calls(benchmark::State& state, std::int64_t calls) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// One run of `work` on a tracer of the default bench per iteration.
+template <class Work>
+void on_the_default_bench(benchmark::State& state, Work work) {
+    const PupilOptions o;
+    StackTracer tracer(bench_model(o));
+    std::int64_t calls = 0;
+    for (auto _ : state) {
+        const std::int64_t before = tracer.module_calls();
+        work(tracer, o);
+        calls = tracer.module_calls() - before;
+    }
+    record_calls(state, calls);
+}
+
+void trace(StackTracer& tracer, const PupilOptions&) {
+    PupilReport r = trace_pupils(tracer, tracer.model().light.wavelengths_um);
+    benchmark::DoNotOptimize(r);
+}
+
+void respond(StackTracer& tracer, const PupilOptions& o) {
+    ModulationResponse m = modulation_response(tracer, o.modulation, o.modulation_points, o.sweep_tips);
+    benchmark::DoNotOptimize(m);
+}
+
 // What the page computes on each change: the pupils and the response.
 void default_bench(benchmark::State& state) {
-    const PupilOptions o;
-    StackTracer tracer(bench_model(o));
-    std::int64_t calls = 0;
-    for (auto _ : state) {
-        const std::int64_t before = tracer.module_calls();
-        PupilReport r = trace_pupils(tracer, tracer.model().light.wavelengths_um);
-        ModulationResponse m = modulation_response(tracer, o.modulation, o.modulation_points, o.sweep_tips);
-        benchmark::DoNotOptimize(r);
-        benchmark::DoNotOptimize(m);
-        calls = tracer.module_calls() - before;
-    }
-    record_calls(state, calls);
+    on_the_default_bench(state, [](StackTracer& t, const PupilOptions& o) {
+        trace(t, o);
+        respond(t, o);
+    });
 }
 
-void pupils_alone(benchmark::State& state) {
-    StackTracer tracer(bench_model(PupilOptions{}));
-    std::int64_t calls = 0;
-    for (auto _ : state) {
-        const std::int64_t before = tracer.module_calls();
-        PupilReport r = trace_pupils(tracer, tracer.model().light.wavelengths_um);
-        benchmark::DoNotOptimize(r);
-        calls = tracer.module_calls() - before;
-    }
-    record_calls(state, calls);
-}
+void pupils_alone(benchmark::State& state) { on_the_default_bench(state, trace); }
 
-void response_alone(benchmark::State& state) {
-    const PupilOptions o;
-    StackTracer tracer(bench_model(o));
-    std::int64_t calls = 0;
-    for (auto _ : state) {
-        const std::int64_t before = tracer.module_calls();
-        ModulationResponse m = modulation_response(tracer, o.modulation, o.modulation_points, o.sweep_tips);
-        benchmark::DoNotOptimize(m);
-        calls = tracer.module_calls() - before;
-    }
-    record_calls(state, calls);
-}
+void response_alone(benchmark::State& state) { on_the_default_bench(state, respond); }
 
 void default_tolerance(benchmark::State& state) {
     PupilOptions o;
