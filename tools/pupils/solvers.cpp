@@ -233,16 +233,19 @@ PairSolution solve_glass_pair(const BenchModel& model, double separation_px) {
         return Trial{true, root.x, separation_px + root.fx, std::isnan(motion) ? INFINITY : motion};
     };
 
-    // A scan of the second face's angle, then a golden-section search about the best.
-    const double reach = std::isfinite(thin.second_base_angle_deg) && std::fabs(thin.second_base_angle_deg) > 0.0 &&
-                                 std::fabs(thin.second_base_angle_deg) < 30.0
-                             ? 2.0 * std::fabs(thin.second_base_angle_deg)
-                             : 30.0;
+    // A scan of the second face's angle, then a golden-section search about the best. A
+    // negative base angle makes that face a hollow, deviating the other way: the scan runs
+    // from 0 to twice the thin-prism pair's second angle, whichever its sign (within 80
+    // degrees), or over +-30 degrees when there is none.
+    const double thin_second = thin.second_base_angle_deg;
+    const bool thin_usable = std::isfinite(thin_second) && thin_second != 0.0;
+    const double from = thin_usable ? std::clamp(2.0 * thin_second, -80.0, 0.0) : -30.0;
+    const double to = thin_usable ? std::clamp(2.0 * thin_second, 0.0, 80.0) : 30.0;
     constexpr int scan = 20;
     std::vector<double> at;
     std::vector<Trial> trials;
     for (int i = 0; i <= scan; ++i) {
-        at.push_back(reach * i / scan);
+        at.push_back(from + (to - from) * i / scan);
         trials.push_back(trial(at.back()));
     }
     std::size_t best = 0;

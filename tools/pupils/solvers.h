@@ -37,7 +37,8 @@ struct PairSolution {
 };
 
 // For a stack of two pyramid faces (two glasses): of the pairs of equal base angles that
-// give the separation, the one whose pupils move least across the band.
+// give the separation, the one whose pupils move least across the band. The second angle
+// may come out negative: that face is then a hollow.
 PairSolution solve_glass_pair(const BenchModel& model, double separation_px);
 
 // The largest movement, over the four pupils, of a pupil's centre across the model's

@@ -67,29 +67,36 @@ TEST(Solvers, ASeparationNoAngleReachesIsReportedUnsolved) {
 
 TEST(Solvers, TheTwoGlassPairMovesThePupilsLessThanEitherGlassAlone) {
     const double wanted = 120.0;
-    PupilOptions pair;
-    pair.preset = Preset::two_glasses;
-    const PairSolution s = solve_glass_pair(bench_model(pair), wanted);
-    ASSERT_TRUE(s.solved) << s.problem;
-    pair.angles.base_angle.fill(s.base_angle_deg);
-    pair.second_angles.base_angle.fill(s.second_base_angle_deg);
-    EXPECT_NEAR(separation_of(pair), wanted, 0.01);
-    const double paired = largest_motion(pair);
-    EXPECT_NEAR(paired, s.band_motion_px, 1e-6);
+    // Behind N-BK7 a denser, more dispersive glass takes a second face that rises like the
+    // first; a thinner, less dispersive one takes a hollow (a negative base angle).
+    for (const char* second : {"N-SF11", "CaF2"}) {
+        SCOPED_TRACE(second);
+        PupilOptions pair;
+        pair.preset = Preset::two_glasses;
+        pair.glass_b = second;
+        const PairSolution s = solve_glass_pair(bench_model(pair), wanted);
+        ASSERT_TRUE(s.solved) << s.problem;
+        pair.angles.base_angle.fill(s.base_angle_deg);
+        pair.second_angles.base_angle.fill(s.second_base_angle_deg);
+        EXPECT_NEAR(separation_of(pair), wanted, 0.01);
+        const double paired = largest_motion(pair);
+        EXPECT_NEAR(paired, s.band_motion_px, 1e-6);
+        EXPECT_EQ(s.second_base_angle_deg > 0.0, std::string(second) == "N-SF11");
 
-    for (const char* glass : {"N-BK7", "N-SF11"}) {
-        SCOPED_TRACE(glass);
-        PupilOptions alone;
-        alone.glass = glass;
-        alone.thickness = pair.thickness + pair.second_thickness;
-        const AngleSolution a = solve_base_angle(bench_model(alone), wanted);
-        ASSERT_TRUE(a.solved);
-        alone.angles.base_angle.fill(a.base_angle_deg);
-        EXPECT_LT(paired, 0.2 * largest_motion(alone));
+        for (const char* glass : {"N-BK7", second}) {
+            SCOPED_TRACE(glass);
+            PupilOptions alone;
+            alone.glass = glass;
+            alone.thickness = pair.thickness + pair.second_thickness;
+            const AngleSolution a = solve_base_angle(bench_model(alone), wanted);
+            ASSERT_TRUE(a.solved);
+            alone.angles.base_angle.fill(a.base_angle_deg);
+            EXPECT_LT(paired, 0.2 * largest_motion(alone));
+        }
+        // The thin-prism pair is of the same kind.
+        EXPECT_EQ(s.thin_prism_second_deg > 0.0, s.second_base_angle_deg > 0.0);
+        EXPECT_NEAR(s.thin_prism_deg, s.base_angle_deg, 0.05 * s.base_angle_deg);
     }
-    // The thin-prism pair is of the same kind: the second face a fraction of the first.
-    EXPECT_GT(s.thin_prism_second_deg, 0.0);
-    EXPECT_NEAR(s.thin_prism_deg, s.base_angle_deg, 0.05 * s.base_angle_deg);
 }
 
 TEST(Solvers, APairNeedsTwoPyramidFacesAndABand) {
