@@ -162,7 +162,7 @@ double band_motion_px(const BenchModel& model) {
 AngleSolution solve_base_angle(const BenchModel& model, double separation_px) {
     Evaluator e(model);
     const double centre = model.light.centre_um;
-    AngleSolution s{false, NAN, NAN, thin_prism_base_angle(model, separation_px), 0, ""};
+    AngleSolution s{false, NAN, NAN, thin_prism_base_angle(model, separation_px), 0, {}};
     const auto miss = [&](double degrees) {
         e.set_base_angle(0, degrees);
         e.angles_changed();
@@ -183,7 +183,7 @@ AngleSolution solve_base_angle(const BenchModel& model, double separation_px) {
 PairSolution solve_glass_pair(const BenchModel& model, double separation_px) {
     Evaluator e(model);
     const ThinPrismPair thin = thin_prism_pair(model, separation_px);
-    PairSolution s{false, NAN, NAN, NAN, NAN, thin.base_angle_deg, thin.second_base_angle_deg, 0, ""};
+    PairSolution s{false, NAN, NAN, NAN, NAN, thin.base_angle_deg, thin.second_base_angle_deg, 0, {}};
     if (e.faces() < 2) {
         s.problem = "the stack holds one pyramid face: there is no pair of base angles to choose";
         return s;

@@ -4,6 +4,8 @@
 // estimate beside them.
 #pragma once
 
+#include <string>
+
 #include "tools/pupils/bench_model.h"
 
 namespace tolix::pupils {
@@ -17,7 +19,7 @@ struct AngleSolution {
     double separation_px;     // the traced separation there: the mean of 1-3 and 2-4
     double thin_prism_deg;    // the thin-prism estimate
     int evaluations;          // traced models tried
-    const char* problem;      // why not, when not solved; else ""
+    std::string problem;      // why not, when not solved; else empty
 };
 
 // The equal base angle of the first pyramid face (its offsets, cross tilts and every other
@@ -33,7 +35,7 @@ struct PairSolution {
     double thin_prism_deg;           // the thin-prism pair: the separation, and no movement
     double thin_prism_second_deg;    // between the band's ends (NaN when none exists)
     int evaluations;
-    const char* problem;
+    std::string problem;      // why not, when not solved; else empty
 };
 
 // For a stack of two pyramid faces (two glasses): of the pairs of equal base angles that

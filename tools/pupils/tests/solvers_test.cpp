@@ -62,7 +62,7 @@ TEST(Solvers, ASeparationNoAngleReachesIsReportedUnsolved) {
     o.glass_index = 1.0;
     const AngleSolution s = solve_base_angle(bench_model(o), 120.0);
     EXPECT_FALSE(s.solved);
-    EXPECT_STRNE(s.problem, "");
+    EXPECT_FALSE(s.problem.empty());
 }
 
 TEST(Solvers, TheTwoGlassPairMovesThePupilsLessThanEitherGlassAlone) {
