@@ -70,7 +70,7 @@ extern "C" {
  * x87 unit at 53-bit precision) and returns the thread's MXCSR, and on 32-bit x86 its x87
  * control word and exception flags, exactly as they were: it raises no flag the host can
  * see and never traps. */
-TOLIX_EXPORT int32_t TOLIX_CALL UserDefinedSurface3(RayData* ray, SurfaceData* surface);
+TOLIX_EXPORT int32_t TOLIX_CALL UserDefinedSurface3(TolixRayData* ray, TolixSurfaceData* surface);
 
 #ifdef __cplusplus
 }
