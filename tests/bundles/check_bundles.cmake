@@ -11,8 +11,8 @@
 # Usage: cmake -DDIR=<bundles> -DWORK=<scratch> -DVERSION=... -DSOURCE=<tolix> -P check_bundles.cmake
 cmake_minimum_required(VERSION 3.25)
 
-foreach(tool cc nm objdump i686-w64-mingw32-gcc x86_64-w64-mingw32-gcc
-             i686-w64-mingw32-objdump x86_64-w64-mingw32-objdump pkgconf)
+foreach(tool cc c++ nm objdump i686-w64-mingw32-gcc x86_64-w64-mingw32-gcc i686-w64-mingw32-g++
+             x86_64-w64-mingw32-g++ i686-w64-mingw32-objdump x86_64-w64-mingw32-objdump pkgconf)
   string(MAKE_C_IDENTIFIER "${tool}" var)
   find_program(${var}_program ${tool} REQUIRED)
 endforeach()
@@ -70,6 +70,14 @@ function(expect_headers_compile_as_c compiler include_dir)
   endforeach()
 endfunction()
 
+# A host with its own Trace, Index, RayData and the like includes both headers, as C and as C++.
+function(expect_host_names_apart c_compiler cxx_compiler include_dir)
+  run(${c_compiler} -std=c11 -Wall -Wextra -Wpedantic -Werror -fsyntax-only -x c
+      -I ${include_dir} ${SOURCE}/tests/host_own_names.c)
+  run(${cxx_compiler} -std=c++11 -Wall -Wextra -Wpedantic -Werror -fsyntax-only -x c++
+      -I ${include_dir} ${SOURCE}/tests/host_own_names.c)
+endfunction()
+
 get_filename_component(DIR "${DIR}" ABSOLUTE)
 get_filename_component(WORK "${WORK}" ABSOLUTE)
 string(REGEX MATCH "^[0-9]+" major "${VERSION}")
@@ -104,11 +112,13 @@ foreach(flavour win32 win64)
   if(flavour STREQUAL win32)
     set(objdump ${i686_w64_mingw32_objdump_program})
     set(gcc ${i686_w64_mingw32_gcc_program})
+    set(gxx ${i686_w64_mingw32_g___program})
     set(export _UserDefinedSurface3@8)
     set(import_symbol __imp__UserDefinedSurface3@8)
   else()
     set(objdump ${x86_64_w64_mingw32_objdump_program})
     set(gcc ${x86_64_w64_mingw32_gcc_program})
+    set(gxx ${x86_64_w64_mingw32_g___program})
     set(export UserDefinedSurface3)
     set(import_symbol __imp_UserDefinedSurface3)
   endif()
@@ -128,6 +138,7 @@ foreach(flavour win32 win64)
     message(FATAL_ERROR "lib/tolix-${flavour}.def does not export ${export}:\n${def}")
   endif()
   expect_headers_compile_as_c(${gcc} ${win}/include)
+  expect_host_names_apart(${gcc} ${gxx} ${win}/include)
   # The README's by-hand lines: the linked example against the import library, the loader
   # against the headers alone.
   run(${gcc} -std=c11 -Wall -Wextra -Wpedantic -Werror -I ${win}/include
@@ -158,6 +169,7 @@ foreach(file share/doc/tolix/guide.html share/doc/tolix/LICENSE lib/pkgconfig/to
   endif()
 endforeach()
 expect_headers_compile_as_c(${cc_program} ${linux}/include)
+expect_host_names_apart(${cc_program} ${c___program} ${linux}/include)
 # A host built against the extracted tree wherever it lies, both ways.
 foreach(mode find_package pkg_config)
   run(${CMAKE_COMMAND} -DMODE=${mode} -DPREFIX=${linux} -DWORK=${WORK}/consumer-${mode}
