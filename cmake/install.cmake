@@ -2,9 +2,9 @@
 # Included by the top-level CMakeLists.txt once every target is defined.
 #
 # The native build (Linux):
-#   lib/libtolix.so.1.0.0, libtolix.so.1, libtolix.so    the module
+#   lib/libtolix.so.<version>, libtolix.so.1, libtolix.so    the module
 #   include/tolix/host_records.h, surface_export.h       the two C headers a host needs
-#   lib/cmake/tolix/    find_package(tolix 1.0 CONFIG REQUIRED), target tolix::tolix
+#   lib/cmake/tolix/    find_package(tolix 1.1 CONFIG REQUIRED), target tolix::tolix
 #   lib/pkgconfig/tolix.pc
 #   share/doc/tolix/    guide.html (pictures inside), guide.md, pictures/, LICENSE, CHANGELOG.md
 # A Windows build (win32 or win64 preset):

@@ -3,7 +3,7 @@
 #   - the Windows zip holds exactly both DLLs, their import libraries and .def files, the
 #     headers, the guide, the licence, the changelog and the note; each DLL exports exactly
 #     its one name and has no debug sections; each import library and .def file names it;
-#   - the Linux tarball holds the installed tree, stripped: libtolix.so.1 -> 1.0.0 exporting
+#   - the Linux tarball holds the installed tree, stripped: libtolix.so.1 -> <version> exporting
 #     only UserDefinedSurface3, no debug sections, the CMake package, the pkg-config file;
 #   - the headers compile as C (natively and for both Windows targets), the examples build
 #     against each bundle, and a host built against the extracted Linux tree runs;
