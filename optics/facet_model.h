@@ -35,4 +35,8 @@ double effective_tilt(double base_angle_degrees, double base_offset_degrees) noe
 
 Pyramid build_pyramid(const PyramidAngles& angles) noexcept;
 
+// Whether all twelve angles are finite. A NaN or infinite angle leaves its facet without a
+// plane and the ridges beside it without a direction: the pyramid is then not defined.
+bool angles_finite(const PyramidAngles& angles) noexcept;
+
 }  // namespace tolix::optics

@@ -222,6 +222,52 @@ TEST(SagRequest, WritesOneValueToBothFieldsOnAMiss) {
               bits(nan_host.ray_field(offsetof(RayData, sag_secondary))));
 }
 
+// One angle that is not a number, or infinite, in any of the twelve cells: the pyramid is
+// not defined, so every ray misses it, also rays that the other facets would take.
+TEST(NonFiniteAngle, EveryRayMissesAndSagIsTheApex) {
+    const double non_finite[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                 -std::numeric_limits<double>::infinity()};
+    // One ray onto each facet of the default pyramid, and one from the apex's plane.
+    const optics::Vector3 starts[] = {{1, 0, -5}, {0.2, 1, -5}, {-1, 0.3, -5}, {0.4, -1, -5}, {0.5, 0, 0}};
+    for (std::size_t cell = 0; cell < 12; ++cell) {
+        for (double bad : non_finite) {
+            optics::PyramidAngles angles = default_angles();
+            (cell < 4 ? angles.base_angle : cell < 8 ? angles.base_offset : angles.cross_tilt)[cell % 4] = bad;
+            for (const optics::Vector3& start : starts) {
+                for (std::int32_t kind : {Trace, TraceFlat}) {
+                    HostBuffers host = host_with_ray(start, {0, 0, 1}, angles);
+                    host.set_fail_code(7);
+                    host.set_request(kind);
+                    const Call c = call(host);
+                    EXPECT_EQ(c.result, 7) << "cell " << cell << " = " << bad << ", start x " << start.x;
+                    EXPECT_TRUE(c.ray_changed.empty()) << "cell " << cell << " = " << bad;
+                    EXPECT_FALSE(c.surface_changed);
+                }
+                HostBuffers host = host_with_ray(start, {0, 0, 1}, angles);
+                host.set_request(Sag);
+                const Call c = call(host);
+                EXPECT_EQ(c.result, 0);
+                EXPECT_FALSE(c.surface_changed);
+                for (std::size_t offset : c.ray_changed) {
+                    EXPECT_TRUE(sag_owns(offset)) << offset;
+                }
+                EXPECT_EQ(bits(host.ray_field(offsetof(RayData, sag_primary))), bits(0.0)) << "cell " << cell;
+                EXPECT_EQ(bits(host.ray_field(offsetof(RayData, sag_secondary))), bits(0.0)) << "cell " << cell;
+            }
+        }
+    }
+}
+
+TEST(NonFiniteAngle, AFiniteAngleBeyondATurnStillMakesAFacet) {
+    // 370 degrees is 10 degrees once more, to within the ten-decimal pi of the conversion.
+    optics::PyramidAngles angles = default_angles();
+    angles.base_angle[0] = 370.0;
+    HostBuffers host = host_with_ray({1, 0, -5}, {0, 0, 1}, angles);
+    host.set_request(Trace);
+    ASSERT_EQ(call(host).result, 0);
+    EXPECT_NEAR(host.ray_field(offsetof(RayData, pos_z)), tan10, 1e-8);
+}
+
 TEST(Robustness, NonFiniteAndExtremeInputsAreAnsweredWithoutFault) {
     const double specials[] = {0.0,
                                -0.0,
