@@ -24,7 +24,7 @@ extern "C" {
 typedef struct TolixRayData {
     double pos_x;             /*   0: ray position x; a trace sets it to the hit point */
     double pos_y;             /*   8: ray position y */
-    double pos_z;             /*  16: ray position z; TraceFlat leaves 0.0 after a hit */
+    double pos_z;             /*  16: ray position z; 0.0 after a TraceFlat that succeeds */
     double dir_x;             /*  24: ray direction x (a direction cosine); refracted in place */
     double dir_y;             /*  32: ray direction y */
     double dir_z;             /*  40: ray direction z */
@@ -56,7 +56,7 @@ typedef struct TolixSurfaceData {
     int32_t extra_last;       /*  444: last extra entry Defaults clears (signed, inclusive) */
     unsigned char unused_448[880]; /* 448: the host's own */
     double index_before;      /* 1328: refractive index on the incoming side */
-    double index_after;       /* 1336: refractive index on the outgoing side; negative mirrors */
+    double index_after;       /* 1336: outgoing side; exactly -index_before makes a mirror */
     unsigned char unused_1344[32]; /* 1344: the host's own */
     double param[TOLIX_PARAM_ENTRIES]; /* 1376: param[0..3] are the base angles "Angle B1".."Angle B4" */
     double extra[TOLIX_EXTRA_USED_ENTRIES]; /* 2984: extra[1..8] are "Angle dB1".."Angle dT4"; may be longer */
