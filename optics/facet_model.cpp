@@ -64,15 +64,6 @@ double effective_tilt(double base_angle_degrees, double base_offset_degrees) noe
     return tilt;
 }
 
-bool angles_finite(const PyramidAngles& angles) noexcept {
-    bool finite = true;
-    for (int k = 0; k < 4; ++k) {
-        finite &= std::isfinite(angles.base_angle[k]) & std::isfinite(angles.base_offset[k]) &
-                  std::isfinite(angles.cross_tilt[k]);
-    }
-    return finite;
-}
-
 Pyramid build_pyramid(const PyramidAngles& angles) noexcept {
     double tilt[4];
     double cross[4];
