@@ -6,6 +6,12 @@
 #include <tolix/host_records.h>
 #include <tolix/surface_export.h>
 
+/* A normal's zero component comes back as -0.0 (the facet's +0.0, negated); adding +0.0
+ * makes it +0.0, so it prints as 0.0000000000 and not as -0.0000000000. */
+static void print_vector(const char* label, double x, double y, double z) {
+    printf("  %-12s(%.10f, %.10f, %.10f)\n", label, x + 0.0, y + 0.0, z + 0.0);
+}
+
 static int ask(TolixRayData* ray, TolixSurfaceData* surface, TolixRequestKind kind, int32_t item_index) {
     surface->request = (int32_t)kind;
     surface->item_index = item_index;
@@ -48,9 +54,9 @@ int main(void) {
     printf("trace from (1, 0, -5) along +z, index 1 -> 1.5\n");
     result = ask(&ray, &surface, TolixTrace, 0);
     printf("  result      %d\n", result);
-    printf("  hit         (%.10f, %.10f, %.10f)\n", ray.pos_x, ray.pos_y, ray.pos_z);
-    printf("  normal      (%.10f, %.10f, %.10f)\n", ray.normal_x, ray.normal_y, ray.normal_z);
+    print_vector("hit", ray.pos_x, ray.pos_y, ray.pos_z);
+    print_vector("normal", ray.normal_x, ray.normal_y, ray.normal_z);
     printf("  path length %.10f\n", ray.path_length);
-    printf("  direction   (%.10f, %.10f, %.10f)\n", ray.dir_x, ray.dir_y, ray.dir_z);
+    print_vector("direction", ray.dir_x, ray.dir_y, ray.dir_z);
     return result == 0 && strcmp(ray.text, "Angle dT4") == 0 ? 0 : 1;
 }
