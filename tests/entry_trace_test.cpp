@@ -110,6 +110,97 @@ TEST(TraceRequest, MirrorReflectsAboutTheFacet) {
     EXPECT_NEAR(d.x * n.x + d.z * n.z, dn, 1e-15);
 }
 
+// Only the part along the facet turns round when the index after is negative but not the
+// mirror's: the part along the normal is that of the refraction into the index's size.
+TEST(TraceRequest, ANegativeIndexReversesOnlyThePartAlongTheFacet) {
+    const optics::Vector3 start{0.7, 0.2, -5};
+    const optics::Vector3 dir{0.1, -0.05, 0.99373034571615};
+    HostBuffers positive = host_with_ray(start, dir);
+    positive.set_indices(1.0, 1.5);
+    positive.set_request(Trace);
+    HostBuffers negative = host_with_ray(start, dir);
+    negative.set_indices(1.0, -1.5);
+    negative.set_request(Trace);
+    ASSERT_EQ(call(positive).result, 0);
+    ASSERT_EQ(call(negative).result, 0);
+    const optics::Vector3 n = positive.ray_vector(offsetof(RayData, normal_x));
+    const optics::Vector3 p = positive.ray_vector(offsetof(RayData, dir_x));
+    const optics::Vector3 q = negative.ray_vector(offsetof(RayData, dir_x));
+    const double p_n = p.x * n.x + p.y * n.y + p.z * n.z;
+    const double q_n = q.x * n.x + q.y * n.y + q.z * n.z;
+    EXPECT_NEAR(q_n, p_n, 1e-15);
+    EXPECT_NEAR(q.x - q_n * n.x, -(p.x - p_n * n.x), 1e-15);
+    EXPECT_NEAR(q.y - q_n * n.y, -(p.y - p_n * n.y), 1e-15);
+    EXPECT_NEAR(q.z - q_n * n.z, -(p.z - p_n * n.z), 1e-15);
+    EXPECT_GT(q.z, 0.0);  // on through the surface, not back
+}
+
+// A ray travelling towards -z can still meet a steep facet from behind: facet 1 tilted by
+// 60 degrees has the normal (-sin 60, 0, cos 60), along which (-0.9, 0, -0.436) runs.
+TEST(TraceRequest, ARayTowardsMinusZMeetsASteepFacetFromBehind) {
+    const optics::Vector3 dir{-0.9, 0.0, -std::sqrt(1.0 - 0.81)};
+    HostBuffers steep = host_with_ray({2, 0, 5}, dir, uniform_base_angles(60.0));
+    steep.set_request(Trace);
+    ASSERT_EQ(call(steep).result, 0);
+    const optics::Vector3 h = steep.ray_vector(offsetof(RayData, pos_x));
+    EXPECT_NEAR(h.z, h.x * std::tan(60.0 * 3.141592654 / 180.0), 1e-9);  // on facet 1's plane
+    EXPECT_GT(h.x, std::fabs(h.y));                                       // in facet 1's quarter
+
+    HostBuffers moderate = host_with_ray({2, 0, 5}, dir);
+    moderate.set_fail_code(4);
+    moderate.set_request(Trace);
+    EXPECT_EQ(call(moderate).result, 4);
+}
+
+// The default pyramid and a grid of rays centred on the apex, as the preview's beam: off the
+// ridges every ray goes to the facet whose quarter it starts in, so each gets as many; on a
+// ridge, where both facets' sectors hold the hit, to the facet that comes first in the
+// order 1 to 4, unless rounding puts it in a crack between them and the retry decides.
+TEST(FacetOrder, RidgeRaysGoToTheFacetThatComesFirst) {
+    const optics::Pyramid p = plain::build_pyramid(default_angles());
+    int off_ridge[5] = {};
+    int cracks = 0;
+    int ridge_rays = 0;
+    for (int row = 0; row <= 100; ++row) {
+        for (int column = 0; column <= 100; ++column) {
+            const double x = (column - 50) / 50.0;
+            const double y = (row - 50) / 50.0;
+            HostBuffers host = host_with_ray({x, y, 0}, {0, 0, 1});
+            host.set_request(Trace);
+            const bool in_a_crack = plain::intersect_pyramid({x, y, 0}, {0, 0, 1}, p).hit_facet == 0;
+            const std::int32_t result = call(host).result;
+            int facet = 0;
+            if (result == 0) {
+                const optics::Vector3 n = host.ray_vector(offsetof(RayData, normal_x));
+                while (facet < 4 && !(bits(n.x) == bits(-p.facets[facet].normal.x) &&
+                                      bits(n.y) == bits(-p.facets[facet].normal.y))) {
+                    ++facet;
+                }
+                ++facet;
+            }
+            if (std::fabs(x) != std::fabs(y)) {
+                const int quarter = x > std::fabs(y) ? 1 : y > std::fabs(x) ? 2 : -x > std::fabs(y) ? 3 : 4;
+                EXPECT_EQ(facet, quarter) << "(" << x << ", " << y << ")";
+                ++off_ridge[quarter];
+                continue;
+            }
+            ++ridge_rays;
+            if (in_a_crack) {
+                ++cracks;
+                continue;
+            }
+            // Ridges 1-2 and 4-1 to facet 1, 2-3 to facet 2, 3-4 to facet 3; the apex to 1.
+            const int first = x >= 0.0 ? 1 : (y > 0.0 ? 2 : 3);
+            EXPECT_EQ(facet, first) << "ridge ray (" << x << ", " << y << ")";
+        }
+    }
+    for (int k = 1; k <= 4; ++k) {
+        EXPECT_EQ(off_ridge[k], 2500) << "facet " << k;
+    }
+    EXPECT_EQ(ridge_rays, 201);
+    EXPECT_LT(cracks, ridge_rays / 10) << "the order, not the retry, shares out the ridge rays";
+}
+
 TEST(TraceRequest, PathLengthAndHitFollowTheStatedOrder) {
     // Squares added z, x, y; the hit formed as λ·D + X with the plane's λ.
     SeededUniform uniform(2024);
