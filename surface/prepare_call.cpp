@@ -32,7 +32,9 @@ CallPreparation prepare_call(const RayData* ray, const SurfaceData* surface,
     const jitter::Jitter j = jitter::draw_jitter(generator);
     const optics::Vector3 start = read_vector(ray, offsetof(RayData, pos_x));
     const optics::Vector3 direction = read_vector(ray, offsetof(RayData, dir_x));
-    return {optics::build_pyramid(read_angles(surface)), start, direction, surface::jittered_start(start, j)};
+    const optics::PyramidAngles angles = read_angles(surface);
+    return {optics::build_pyramid(angles), start, direction, surface::jittered_start(start, j),
+            optics::angles_finite(angles)};
 }
 
 }  // namespace tolix::surface

@@ -14,6 +14,7 @@ struct CallPreparation {
     optics::Vector3 start;        // the ray position on entry
     optics::Vector3 direction;    // the ray direction on entry
     optics::Vector3 retry_start;  // start moved by the jitter drawn for this call
+    bool angles_finite;           // false: no pyramid, so every ray misses it
 };
 
 // The start of the retry ray: the position moved in x and y by the jitter's multiples of

@@ -9,6 +9,9 @@ namespace tolix::surface {
 std::int32_t trace_ray(RayData* ray, const SurfaceData* surface, const CallPreparation& prepared,
                        TraceKind kind) noexcept {
     const std::int32_t fail_code = load_int32(surface, offsetof(SurfaceData, fail_code));
+    if (!prepared.angles_finite) {
+        return fail_code;  // as for a ray that meets no facet: nothing written
+    }
     // The given ray first, the retry ray only when that finds no facet; the path length from
     // the given start also when the hit came from the retry ray; refract at the negated
     // normal of the facet hit.
@@ -40,6 +43,9 @@ std::int32_t trace_ray(RayData* ray, const SurfaceData* surface, const CallPrepa
 void answer_sag(RayData* ray, const CallPreparation& prepared) noexcept {
     store_double(ray, offsetof(RayData, sag_primary), 0.0);
     store_double(ray, offsetof(RayData, sag_secondary), 0.0);
+    if (!prepared.angles_finite) {
+        return;  // as for a ray that meets no facet plane: the apex's 0
+    }
     // On a double miss this is facet 1's plane hit of the retry ray, or the apex when the
     // retry ray does not meet that plane either.
     const double sag =

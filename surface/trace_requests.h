@@ -10,12 +10,14 @@ namespace tolix::surface {
 
 enum class TraceKind { full, flat };
 
-// 0 on success; fail_code when neither attempt hits (RayData untouched); -fail_code on
-// total internal reflection (hit, normal and path length written, direction unchanged).
+// 0 on success; fail_code when neither attempt hits, or when an angle is not finite
+// (RayData untouched either way); -fail_code on total internal reflection (hit, normal and
+// path length written, direction unchanged).
 std::int32_t trace_ray(RayData* ray, const SurfaceData* surface, const CallPreparation& prepared,
                        TraceKind kind) noexcept;
 
-// Writes the z of the point found into both sag fields. Never fails.
+// Writes the z of the point found into both sag fields, or 0.0 when an angle is not
+// finite. Never fails.
 void answer_sag(RayData* ray, const CallPreparation& prepared) noexcept;
 
 // The 32-bit two's-complement negation: INT32_MIN comes back unchanged.
