@@ -130,6 +130,12 @@ def _generator(value):
     return value
 
 
+def _dtype_text(dtype: np.dtype) -> str:
+    if dtype.isnative or dtype.byteorder == "|":
+        return str(dtype)
+    return f"{dtype.newbyteorder('=')} in the other byte order ({dtype.str})"
+
+
 def _float64_array(value, name: str) -> np.ndarray:
     """``value`` as an array of float64: an ndarray as it is (never copied), a sequence of
     numbers converted, where every number has an exact double."""
@@ -138,7 +144,7 @@ def _float64_array(value, name: str) -> np.ndarray:
     if isinstance(value, np.ndarray):
         if value.dtype != np.dtype(np.float64) or not value.dtype.isnative:
             raise TypeError(
-                f"{name}: expected an array of float64, got {value.dtype.str} ({value.dtype});"
+                f"{name}: expected an array of float64, got {_dtype_text(value.dtype)};"
                 " convert it with .astype(float) if that is what you mean"
             )
         return value
@@ -153,7 +159,8 @@ def _float64_array(value, name: str) -> np.ndarray:
         if not np.array_equal(converted.astype(array.dtype), array):
             raise ValueError(f"{name}: an integer in it has no exact double; pass floats")
         return converted
-    raise TypeError(f"{name}: expected numbers, got {type(value).__name__} of {array.dtype} values")
+    kinds = {"b": "booleans", "c": "complex numbers", "U": "text", "S": "bytes", "O": "objects"}
+    raise TypeError(f"{name}: expected numbers, got {type(value).__name__} of {kinds.get(array.dtype.kind, array.dtype)}")
 
 
 def _rays(value, name: str) -> tuple[np.ndarray, bool]:
@@ -182,7 +189,7 @@ def _check_output(array, name: str, shape: tuple[int, ...], dtype) -> None:
     if not isinstance(array, np.ndarray):
         raise TypeError(f"{name}: expected a numpy array to write into, got {type(array).__name__}")
     if array.dtype != np.dtype(dtype) or not array.dtype.isnative:
-        raise TypeError(f"{name}: expected an array of {np.dtype(dtype)}, got {array.dtype.str} ({array.dtype})")
+        raise TypeError(f"{name}: expected an array of {np.dtype(dtype)}, got {_dtype_text(array.dtype)}")
     if array.shape != shape:
         raise ValueError(f"{name}: expected shape {shape}, got {array.shape}")
     if not array.flags.c_contiguous:
