@@ -43,20 +43,8 @@ optics::PyramidAngles pyramid_angles(const Angles& a) noexcept {
     return p;
 }
 
-bool same_bits(double a, double b) noexcept {
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
-
-// The facet whose normal, negated, the module reported. Negation is exact, so the match is
-// by bits; a pyramid with two facets in one plane names the lower-numbered one.
-std::int8_t facet_reported(const optics::Pyramid& pyramid, const RayData& ray) noexcept {
-    for (int k = 0; k < 4; ++k) {
-        const optics::Vector3 n = pyramid.facets[k].normal;
-        if (same_bits(ray.normal_x, -n.x) && same_bits(ray.normal_y, -n.y) && same_bits(ray.normal_z, -n.z)) {
-            return static_cast<std::int8_t>(k + 1);
-        }
-    }
-    return 0;
+std::uint64_t bits(double v) noexcept {
+    return std::bit_cast<std::uint64_t>(v);
 }
 
 void put_ray(RayData& ray, optics::Vector3 start, optics::Vector3 direction) noexcept {
@@ -94,12 +82,44 @@ struct TextRay {
 
 SurfaceRecord::SurfaceRecord(const Angles& angles, double index_before, double index_after) noexcept
     : record_{}, pyramid_(optics::build_pyramid(pyramid_angles(angles))) {
+    // A trace reports the normal of the facet hit negated; negation is exact, so the facet is
+    // found by the bits.
+    for (std::size_t k = 0; k < 4; ++k) {
+        const optics::Vector3 n = pyramid_.facets[k].normal;
+        reported_normal_[k] = {bits(-n.x), bits(-n.y), bits(-n.z)};
+    }
+    // Most pyramids' facets differ in x already: then x alone names the facet hit.
+    x_tells_facets_apart_ = true;
+    for (std::size_t j = 0; j < 4; ++j) {
+        for (std::size_t k = j + 1; k < 4; ++k) {
+            x_tells_facets_apart_ = x_tells_facets_apart_ && reported_normal_[j][0] != reported_normal_[k][0];
+        }
+    }
     for (std::size_t a = 0; a < angle_count; ++a) {
         table_entry(record_, a) = angles[a];
     }
     record_.index_before = index_before;
     record_.index_after = index_after;
     record_.fail_code = telling_fail_code;
+}
+
+std::int8_t SurfaceRecord::facet_reported(const RayData& ray) const noexcept {
+    // Which facets' reported normals match, one bit each, and the first of them by a table:
+    // no branch, for the facet hit changes from ray to ray. A pyramid with two facets in one
+    // plane names the lower-numbered one.
+    const std::uint64_t x = bits(ray.normal_x);
+    auto same_x = [&](std::size_t k) { return static_cast<unsigned>(x == reported_normal_[k][0]) << k; };
+    unsigned matches = same_x(0) | same_x(1) | same_x(2) | same_x(3);
+    if (!x_tells_facets_apart_) {
+        const std::uint64_t y = bits(ray.normal_y);
+        const std::uint64_t z = bits(ray.normal_z);
+        auto same_yz = [&](std::size_t k) {
+            return static_cast<unsigned>(((y ^ reported_normal_[k][1]) | (z ^ reported_normal_[k][2])) == 0) << k;
+        };
+        matches &= same_yz(0) | same_yz(1) | same_yz(2) | same_yz(3);
+    }
+    static constexpr std::int8_t first_of[16] = {0, 1, 2, 1, 3, 1, 2, 1, 4, 1, 2, 1, 3, 1, 2, 1};
+    return first_of[matches];
 }
 
 void SurfaceRecord::trace(Rows3 start, Rows3 direction, std::size_t n, bool flat, std::int32_t fail_code,
@@ -126,7 +146,7 @@ void SurfaceRecord::trace(Rows3 start, Rows3 direction, std::size_t n, bool flat
             put3(out.hit + 3 * i, ray.pos_x, ray.pos_y, ray.pos_z);
             put3(out.normal + 3 * i, ray.normal_x, ray.normal_y, ray.normal_z);
             out.path_length[i] = ray.path_length;
-            out.facet[i] = facet_reported(pyramid_, ray);
+            out.facet[i] = facet_reported(ray);
         }
         // Left as it came on a miss or a total internal reflection.
         put3(out.direction + 3 * i, ray.dir_x, ray.dir_y, ray.dir_z);

@@ -33,11 +33,11 @@ struct Rows3 {
 
     optics::Vector3 row(std::size_t i) const noexcept {
         const unsigned char* p = data + static_cast<std::ptrdiff_t>(i) * row_stride;
-        double v[3];
-        for (std::ptrdiff_t c = 0; c < 3; ++c) {
-            std::memcpy(&v[c], p + c * column_stride, sizeof(double));
-        }
-        return {v[0], v[1], v[2]};
+        optics::Vector3 v;
+        std::memcpy(&v.x, p, sizeof(double));
+        std::memcpy(&v.y, p + column_stride, sizeof(double));
+        std::memcpy(&v.z, p + 2 * column_stride, sizeof(double));
+        return v;
     }
 };
 
@@ -79,8 +79,13 @@ public:
     const optics::Pyramid& pyramid() const noexcept { return pyramid_; }
 
 private:
+    // The facet whose normal, negated, the module reported for a hit (1 to 4), or 0.
+    std::int8_t facet_reported(const RayData& ray) const noexcept;
+
     SurfaceData record_;
-    optics::Pyramid pyramid_;  // to name the facet whose negated normal the module reports
+    optics::Pyramid pyramid_;
+    std::array<std::array<std::uint64_t, 3>, 4> reported_normal_;  // -normal of facets 1 to 4, as bits
+    bool x_tells_facets_apart_;  // no two facets' normals have the same x, bit for bit
 };
 
 // What the module answers about itself, asked through the same request handler.

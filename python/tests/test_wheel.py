@@ -10,6 +10,7 @@ import os
 import re
 import subprocess
 import sys
+import zipfile
 from pathlib import Path
 
 import numpy as np
@@ -49,31 +50,63 @@ def wheel(build_dir) -> Path:
     return wheels[0]
 
 
-def test_the_wheel_installs_offline_into_a_fresh_venv_and_traces(wheel, tmp_path):
-    source_dir = Path(__file__).resolve().parents[2]
-    version = project_version(source_dir)
+SOURCE_DIR = Path(__file__).resolve().parents[2]
+NAMES = ("hit", "normal", "path_length", "direction", "facet", "status", "result")
+
+
+@pytest.fixture(scope="module")
+def venv(tmp_path_factory) -> Path:
+    """A fresh virtual environment of the system's python3, with its site packages (numpy)."""
+    venv = tmp_path_factory.mktemp("venv") / "venv"
+    subprocess.run([sys.executable, "-m", "venv", "--system-site-packages", str(venv)], check=True)
+    return venv
+
+
+def pip(venv: Path, *arguments: str) -> None:
+    subprocess.run([str(venv / "bin" / "python"), "-m", "pip", "--disable-pip-version-check", *arguments],
+                   check=True, capture_output=True, cwd=venv)
+
+
+def run_installed(venv: Path, cwd: Path) -> dict:
+    # From an empty folder, with nothing of the source or the build tree on the path.
+    environment = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
+    run = subprocess.run([str(venv / "bin" / "python"), "-c", SCRIPT], cwd=cwd, env=environment, check=True,
+                         capture_output=True, text=True)
+    return json.loads(run.stdout)
+
+
+def answers_here() -> list[str]:
+    starts = np.array([[0.5, 0.2, -3.0], [0.3, 0.3, -3.0], [-0.1, 0.7, -3.0]])
+    here = tolix.Pyramid(angle_b2=14.0).trace(starts, [0.0, 0.0, 1.0], fail_code=9, generator=tolix.Generator())
+    return [getattr(here, k).tobytes().hex() for k in NAMES]
+
+
+def test_the_wheel_installs_offline_into_a_fresh_venv_and_traces(wheel, venv, tmp_path):
+    version = project_version(SOURCE_DIR)
     assert wheel.name.startswith(f"tolix-{version}-cp{sys.version_info.major}{sys.version_info.minor}-")
     checksum = wheel.with_name(wheel.name + ".sha256").read_text().split()
     assert checksum == [hashlib.sha256(wheel.read_bytes()).hexdigest(), wheel.name]
 
-    venv = tmp_path / "venv"
-    subprocess.run([sys.executable, "-m", "venv", "--system-site-packages", str(venv)], check=True)
-    python = venv / "bin" / "python"
-    subprocess.run([str(python), "-m", "pip", "install", "--no-index", "--disable-pip-version-check", str(wheel)],
-                   check=True, capture_output=True)
-    # From an empty folder, with nothing of the source or the build tree on the path.
-    environment = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
-    run = subprocess.run([str(python), "-c", SCRIPT], cwd=tmp_path, env=environment, check=True,
-                         capture_output=True, text=True)
-    installed = json.loads(run.stdout)
-
+    pip(venv, "install", "--no-index", str(wheel))
+    installed = run_installed(venv, tmp_path)
     assert Path(installed["package"]).is_relative_to(venv)
     assert installed["version"] == version == tolix.__version__
     assert {"__init__.py", "__init__.pyi", "_tolix.pyi", "py.typed"} <= set(installed["files"])
     assert any(name.startswith("_tolix.cpython-") for name in installed["files"])
     assert "Trace rays through the pyramid" in installed["help"] and "fail_code" in installed["help"]
+    assert installed["answers"] == answers_here()
 
-    starts = np.array([[0.5, 0.2, -3.0], [0.3, 0.3, -3.0], [-0.1, 0.7, -3.0]])
-    here = tolix.Pyramid(angle_b2=14.0).trace(starts, [0.0, 0.0, 1.0], fail_code=9, generator=tolix.Generator())
-    names = ("hit", "normal", "path_length", "direction", "facet", "status", "result")
-    assert installed["answers"] == [getattr(here, k).tobytes().hex() for k in names]
+
+def test_pip_builds_the_same_wheel_from_pyproject(wheel, venv, tmp_path):
+    """What `pip wheel .` makes elsewhere (here offline, with the machine's pybind11): the
+    same package, with the same answers."""
+    pip(venv, "wheel", "--no-index", "--no-build-isolation", "--no-deps", "-w", str(tmp_path), str(SOURCE_DIR))
+    (built,) = tmp_path.glob("tolix-*.whl")
+    assert built.name == wheel.name
+    with zipfile.ZipFile(built) as ours, zipfile.ZipFile(wheel) as main:
+        assert ours.namelist() == main.namelist()
+        for name in ours.namelist():
+            if not name.endswith((".so", "RECORD")):  # the extension's build id differs
+                assert ours.read(name) == main.read(name), name
+    pip(venv, "install", "--no-index", "--force-reinstall", "--no-deps", str(built))
+    assert run_installed(venv, tmp_path)["answers"] == answers_here()

@@ -3,11 +3,13 @@ runs this script, with a .sha256 file beside it. The standard library alone: a m
 with nothing but its distribution's python3 can make it.
 
     python3 make_wheel.py --package BUILD/python/tolix --version 1.0.0 --out DIR
-                          [--strip STRIP] [--readme FILE] [--license FILE]
+                          --pyproject pyproject.toml [--strip STRIP]
 
 The wheel holds tolix/ (the Python files, the type hints and the extension, stripped of
-debug information when --strip names a strip program) and tolix-<version>.dist-info/. Its
-tags are the interpreter's (cp311-cp311-linux_x86_64 for Debian 12's python3 on x86-64);
+debug information when --strip names a strip program) and tolix-<version>.dist-info/, its
+metadata from the [project] table of pyproject.toml (the readme and LICENSE beside it), its
+version from the build (the one of project() in CMakeLists.txt). Its tags are the
+interpreter's (cp311-cp311-linux_x86_64 for Debian 12's python3 on x86-64);
 the extension must carry this interpreter's suffix, or no wheel is made. Every entry is
 dated SOURCE_DATE_EPOCH (1980-01-01 without it), so the same build gives the same bytes.
 """
@@ -24,11 +26,11 @@ import sys
 import sysconfig
 import tempfile
 import time
+import tomllib
 import zipfile
 from pathlib import Path
 
 PACKAGE = "tolix"
-SUMMARY = "The tolix pyramid surface module, ray by ray on numpy arrays"
 PYTHON_FILES = ("__init__.py", "__init__.pyi", "_tolix.pyi", "py.typed")
 
 
@@ -46,24 +48,25 @@ def record_hash(data: bytes) -> str:
     return f"sha256={digest}"
 
 
-def metadata(version: str, readme: Path | None) -> str:
-    major, minor = sys.version_info[:2]
+def metadata(project: dict, version: str, root: Path) -> str:
+    """The METADATA file (core metadata 2.1) from pyproject.toml's [project] table."""
+    if project.get("name") != PACKAGE:
+        raise SystemExit(f"make_wheel: pyproject.toml names {project.get('name')!r}, not {PACKAGE!r}")
     lines = [
         "Metadata-Version: 2.1",
         f"Name: {PACKAGE}",
         f"Version: {version}",
-        f"Summary: {SUMMARY}",
-        "License: MIT",
-        f"Requires-Python: >={major}.{minor},<{major}.{minor + 1}",
-        "Requires-Dist: numpy",
-        "Classifier: Programming Language :: Python :: 3",
-        "Classifier: Programming Language :: C++",
-        "Classifier: Topic :: Scientific/Engineering :: Physics",
+        f"Summary: {project['description']}",
+        f"License: {project['license']['text']}",
+        f"Requires-Python: {project['requires-python']}",
+        *(f"Requires-Dist: {d}" for d in project.get("dependencies", [])),
+        *(f"Classifier: {c}" for c in project.get("classifiers", [])),
     ]
-    if readme is not None:
-        lines.append("Description-Content-Type: text/markdown")
-        return "\n".join(lines) + "\n\n" + readme.read_text(encoding="utf-8")
-    return "\n".join(lines) + "\n"
+    readme = project.get("readme")
+    if readme is None:
+        return "\n".join(lines) + "\n"
+    lines.append("Description-Content-Type: text/markdown")
+    return "\n".join(lines) + "\n\n" + (root / readme).read_text(encoding="utf-8")
 
 
 def main() -> int:
@@ -71,10 +74,11 @@ def main() -> int:
     parser.add_argument("--package", type=Path, required=True, help="the built package folder (…/python/tolix)")
     parser.add_argument("--version", required=True)
     parser.add_argument("--out", type=Path, required=True)
+    parser.add_argument("--pyproject", type=Path, required=True, help="the project's pyproject.toml")
     parser.add_argument("--strip", help="the strip program for the extension's copy")
-    parser.add_argument("--readme", type=Path, help="the long description (Markdown)")
-    parser.add_argument("--license", type=Path, help="the licence, into the .dist-info")
     args = parser.parse_args()
+    project = tomllib.loads(args.pyproject.read_text(encoding="utf-8"))["project"]
+    root = args.pyproject.parent
 
     suffix = sysconfig.get_config_var("EXT_SUFFIX")
     extension = args.package / f"_tolix{suffix}"
@@ -101,13 +105,11 @@ def main() -> int:
         for name in PYTHON_FILES:
             entries.append((f"{PACKAGE}/{name}", (args.package / name).read_bytes(), 0o644))
         entries.append((f"{PACKAGE}/{extension.name}", shipped.read_bytes(), 0o755))
-        readme = args.readme if args.readme and args.readme.is_file() else None
-        entries.append((f"{dist_info}/METADATA", metadata(args.version, readme).encode(), 0o644))
+        entries.append((f"{dist_info}/METADATA", metadata(project, args.version, root).encode(), 0o644))
         wheel = f"Wheel-Version: 1.0\nGenerator: tolix make_wheel.py\nRoot-Is-Purelib: false\nTag: {tag}\n"
         entries.append((f"{dist_info}/WHEEL", wheel.encode(), 0o644))
         entries.append((f"{dist_info}/top_level.txt", f"{PACKAGE}\n".encode(), 0o644))
-        if args.license:
-            entries.append((f"{dist_info}/LICENSE", args.license.read_bytes(), 0o644))
+        entries.append((f"{dist_info}/LICENSE", (root / "LICENSE").read_bytes(), 0o644))
         record = "".join(f"{path},{record_hash(data)},{len(data)}\n" for path, data, _ in entries)
         record += f"{dist_info}/RECORD,,\n"
         entries.append((f"{dist_info}/RECORD", record.encode(), 0o644))
