@@ -5,26 +5,10 @@
 // Usage: tolix_conformance_inputs FILE
 #include <cstdio>
 #include <fstream>
-#include <string>
-#include <vector>
 
+#include "answer_comparison.h"
 #include "conformance_cases.h"
 #include "conformance_check.h"
-
-namespace {
-
-std::string hex(const std::vector<unsigned char>& bytes) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(2 * bytes.size());
-    for (unsigned char b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     using namespace tolix::conformance;
@@ -36,7 +20,7 @@ int main(int argc, char** argv) {
     out << "tolix-conformance-inputs 1\n";
     for (const ConformanceCase& c : conformance_cases()) {
         const tolix::testing::HostBuffers host = host_buffers_for(c);
-        out << "case " << c.name << ' ' << hex(host.ray) << ' ' << hex(host.surface) << '\n';
+        out << "case " << c.name << ' ' << to_hex(host.ray) << ' ' << to_hex(host.surface) << '\n';
     }
     out.close();
     if (!out) {
