@@ -31,6 +31,7 @@ from . import _tolix
 from ._tolix import Generator
 
 __version__: str = _tolix.__version__
+Generator.__module__ = __name__  # shown as tolix.Generator, where scripts find it
 
 __all__ = [
     "Generator",
