@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh build bench python
-cmake --preset native -DTOLIX_PYTHON=ON
+cmake --preset native -DTOLIX_PYTHON_PACKAGE=ON
 cmake --build --preset native --target tolix_bench tolix_core_bench tolix_python tolix_python_core_loop
 # Many short repetitions, interleaved: the summaries take their medians.
 for program in tolix_bench tolix_core_bench; do

@@ -4,7 +4,7 @@
 # dist/tolix-*.whl` installs it offline (numpy from Debian's python3-numpy).
 set -euo pipefail
 scripts/install-deps.sh build preview bench docs release python
-cmake --preset native -DTOLIX_PYTHON=ON
+cmake --preset native -DTOLIX_PYTHON_PACKAGE=ON
 cmake --build --preset native --target tolix_wheel
 mkdir -p dist
 rm -f dist/tolix-*.whl dist/tolix-*.whl.sha256

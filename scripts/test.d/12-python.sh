@@ -13,6 +13,6 @@ for module in numpy pytest pybind11 venv ensurepip; do
   /usr/bin/python3 -c "import $module" 2>/dev/null || missing "/usr/bin/python3 cannot import $module"
 done
 
-cmake --preset native -DTOLIX_PYTHON=ON
+cmake --preset native -DTOLIX_PYTHON_PACKAGE=ON
 cmake --build --preset native --target tolix tolix_python tolix_wheel tolix_conformance_inputs
 TOLIX_BUILD_DIR="$PWD/build/native" /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests
