@@ -13,7 +13,7 @@
 extern "C" __attribute__((visibility("default"))) void tolix_core_loop(
     const double* angles, double index_before, double index_after, const double* start, const double* direction,
     std::size_t n, double* hit, double* normal, double* path_length, double* new_direction, std::int32_t* result) {
-    SurfaceData surface{};
+    tolix::SurfaceData surface{};
     for (std::size_t a = 0; a < 12; ++a) {
         (a < 4 ? surface.param[a] : surface.extra[a - 3]) = angles[a];
     }
@@ -22,7 +22,7 @@ extern "C" __attribute__((visibility("default"))) void tolix_core_loop(
     surface.fail_code = 1;
     surface.request = 5;  // Trace
     tolix::jitter::Generator generator;
-    RayData ray{};
+    tolix::RayData ray{};
     const tolix::platform::FpStateGuard fp_state;
     for (std::size_t i = 0; i < n; ++i) {
         ray.pos_x = start[3 * i];
