@@ -2,7 +2,7 @@
 // and without it, in the same run, and the guard alone.
 #include <benchmark/benchmark.h>
 
-#include "jitter/generator.h"
+#include "surface/thread_state.h"
 #include "registry.h"
 #include "surface/dispatch.h"
 #include "export/fp_state_guard.h"
@@ -17,7 +17,7 @@ template <bool guarded>
 void handler_benchmark(benchmark::State& state, const CaseSet* set, RequestKind kind, RayKind rays) {
     std::vector<HostRecords> records = host_records_for(*set, kind);
     const std::vector<Step> plan = plan_for(*set, rays);
-    jitter::Generator generator;
+    surface::ThreadState thread;
     Cycle cycle(plan.size());
     for (auto _ : state) {
         const Step& step = plan[cycle.next()];
@@ -25,9 +25,9 @@ void handler_benchmark(benchmark::State& state, const CaseSet* set, RequestKind 
         h.set_ray(step.ray);
         if constexpr (guarded) {
             const platform::FpStateGuard fp_state;
-            benchmark::DoNotOptimize(surface::handle_request(&h.ray, &h.surface, generator));
+            benchmark::DoNotOptimize(surface::handle_request(&h.ray, &h.surface, thread));
         } else {
-            benchmark::DoNotOptimize(surface::handle_request(&h.ray, &h.surface, generator));
+            benchmark::DoNotOptimize(surface::handle_request(&h.ray, &h.surface, thread));
         }
     }
     state.SetItemsProcessed(state.iterations());

@@ -11,9 +11,9 @@
 
 #include <utility>
 
-#include "optics/facet_model.h"
 #include "optics/intersect.h"
 #include "optics/lanes.h"
+#include "optics/prepared_pyramid.h"
 #include "optics/refract.h"
 #include "optics/trace_pyramid.h"
 #include "optics/vector3.h"
@@ -46,28 +46,32 @@ struct FacetLanes {
     L divisor;             // dot(D, N) where the plane is met, else 1 (never used)
 };
 
-// The normals of facets first + 1 to first + width, or with a shift of their neighbours.
-template <class L, int shift>
-TOLIX_LANES_INLINE Vec3<L> facet_normals(const Pyramid& pyramid, int first) noexcept {
-    const auto& f = pyramid.facets;
-    const double x[4] = {f[0].normal.x, f[1].normal.x, f[2].normal.x, f[3].normal.x};
-    const double y[4] = {f[0].normal.y, f[1].normal.y, f[2].normal.y, f[3].normal.y};
-    const double z[4] = {f[0].normal.z, f[1].normal.z, f[2].normal.z, f[3].normal.z};
-    return {lanes::gather<L, shift>(x, first), lanes::gather<L, shift>(y, first), lanes::gather<L, shift>(z, first)};
+// Facets first + 1 to first + width of one row or three rows of the prepared pyramid.
+template <class L>
+TOLIX_LANES_INLINE L row_lanes(const FacetRow& row, int first) noexcept {
+    return lanes::load<L>(row.facet, first);
 }
 
-// Facets first + 1 to first + width: the normals, the ridges a = s·(N_before × N) and
-// b = s·(N × N_after), and the plane test for the direction.
 template <class L>
-TOLIX_LANES_INLINE FacetLanes<L> facet_lanes(const Pyramid& pyramid, int first, Vec3<L> direction) noexcept {
-    const Vec3<L> n = facet_normals<L, 0>(pyramid, first);
-    const L s = lanes::every<L>(pyramid.orient_sign);
-    const Vec3<L> a = scale(cross(facet_normals<L, 3>(pyramid, first), n), s);
-    const Vec3<L> b = scale(cross(n, facet_normals<L, 1>(pyramid, first)), s);
+TOLIX_LANES_INLINE Vec3<L> row_lanes(const FacetRows& rows, int first) noexcept {
+    return {row_lanes<L>(rows.x, first), row_lanes<L>(rows.y, first), row_lanes<L>(rows.z, first)};
+}
+
+// Facets first + 1 to first + width: what the pyramid has prepared, and the plane test for
+// the direction.
+template <class L>
+TOLIX_LANES_INLINE FacetLanes<L> facet_lanes(const PreparedPyramid& pyramid, int first, Vec3<L> direction) noexcept {
+    const Vec3<L> n = row_lanes<L>(pyramid.normal, first);
     const L delta = dot(direction, n);
     // Parallel rays and rays crossing against the normal miss; a NaN delta goes on.
     const lanes::Mask<L> missed = delta < lanes::every<L>(hit_tolerance);
-    return {n, a, b, dot(a, a), dot(b, b), dot(a, b), lanes::complement<L>(missed),
+    return {n,
+            row_lanes<L>(pyramid.first_ridge, first),
+            row_lanes<L>(pyramid.second_ridge, first),
+            row_lanes<L>(pyramid.first_square, first),
+            row_lanes<L>(pyramid.second_square, first),
+            row_lanes<L>(pyramid.ridge_product, first),
+            lanes::complement<L>(missed),
             lanes::select(missed, lanes::every<L>(1.0), delta)};
 }
 
@@ -143,7 +147,7 @@ TOLIX_LANES_INLINE unsigned attempt(const FacetLanes<L> (&f)[groups<L>], Vector3
 // intersect_pyramid from `start`, then, only when that finds no facet, from `retry_start`;
 // with `trace`, also the distance from `start` and the refraction at the facet hit.
 template <class L, bool trace>
-TOLIX_LANES_INLINE PyramidTrace run(const Pyramid& pyramid, Vector3 start, Vector3 retry_start,
+TOLIX_LANES_INLINE PyramidTrace run(const PreparedPyramid& pyramid, Vector3 start, Vector3 retry_start,
                                     Vector3 direction, IndexRatio indices) noexcept {
     const Vec3<L> d = lanes::every<L>(direction);
     const Vec3<L> s = lanes::every<L>(start);
@@ -175,7 +179,7 @@ TOLIX_LANES_INLINE PyramidTrace run(const Pyramid& pyramid, Vector3 start, Vecto
     t.hit_facet = k + 1;
     t.point = hits.at(k);
     if constexpr (trace) {
-        t.normal = negation(pyramid.facets[static_cast<unsigned>(k)].normal);
+        t.normal = negation(pyramid.normal.at(k));
         t.path_length = ByFacet<L>::of(path, k);
         t.direction = bent.at(k);
         t.outcome = (reflects >> k & 1u) != 0 ? TraceOutcome::totally_reflected : TraceOutcome::refracted;
@@ -189,8 +193,8 @@ TOLIX_LANES_INLINE PyramidTrace run(const Pyramid& pyramid, Vector3 start, Vecto
 struct Variant {
     const char* name;
     bool (*available)() noexcept;
-    PyramidHit (*intersect)(const Pyramid&, Vector3 start, Vector3 retry_start, Vector3 direction) noexcept;
-    PyramidTrace (*trace)(const Pyramid&, Vector3 start, Vector3 retry_start, Vector3 direction,
+    PyramidHit (*intersect)(const PreparedPyramid&, Vector3 start, Vector3 retry_start, Vector3 direction) noexcept;
+    PyramidTrace (*trace)(const PreparedPyramid&, Vector3 start, Vector3 retry_start, Vector3 direction,
                           double index_before, double index_after) noexcept;
 };
 

@@ -3,12 +3,12 @@
 
 #include <cstdint>
 
-#include "jitter/generator.h"
 #include "surface/host_records.h"
+#include "surface/thread_state.h"
 
 namespace tolix::surface {
 
 // Answers the request in surface->request; returns the host's result value.
-std::int32_t handle_request(RayData* ray, SurfaceData* surface, jitter::Generator& generator) noexcept;
+std::int32_t handle_request(RayData* ray, SurfaceData* surface, ThreadState& thread) noexcept;
 
 }  // namespace tolix::surface

@@ -1,22 +1,13 @@
 #include "surface/prepare_call.h"
 
+#include <cstring>
+
 #include "jitter/jitter.h"
 #include "surface/record_fields.h"
 
 namespace tolix::surface {
 
 namespace {
-
-optics::PyramidAngles read_angles(const SurfaceData* surface) noexcept {
-    // Every entry is assigned, so nothing is cleared first.
-    optics::PyramidAngles angles;
-    for (std::size_t k = 0; k < 4; ++k) {
-        angles.base_angle[k] = load_double(surface, param_entry(k));
-        angles.base_offset[k] = load_double(surface, extra_entry(1 + k));
-        angles.cross_tilt[k] = load_double(surface, extra_entry(5 + k));
-    }
-    return angles;
-}
 
 optics::Vector3 read_vector(const RayData* ray, std::size_t offset) noexcept {
     return {load_double(ray, offset), load_double(ray, offset + sizeof(double)),
@@ -25,14 +16,21 @@ optics::Vector3 read_vector(const RayData* ray, std::size_t offset) noexcept {
 
 }  // namespace
 
-CallPreparation prepare_call(const RayData* ray, const SurfaceData* surface,
-                             jitter::Generator& generator) noexcept {
-    // The jitter and the ray do not depend on the pyramid, nor it on them: drawn and read
-    // first, their integer work runs while the processor is still busy with the sines.
-    const jitter::Jitter j = jitter::draw_jitter(generator);
+AngleBits read_angle_bits(const SurfaceData* surface) noexcept {
+    // param[0..3] and extra[1..8] each lie in one piece: the four base angles, then the four
+    // offsets and the four cross tilts.
+    AngleBits key;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(surface);
+    std::memcpy(key.bits, bytes + param_entry(0), 4 * table_entry_size);
+    std::memcpy(key.bits + 4, bytes + extra_entry(1), 8 * table_entry_size);
+    return key;
+}
+
+CallPreparation prepare_call(const RayData* ray, const SurfaceData* surface, ThreadState& thread) noexcept {
+    const jitter::Jitter j = jitter::draw_jitter(thread.generator);
     const optics::Vector3 start = read_vector(ray, offsetof(RayData, pos_x));
     const optics::Vector3 direction = read_vector(ray, offsetof(RayData, dir_x));
-    return {optics::build_pyramid(read_angles(surface)), start, direction, surface::jittered_start(start, j)};
+    return {thread.pyramids.prepared(read_angle_bits(surface)), start, direction, surface::jittered_start(start, j)};
 }
 
 }  // namespace tolix::surface
