@@ -58,6 +58,18 @@ TOLIX_LANES_INLINE L load(const double (&v)[4], int first) noexcept {
     }
 }
 
+// v[first + i] := lane i: the inverse of load.
+template <class L>
+TOLIX_LANES_INLINE void store(double (&v)[4], int first, L value) noexcept {
+    if constexpr (width<L> == 1) {
+        v[first] = value;
+    } else {
+        for (int i = 0; i < width<L>; ++i) {
+            v[first + i] = value[i];
+        }
+    }
+}
+
 // Lane i of v.
 template <class L>
 TOLIX_LANES_INLINE double lane(const L& v, int i) noexcept {

@@ -39,10 +39,23 @@ struct PreparedPyramid {
     FacetRow ridge_product;  // dot(a, b)
 };
 
-// The pyramid of the twelve angles (build_pyramid), prepared.
-PreparedPyramid prepare_pyramid(const PyramidAngles& angles) noexcept;
+// The pyramid of the twelve angles (build_pyramid), prepared into `out`: every value of
+// it written, none read.
+void prepare_pyramid(const PyramidAngles& angles, PreparedPyramid& out) noexcept;
 
-// A pyramid already built, prepared.
-PreparedPyramid prepare_pyramid(const Pyramid& pyramid) noexcept;
+// A pyramid already built, prepared into `out`.
+void prepare_pyramid(const Pyramid& pyramid, PreparedPyramid& out) noexcept;
+
+inline PreparedPyramid prepare_pyramid(const PyramidAngles& angles) noexcept {
+    PreparedPyramid p;
+    prepare_pyramid(angles, p);
+    return p;
+}
+
+inline PreparedPyramid prepare_pyramid(const Pyramid& pyramid) noexcept {
+    PreparedPyramid p;
+    prepare_pyramid(pyramid, p);
+    return p;
+}
 
 }  // namespace tolix::optics

@@ -28,9 +28,8 @@ std::int32_t handle_request(RayData* ray, SurfaceData* surface, ThreadState& thr
         answer_sag(ray, prepared);
         return 0;
     case TraceFlat:
-        return trace_ray(ray, surface, prepared, TraceKind::flat);
     case Trace:
-        return trace_ray(ray, surface, prepared, TraceKind::full);
+        return trace_ray(ray, surface, prepared, request == TraceFlat ? TraceKind::flat : TraceKind::full);
     case Index:
         answer_index(ray, surface);
         return 0;

@@ -1,10 +1,13 @@
 // What every call makes before it looks at the request: the pyramid, the jitter, the ray.
 #pragma once
 
+#include <cstddef>
+
 #include "jitter/jitter.h"
 #include "optics/prepared_pyramid.h"
 #include "optics/vector3.h"
 #include "surface/host_records.h"
+#include "surface/record_fields.h"
 #include "surface/thread_state.h"
 
 namespace tolix::surface {
@@ -23,13 +26,28 @@ constexpr optics::Vector3 jittered_start(optics::Vector3 position, jitter::Jitte
             position.y + static_cast<double>(j.jitter_y) * jitter::jitter_step, position.z};
 }
 
-// The twelve angles' bits as the host's tables hold them.
-AngleBits read_angle_bits(const SurfaceData* surface) noexcept;
+// Where the host's tables hold the twelve angles: param[0..3] and extra[1..8] each lie in
+// one piece, the four base angles, then the four offsets and the four cross tilts.
+inline AngleBytes angle_bytes(const SurfaceData* surface) noexcept {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(surface);
+    return {bytes + param_entry(0), bytes + extra_entry(1)};
+}
+
+inline optics::Vector3 read_vector(const RayData* ray, std::size_t offset) noexcept {
+    return {load_double(ray, offset), load_double(ray, offset + sizeof(double)),
+            load_double(ray, offset + 2 * sizeof(double))};
+}
 
 // Reads the twelve angles, the ray position and direction; advances the thread's generator
 // by two to five draws whatever the request, and takes the pyramid from the thread's
 // pyramids (prepared now when they do not hold these angles' bits). Writes nothing into the
-// records.
-CallPreparation prepare_call(const RayData* ray, const SurfaceData* surface, ThreadState& thread) noexcept;
+// records. Inline, so that what it makes stays in the caller's registers.
+[[gnu::always_inline]] inline CallPreparation prepare_call(const RayData* ray, const SurfaceData* surface,
+                                                           ThreadState& thread) noexcept {
+    const jitter::Jitter j = jitter::draw_jitter(thread.generator);
+    const optics::Vector3 start = read_vector(ray, offsetof(RayData, pos_x));
+    const optics::Vector3 direction = read_vector(ray, offsetof(RayData, dir_x));
+    return {thread.pyramids.prepared(angle_bytes(surface)), start, direction, jittered_start(start, j)};
+}
 
 }  // namespace tolix::surface

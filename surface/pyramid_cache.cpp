@@ -1,8 +1,10 @@
 #include "surface/pyramid_cache.h"
 
+#include <cstring>
+
 namespace tolix::surface {
 
-const optics::PreparedPyramid& PyramidCache::prepare(const AngleBits& key) noexcept {
+const optics::PreparedPyramid& PyramidCache::prepare(AngleBytes angles) noexcept {
     std::uint32_t slot = filled_;
     if (filled_ < cached_pyramids) {
         ++filled_;
@@ -14,8 +16,10 @@ const optics::PreparedPyramid& PyramidCache::prepare(const AngleBits& key) noexc
             }
         }
     }
-    entries_[slot].key = key;
-    entries_[slot].pyramid = optics::prepare_pyramid(angles_of(key));
+    AngleBits& key = entries_[slot].key;
+    std::memcpy(key.bits, angles.base_angles, 4 * sizeof(double));
+    std::memcpy(key.bits + 4, angles.offsets_and_tilts, 8 * sizeof(double));
+    optics::prepare_pyramid(angles_of(key), entries_[slot].pyramid);
     return use(slot);
 }
 

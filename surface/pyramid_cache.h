@@ -13,6 +13,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "optics/facet_model.h"
 #include "optics/prepared_pyramid.h"
@@ -31,12 +32,35 @@ inline optics::PyramidAngles angles_of(const AngleBits& key) noexcept {
     return std::bit_cast<optics::PyramidAngles>(key);
 }
 
-inline bool same_bits(const AngleBits& a, const AngleBits& b) noexcept {
-    std::uint64_t differ = 0;
-    for (std::size_t i = 0; i < 12; ++i) {
-        differ |= a.bits[i] ^ b.bits[i];
-    }
-    return differ == 0;
+// Where a call's twelve angles lie: the four base angles (32 bytes, param[0..3]) and the
+// eight offsets and cross tilts (64 bytes, extra[1..8]), at any alignment. Read in place, so
+// that a call whose pyramid is kept copies none of them.
+struct AngleBytes {
+    const unsigned char* base_angles;
+    const unsigned char* offsets_and_tilts;
+};
+
+// The bytes of a PyramidAngles, whose three arrays lie one after another.
+inline AngleBytes bytes_of(const optics::PyramidAngles& angles) noexcept {
+    return {reinterpret_cast<const unsigned char*>(angles.base_angle.data()),
+            reinterpret_cast<const unsigned char*>(angles.base_offset.data())};
+}
+
+// The key holds exactly these bits: all 96 bytes compared, 16 at a time, no double compared
+// as a double.
+inline bool holds(const AngleBits& key, AngleBytes angles) noexcept {
+    using Pair = std::uint64_t __attribute__((vector_size(16)));
+    const auto pair = [](const void* bytes) noexcept {
+        Pair p;
+        std::memcpy(&p, bytes, sizeof p);
+        return p;
+    };
+    const unsigned char* b = angles.base_angles;
+    const unsigned char* o = angles.offsets_and_tilts;
+    const Pair differ = ((pair(key.bits) ^ pair(b)) | (pair(key.bits + 2) ^ pair(b + 16))) |
+                        ((pair(key.bits + 4) ^ pair(o)) | (pair(key.bits + 6) ^ pair(o + 16))) |
+                        ((pair(key.bits + 8) ^ pair(o + 32)) | (pair(key.bits + 10) ^ pair(o + 48)));
+    return (differ[0] | differ[1]) == 0;
 }
 
 // Enough for a system of four pyramid faces traced ray by ray, in any order.
@@ -47,21 +71,21 @@ inline constexpr std::uint32_t cached_pyramids = 4;
 // its first state is a constant, as a thread's copy of it starts out.
 class PyramidCache {
 public:
-    // The prepared pyramid of these bits: the one kept, or prepared now and kept. Valid until
-    // the next call of `prepared`.
-    const optics::PreparedPyramid& prepared(const AngleBits& key) noexcept {
+    // The prepared pyramid of these angles' bits: the one kept, or prepared now and kept.
+    // Valid until the next call of `prepared`.
+    const optics::PreparedPyramid& prepared(AngleBytes angles) noexcept {
         ++clock_;
         // The one the last call used first: a host tracing one surface hits it every time.
-        if (filled_ != 0 && same_bits(entries_[latest_].key, key)) {
+        if (filled_ != 0 && holds(entries_[latest_].key, angles)) {
             entries_[latest_].last_use = clock_;
             return entries_[latest_].pyramid;
         }
         for (std::uint32_t i = 0; i < filled_; ++i) {
-            if (same_bits(entries_[i].key, key)) {
+            if (i != latest_ && holds(entries_[i].key, angles)) {
                 return use(i);
             }
         }
-        return prepare(key);
+        return prepare(angles);
     }
 
 private:
@@ -77,7 +101,7 @@ private:
         return entries_[i].pyramid;
     }
 
-    const optics::PreparedPyramid& prepare(const AngleBits& key) noexcept;
+    const optics::PreparedPyramid& prepare(AngleBytes angles) noexcept;
 
     Entry entries_[cached_pyramids]{};
     std::uint32_t filled_ = 0;  // entries 0 to filled_ - 1 hold a pyramid
