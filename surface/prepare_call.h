@@ -44,10 +44,13 @@ inline optics::Vector3 read_vector(const RayData* ray, std::size_t offset) noexc
 // records. Inline, so that what it makes stays in the caller's registers.
 [[gnu::always_inline]] inline CallPreparation prepare_call(const RayData* ray, const SurfaceData* surface,
                                                            ThreadState& thread) noexcept {
-    const jitter::Jitter j = jitter::draw_jitter(thread.generator);
+    // The pyramid and the ray first, the jitter after them: nothing depends on the order, and
+    // a trace's first attempt, which needs no jitter, can then start while it is drawn.
+    const optics::PreparedPyramid& pyramid = thread.pyramids.prepared(angle_bytes(surface));
     const optics::Vector3 start = read_vector(ray, offsetof(RayData, pos_x));
     const optics::Vector3 direction = read_vector(ray, offsetof(RayData, dir_x));
-    return {thread.pyramids.prepared(angle_bytes(surface)), start, direction, jittered_start(start, j)};
+    const jitter::Jitter j = jitter::draw_jitter(thread.generator);
+    return {pyramid, start, direction, jittered_start(start, j)};
 }
 
 }  // namespace tolix::surface
