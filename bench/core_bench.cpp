@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "jitter/jitter.h"
 #include "optics/facet_kernel.h"
 #include "optics/intersect.h"
 #include "optics/prepared_pyramid.h"
@@ -29,6 +30,15 @@ void prepare_pyramid_benchmark(benchmark::State& state, const CaseSet* set) {
     Cycle cycle(set->pyramids.size());
     for (auto _ : state) {
         benchmark::DoNotOptimize(optics::prepare_pyramid(set->pyramids[cycle.next()].angles));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The jitter every call draws: two to five values of the generator.
+void draw_jitter_benchmark(benchmark::State& state) {
+    jitter::Generator generator;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(jitter::draw_jitter(generator));
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -76,6 +86,7 @@ void trace_benchmark(benchmark::State& state, const CaseSet* set, optics::kernel
 }  // namespace
 
 void register_core_benchmarks() {
+    benchmark::RegisterBenchmark(jitter_name().c_str(), draw_jitter_benchmark);
     int count = 0;
     const optics::kernel::Variant* variants = optics::kernel::variants(count);
     for (const CaseSet* set : {&default_pyramid_set(), &random_pyramid_set()}) {

@@ -52,12 +52,15 @@ inline std::string peer_name(const CaseSet& set) { return "embree/rtcIntersect1/
 
 inline std::string thread_name(const CaseSet& set) { return "threads/Trace/" + set.name + "/first_hit"; }
 
-// The core's request handler for a first-hit ray, with or without the export's guard.
-inline std::string guard_name(const char* request, const CaseSet& set, bool guarded) {
-    return std::string("fp_guard/") + request + "/" + set.name + (guarded ? "/guarded" : "/unguarded");
+// The core's request handler for first-hit rays, with or without the export's guard: on a
+// set's pyramids cycled, or in a host order.
+inline std::string guard_name(const char* request, const std::string& where, bool guarded) {
+    return std::string("fp_guard/") + request + "/" + where + (guarded ? "/guarded" : "/unguarded");
 }
 
 inline std::string guard_alone_name() { return "fp_guard/alone"; }
+
+inline std::string jitter_name() { return "core/draw_jitter"; }
 
 inline std::string thread_floor_name(const CaseSet& set) { return "threads/floor/" + set.name; }
 

@@ -27,7 +27,9 @@ struct FacetRows {
     FacetRow y;
     FacetRow z;
 
-    Vector3 at(int k) const noexcept { return {x.facet[k], y.facet[k], z.facet[k]}; }
+    // Always inlined: the AVX2 kernel uses it, and no copy compiled for AVX2 may stand in for
+    // the portable code's.
+    [[gnu::always_inline]] Vector3 at(int k) const noexcept { return {x.facet[k], y.facet[k], z.facet[k]}; }
 };
 
 struct PreparedPyramid {
