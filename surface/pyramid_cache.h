@@ -40,10 +40,13 @@ struct AngleBytes {
     const unsigned char* offsets_and_tilts;
 };
 
-// The bytes of a PyramidAngles, whose three arrays lie one after another.
+// The bytes of a PyramidAngles, whose offsets and cross tilts lie one after the other.
+static_assert(offsetof(optics::PyramidAngles, cross_tilt) ==
+              offsetof(optics::PyramidAngles, base_offset) + 4 * sizeof(double));
+
 inline AngleBytes bytes_of(const optics::PyramidAngles& angles) noexcept {
-    return {reinterpret_cast<const unsigned char*>(angles.base_angle.data()),
-            reinterpret_cast<const unsigned char*>(angles.base_offset.data())};
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&angles);
+    return {bytes + offsetof(optics::PyramidAngles, base_angle), bytes + offsetof(optics::PyramidAngles, base_offset)};
 }
 
 // The key holds exactly these bits: all 96 bytes compared, 16 at a time, no double compared
