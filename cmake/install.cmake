@@ -2,9 +2,9 @@
 # Included by the top-level CMakeLists.txt once every target is defined.
 #
 # The native build (Linux):
-#   lib/libtolix.so.1.0.0, libtolix.so.1, libtolix.so    the module
+#   lib/libtolix.so.<version>, libtolix.so.1, libtolix.so    the module
 #   include/tolix/host_records.h, surface_export.h       the two C headers a host needs
-#   lib/cmake/tolix/    find_package(tolix 1.0 CONFIG REQUIRED), target tolix::tolix
+#   lib/cmake/tolix/    find_package(tolix 1.1 CONFIG REQUIRED), target tolix::tolix
 #   lib/pkgconfig/tolix.pc
 #   share/doc/tolix/    guide.html (pictures inside), guide.md, pictures/, LICENSE, CHANGELOG.md
 # A Windows build (win32 or win64 preset):
@@ -15,8 +15,10 @@
 # The bundles (scripts/make-bundles.sh): the native build's own CPack configuration makes
 # tolix-<version>-linux-<processor>.tar.gz from its installed tree, and
 # CPackWindowsBundle.cmake, written here too, makes tolix-<version>-windows.zip from both
-# Windows builds' installed trees and the native build's guide. Both are stripped and carry
-# a SHA256SUMS list of every file in them.
+# Windows builds' installed trees and the native build's guide. Both also hold, at their top,
+# a short README, the two example hosts in examples/ and the browser preview, preview.html,
+# the web build's self-contained page. Both are stripped and carry a SHA256SUMS list of
+# every file in them.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -70,8 +72,23 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
               ${PROJECT_SOURCE_DIR}/packaging/windows/README-windows.txt
   DESTINATION . COMPONENT windows_bundle EXCLUDE_FROM_ALL)
+# The Linux bundle's note, at the top of the installed tree.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/README-linux.txt
+  DESTINATION . COMPONENT linux_bundle EXCLUDE_FROM_ALL)
+# In both bundles: the example hosts, and the browser preview from the web build beside
+# this one (scripts/main.d/40-web.sh), which needs no server and no install.
+set(TOLIX_WEB_BUILD ${PROJECT_SOURCE_DIR}/build/web CACHE PATH "The web build the bundles take the browser preview from")
+install(FILES ${PROJECT_SOURCE_DIR}/examples/minimal_host.c ${PROJECT_SOURCE_DIR}/examples/load_at_runtime.c
+  DESTINATION examples COMPONENT bundles EXCLUDE_FROM_ALL)
+install(FILES ${TOLIX_WEB_BUILD}/web/index.html
+  DESTINATION . RENAME preview.html COMPONENT bundles EXCLUDE_FROM_ALL)
 
-# The Linux bundle: the installed tree above, stripped.
+# The Linux bundle: the installed tree above, stripped, with the note, the examples and
+# the preview.
+set(CPACK_INSTALL_CMAKE_PROJECTS
+  "${PROJECT_BINARY_DIR};tolix;ALL;/"
+  "${PROJECT_BINARY_DIR};tolix;bundles;/"
+  "${PROJECT_BINARY_DIR};tolix;linux_bundle;/")
 set(CPACK_PACKAGE_NAME tolix)
 set(CPACK_PACKAGE_VENDOR tolix)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -15,7 +15,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 /* 32-bit hosts call a __stdcall function: it removes its 8 bytes of arguments itself. */
-typedef int32_t(__stdcall* SurfaceEntry)(RayData*, SurfaceData*);
+typedef int32_t(__stdcall* SurfaceEntry)(TolixRayData*, TolixSurfaceData*);
 #if defined(_WIN64)
 #define DEFAULT_MODULE "tolix-win64.dll"
 #define ENTRY_NAME "UserDefinedSurface3"
@@ -25,10 +25,16 @@ typedef int32_t(__stdcall* SurfaceEntry)(RayData*, SurfaceData*);
 #endif
 #else
 #include <dlfcn.h>
-typedef int32_t (*SurfaceEntry)(RayData*, SurfaceData*);
+typedef int32_t (*SurfaceEntry)(TolixRayData*, TolixSurfaceData*);
 #define DEFAULT_MODULE "libtolix.so.1"
 #define ENTRY_NAME "UserDefinedSurface3"
 #endif
+
+/* A normal's zero component comes back as -0.0 (the facet's +0.0, negated); adding +0.0
+ * makes it +0.0, so it prints as 0.0000000000 and not as -0.0000000000. */
+static void print_vector(const char* label, double x, double y, double z) {
+    printf("  %-12s(%.10f, %.10f, %.10f)\n", label, x + 0.0, y + 0.0, z + 0.0);
+}
 
 /* Loads the module and finds its entry; reports why not on stderr. */
 static SurfaceEntry load_entry(const char* module) {
@@ -70,8 +76,8 @@ static SurfaceEntry load_entry(const char* module) {
 
 int main(int argc, char** argv) {
     const char* module = argc > 1 ? argv[1] : DEFAULT_MODULE;
-    static RayData ray;
-    static SurfaceData surface;
+    static TolixRayData ray;
+    static TolixSurfaceData surface;
     SurfaceEntry surface_entry = load_entry(module);
     int32_t result;
     int i;
@@ -84,19 +90,19 @@ int main(int argc, char** argv) {
     /* The host's tables hold entries 0 to 3 and 0 to 8; Defaults fills them. */
     surface.param_last = 3;
     surface.extra_last = 8;
-    surface.request = Defaults;
+    surface.request = TolixDefaults;
     if (surface_entry(&ray, &surface) != 0) {
         fprintf(stderr, "load_at_runtime: Defaults failed\n");
         return 1;
     }
-    surface.request = Describe;
+    surface.request = TolixDescribe;
     surface.item_index = 0;
     surface_entry(&ray, &surface);
     printf("surface: %s\n", ray.text);
     for (i = 0; i < 12; ++i) {
         /* The four base angles are param[0..3], the offsets and cross tilts extra[1..8]. */
         const int is_param = i < 4;
-        surface.request = is_param ? NameParameter : NameExtra;
+        surface.request = is_param ? TolixNameParameter : TolixNameExtra;
         surface.item_index = is_param ? i : i - 3;
         surface_entry(&ray, &surface);
         printf("  %s[%d] %-10s = %g\n", is_param ? "param" : "extra", surface.item_index, ray.text,
@@ -113,13 +119,13 @@ int main(int argc, char** argv) {
     surface.index_before = 1.0;
     surface.index_after = 1.5;
     surface.fail_code = 1;
-    surface.request = Trace;
+    surface.request = TolixTrace;
     result = surface_entry(&ray, &surface);
     printf("trace from (1, 0, -5) along +z, index 1 -> 1.5\n");
     printf("  result      %d\n", (int)result);
-    printf("  hit         (%.10f, %.10f, %.10f)\n", ray.pos_x, ray.pos_y, ray.pos_z);
-    printf("  normal      (%.10f, %.10f, %.10f)\n", ray.normal_x, ray.normal_y, ray.normal_z);
+    print_vector("hit", ray.pos_x, ray.pos_y, ray.pos_z);
+    print_vector("normal", ray.normal_x, ray.normal_y, ray.normal_z);
     printf("  path length %.10f\n", ray.path_length);
-    printf("  direction   (%.10f, %.10f, %.10f)\n", ray.dir_x, ray.dir_y, ray.dir_z);
+    print_vector("direction", ray.dir_x, ray.dir_y, ray.dir_z);
     return result == 0 && strcmp(ray.text, "Angle dT4") == 0 ? 0 : 1;
 }

@@ -38,8 +38,8 @@ tolix::surface::ThreadState& this_thread_state() noexcept {
 #define TOLIX_REALIGN_STACK
 #endif
 
-extern "C" TOLIX_EXPORT TOLIX_REALIGN_STACK int32_t TOLIX_CALL UserDefinedSurface3(RayData* ray,
-                                                                                  SurfaceData* surface) {
+extern "C" TOLIX_EXPORT TOLIX_REALIGN_STACK int32_t TOLIX_CALL UserDefinedSurface3(TolixRayData* ray,
+                                                                                  TolixSurfaceData* surface) {
     // One floating-point state for the whole call, and the host's own back on return.
     const tolix::platform::FpStateGuard fp_state;
     return tolix::surface::handle_request(ray, surface, this_thread_state());

@@ -128,11 +128,13 @@ std::vector<SequenceStep> signed_zero() {
             then(across(1, 3, trace_flat_step), AngleChange::flip_sign, 11), across(1, 3)};
 }
 
-// NaN base angles whose payloads differ, and the first case's pyramid between them.
+// NaN base angles whose payloads differ (no pyramid: every ray misses it), the first case's
+// pyramid between them, and the NaN pyramids made finite again.
 std::vector<SequenceStep> nan_payloads() {
-    return {then(across(1, 0, sag_step), AngleChange::nan_payload, 0, 0x01), across(0, 0, sag_step),
-            then(across(2, 0, sag_step), AngleChange::nan_payload, 0, 0x42), across(1, 0), across(2, 0),
-            then(across(2, 0), AngleChange::nan_payload, 0, 0xC2), across(1, 0, sag_step), across(0, 0)};
+    return {then(across(1, 0), AngleChange::nan_payload, 0, 0x01), across(0, 0),
+            then(across(2, 0), AngleChange::nan_payload, 0, 0x42), across(1, 0, sag_step),
+            then(across(1, 0), AngleChange::zero, 0), then(across(2, 0, sag_step), AngleChange::nan_payload, 0, 0xC2),
+            then(across(2, 0), AngleChange::copy_pyramid, 0, 0), across(1, 0), across(0, 0)};
 }
 
 // A subnormal cross tilt and offset, then zeros of either sign in their place.

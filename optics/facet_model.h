@@ -2,6 +2,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "optics/vector3.h"
 
@@ -34,5 +37,29 @@ inline constexpr double angle_floor = (1e-9 / 180.0) * 3.141592654;
 double effective_tilt(double base_angle_degrees, double base_offset_degrees) noexcept;
 
 Pyramid build_pyramid(const PyramidAngles& angles) noexcept;
+
+// Whether all twelve angles are finite. A NaN or infinite angle leaves its facet without a
+// plane and the ridges beside it without a direction: the pyramid is then not defined.
+//
+// On the bits, since every call asks: an exponent field of all ones (infinity or NaN) is
+// the one that carries into the sign bit when its lowest bit is added; the twelve carries
+// are or-ed together, in two lanes.
+inline bool angles_finite(const PyramidAngles& angles) noexcept {
+    typedef std::uint64_t Bits2 __attribute__((vector_size(16)));
+    constexpr Bits2 exponent = {0x7FF0000000000000, 0x7FF0000000000000};
+    constexpr Bits2 exponent_unit = {0x0010000000000000, 0x0010000000000000};
+    Bits2 carries = {0, 0};
+    const auto add_carries = [&](const std::array<double, 4>& table) {
+        for (std::size_t k = 0; k < 4; k += 2) {
+            Bits2 bits;
+            std::memcpy(&bits, &table[k], sizeof bits);
+            carries |= (bits & exponent) + exponent_unit;
+        }
+    };
+    add_carries(angles.base_angle);
+    add_carries(angles.base_offset);
+    add_carries(angles.cross_tilt);
+    return ((carries[0] | carries[1]) >> 63) == 0;
+}
 
 }  // namespace tolix::optics

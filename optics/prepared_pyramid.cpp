@@ -28,6 +28,7 @@ TOLIX_LANES_INLINE void store_rows(FacetRows& rows, int first, Vec3<L> v) noexce
 }  // namespace
 
 void prepare_pyramid(const Pyramid& pyramid, PreparedPyramid& p) noexcept {
+    p.angles_finite = true;
     const L s = lanes::every<L>(pyramid.orient_sign);
     for (int first = 0; first < 4; first += lanes::width<L>) {
         // a = s·(N_before × N) and b = s·(N × N_after), the facet first in the cycle 4, 1,
@@ -46,6 +47,7 @@ void prepare_pyramid(const Pyramid& pyramid, PreparedPyramid& p) noexcept {
 
 void prepare_pyramid(const PyramidAngles& angles, PreparedPyramid& out) noexcept {
     prepare_pyramid(build_pyramid(angles), out);
+    out.angles_finite = angles_finite(angles);
 }
 
 }  // namespace tolix::optics

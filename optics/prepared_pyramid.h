@@ -39,13 +39,14 @@ struct PreparedPyramid {
     FacetRow first_square;   // dot(a, a)
     FacetRow second_square;  // dot(b, b)
     FacetRow ridge_product;  // dot(a, b)
+    bool angles_finite;      // false: a NaN or infinite angle, no pyramid, which every ray misses
 };
 
 // The pyramid of the twelve angles (build_pyramid), prepared into `out`: every value of
 // it written, none read.
 void prepare_pyramid(const PyramidAngles& angles, PreparedPyramid& out) noexcept;
 
-// A pyramid already built, prepared into `out`.
+// A pyramid already built, prepared into `out`, its angles taken as finite.
 void prepare_pyramid(const Pyramid& pyramid, PreparedPyramid& out) noexcept;
 
 inline PreparedPyramid prepare_pyramid(const PyramidAngles& angles) noexcept {

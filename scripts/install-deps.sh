@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a group of jobs needs, when they are missing.
 # Usage: scripts/install-deps.sh GROUP...
-#   groups: build, sanitizers, clang, fuzz, mingw, windows, preview, bench, web, docs, release
+#   groups: build, sanitizers, clang, fuzz, mingw, windows, preview, bench, web, docs, release, python
 # As root it uses apt-get; otherwise it only reports what is missing. With CI=true a
 # missing package is an error, never a silent skip.
 #
@@ -55,6 +55,9 @@ packages_for() {
     web) echo "emscripten python3 chromium chromium-driver python3-selenium libnss-myhostname" ;;
     # The guide in HTML: Debian's Markdown module for its own python3.
     docs) echo "python3 python3-markdown" ;;
+    # import tolix: the extension for Debian's python3 (its headers, pybind11), numpy, pytest,
+    # and venv with its bundled pip, into which the tests install the wheel.
+    python) echo "python3 python3-dev python3-venv python3-numpy python3-pytest pybind11-dev python3-pybind11" ;;
     # Bundles and the installed tree's consumer test.
     release) echo "pkgconf binutils" ;;
     *) echo "install-deps: unknown group '$1'" >&2; exit 2 ;;

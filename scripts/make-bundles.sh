@@ -3,7 +3,8 @@
 #   OUT/tolix-<version>-linux-<processor>.tar.gz   the installed tree, stripped, with SHA256SUMS
 #   OUT/tolix-<version>-windows.zip                both DLLs, import libraries, .def files,
 #                                                  headers, guide, licence, with SHA256SUMS
-# each with a .sha256 file beside it, and OUT/tolix-<version>-guide.html.
+# each with a .sha256 file beside it, and OUT/tolix-<version>-guide.html. Both bundles also
+# hold a README, examples/ and preview.html, the browser preview of the web build.
 # Usage: scripts/make-bundles.sh OUT
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,6 +14,8 @@ for build in build/native build/win32 build/win64; do
 done
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/native/CMakeCache.txt)
 [ -f build/native/docs/guide.html ] || { echo "make-bundles: build/native has no guide (docs/)" >&2; exit 1; }
+[ -f build/web/web/index.html ] ||
+  { echo "make-bundles: build/web has no browser preview (web/, scripts/main.d/40-web.sh)" >&2; exit 1; }
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 rm -rf "$out/_CPack_Packages" "$out"/tolix-*

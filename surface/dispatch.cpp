@@ -8,9 +8,10 @@
 
 namespace tolix::surface {
 
-std::int32_t handle_request(RayData* ray, SurfaceData* surface, ThreadState& thread) noexcept {
+std::int32_t handle_request(RayData* ray, SurfaceData* surface, jitter::Generator& generator,
+                            PyramidCache& pyramids) noexcept {
     // Runs for every request, so the generator advances on every call.
-    const CallPreparation prepared = prepare_call(ray, surface, thread);
+    const CallPreparation prepared = prepare_call(ray, surface, generator, pyramids);
     // Unsigned, so a negative request is just another unrecognised kind.
     const auto request = static_cast<std::uint32_t>(load_int32(surface, offsetof(SurfaceData, request)));
     const std::int32_t item_index = load_int32(surface, offsetof(SurfaceData, item_index));

@@ -8,12 +8,13 @@
 #include "optics/vector3.h"
 #include "surface/host_records.h"
 #include "surface/record_fields.h"
-#include "surface/thread_state.h"
+#include "jitter/generator.h"
+#include "surface/pyramid_cache.h"
 
 namespace tolix::surface {
 
 struct CallPreparation {
-    const optics::PreparedPyramid& pyramid;  // the thread's, for the twelve angles' bits
+    const optics::PreparedPyramid& pyramid;  // kept for the twelve angles' bits
     optics::Vector3 start;                   // the ray position on entry
     optics::Vector3 direction;               // the ray direction on entry
     optics::Vector3 retry_start;             // start moved by the jitter drawn for this call
@@ -38,18 +39,19 @@ inline optics::Vector3 read_vector(const RayData* ray, std::size_t offset) noexc
             load_double(ray, offset + 2 * sizeof(double))};
 }
 
-// Reads the twelve angles, the ray position and direction; advances the thread's generator
-// by two to five draws whatever the request, and takes the pyramid from the thread's
-// pyramids (prepared now when they do not hold these angles' bits). Writes nothing into the
+// Reads the twelve angles, the ray position and direction; advances the generator by two to
+// five draws whatever the request, and takes the pyramid from `pyramids` (prepared now when
+// they do not hold these angles' bits). Writes nothing into the
 // records. Inline, so that what it makes stays in the caller's registers.
 [[gnu::always_inline]] inline CallPreparation prepare_call(const RayData* ray, const SurfaceData* surface,
-                                                           ThreadState& thread) noexcept {
+                                                           jitter::Generator& generator,
+                                                           PyramidCache& pyramids) noexcept {
     // The pyramid and the ray first, the jitter after them: nothing depends on the order, and
     // a trace's first attempt, which needs no jitter, can then start while it is drawn.
-    const optics::PreparedPyramid& pyramid = thread.pyramids.prepared(angle_bytes(surface));
+    const optics::PreparedPyramid& pyramid = pyramids.prepared(angle_bytes(surface));
     const optics::Vector3 start = read_vector(ray, offsetof(RayData, pos_x));
     const optics::Vector3 direction = read_vector(ray, offsetof(RayData, dir_x));
-    const jitter::Jitter j = jitter::draw_jitter(thread.generator);
+    const jitter::Jitter j = jitter::draw_jitter(generator);
     return {pyramid, start, direction, jittered_start(start, j)};
 }
 

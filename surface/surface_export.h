@@ -29,12 +29,14 @@ extern "C" {
 
 /* Answers the request in surface->request.
  *
- * Records. Both are the host's (surface/host_records.h); the module reads and writes single
+ * Records. Both are the host's (<tolix/host_records.h>); the module reads and writes single
  * fields at their byte offsets and keeps no pointer or copy after the call. They may sit at
- * any address (no alignment is assumed) and need not be as long as sizeof says: `ray`
- * needs its first 128 bytes and, for the text requests, 11 bytes of `text` at offset 168;
- * `surface` needs everything up to and including extra[8], and for Defaults also extra
- * entries up to extra_last when that is larger.
+ * any address (no alignment is assumed) and need not be as long as sizeof says, but they
+ * must be at least this long, readable and writable: `ray` its first 128 bytes and, for the
+ * text requests, 11 bytes of `text` at offset 168; `surface` everything up to and including
+ * extra[8], and for TolixDefaults the extra entries up to extra_last when that is larger.
+ * The module cannot know how long the host made its extra table: an extra_last beyond it
+ * makes TolixDefaults write past its end, so the host must never pass one.
  *
  * Every call, whatever the request, reads the ray position and direction and the twelve
  * angles (param[0..3], extra[1..8]), and advances the calling thread's jitter generator by
@@ -43,25 +45,33 @@ extern "C" {
  * to four pyramid faces in turn, prepares each once; no answer depends on what it keeps.
  * It then answers, writing only the fields named here:
  *
- *   Describe (0)       item_index 0: text "tolix_v1.0"; 1 or 2: text ""; else nothing.
- *   NameParameter (1)  item_index 0 to 3: text "Angle B1".."Angle B4"; else text "".
- *   NameExtra (2)      item_index 1 to 8: text "Angle dB1".."Angle dB4", "Angle dT1"..
- *                      "Angle dT4"; else text "".
- *   Sag (3)            sag_primary and sag_secondary, the same value.
- *   TraceFlat (4),     a hit: path_length (from the position on entry), pos_z, pos_x,
- *   Trace (5)          pos_y (the hit point), normal_x..normal_z (minus the facet's unit
- *                      normal), dir_x..dir_z (refracted with index_before and
- *                      index_after; mirrored when index_after = -index_before), and for
- *                      TraceFlat pos_z once more, 0.0. No facet, also from the jittered
- *                      retry: nothing. Total internal reflection: all of a hit but dir.
- *   Index (6)          refr_index (index_after), grad_x..grad_z (0.0).
- *   Defaults (7)       param[0..min(param_last, 200)] := 0.0, then param[0..3] := 10.0,
- *                      then extra[0..extra_last] := 0.0; a negative bound clears nothing.
- *   anything else      nothing.
+ *   TolixDescribe (0)       item_index 0: text "tolix_v1.0"; 1 or 2: text ""; else nothing.
+ *   TolixNameParameter (1)  item_index 0 to 3: text "Angle B1".."Angle B4"; else text "".
+ *   TolixNameExtra (2)      item_index 1 to 8: text "Angle dB1".."Angle dB4", "Angle dT1"..
+ *                           "Angle dT4"; else text "".
+ *   TolixSag (3)            sag_primary and sag_secondary, the same value.
+ *   TolixTraceFlat (4),     a hit: path_length (from the position on entry), pos_z, pos_x,
+ *   TolixTrace (5)          pos_y (the hit point), normal_x..normal_z (minus the facet's
+ *                           unit normal), dir_x..dir_z (refracted with index_before and
+ *                           index_after; when index_after = -index_before exactly, the
+ *                           mirror image of the incoming direction with its sign reversed,
+ *                           so the ray goes back), and for TolixTraceFlat pos_z once more,
+ *                           0.0. No facet, also from the jittered retry: nothing. Total
+ *                           internal reflection: path_length, the hit point and the normal
+ *                           as for a hit (pos_z the hit's z, also for TolixTraceFlat), dir
+ *                           left as it came.
+ *   TolixIndex (6)          refr_index (index_after), grad_x..grad_z (0.0).
+ *   TolixDefaults (7)       param[0..min(param_last, 200)] := 0.0, then param[0..3] := 10.0,
+ *                           then extra[0..extra_last] := 0.0; a negative bound clears
+ *                           nothing.
+ *   anything else           nothing.
  *
  * Returns 0, except for a trace: fail_code, unchanged, when no facet is hit, and its 32-bit
- * negation on total internal reflection. No input is rejected: any double and any integer
- * is answered without a fault; NaN angles or rays give NaN answers or a miss.
+ * negation on total internal reflection (a fail_code of 0 makes both look like success).
+ * No value in the records is rejected: within the lengths above, any double and any integer
+ * is answered without a fault. When any of the twelve angles is NaN or infinite there is no
+ * pyramid: the traces answer as for a ray that meets no facet (fail_code, nothing written)
+ * and Sag writes 0.0. A NaN in the ray makes a trace miss and the sag NaN.
  *
  * Threads. Any number of host threads may call at once, on any records of their own. The
  * call takes no lock, allocates nothing and shares nothing between threads: each thread's
@@ -77,7 +87,7 @@ extern "C" {
  * control word and exception flags, exactly as they were: it raises no flag the host can
  * see and never traps. It writes a control register only when the host's differs from the
  * call's, or when the call raised a flag the host had not. */
-TOLIX_EXPORT int32_t TOLIX_CALL UserDefinedSurface3(RayData* ray, SurfaceData* surface);
+TOLIX_EXPORT int32_t TOLIX_CALL UserDefinedSurface3(TolixRayData* ray, TolixSurfaceData* surface);
 
 #ifdef __cplusplus
 }

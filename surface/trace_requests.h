@@ -21,11 +21,15 @@ constexpr std::int32_t negate_code(std::int32_t code) noexcept {
     return static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(code));
 }
 
-// 0 on success; fail_code when neither attempt hits (RayData untouched); -fail_code on
-// total internal reflection (hit, normal and path length written, direction unchanged).
+// 0 on success; fail_code when neither attempt hits, or when an angle is not finite
+// (RayData untouched either way); -fail_code on total internal reflection (hit, normal and
+// path length written, direction unchanged).
 [[gnu::always_inline]] inline std::int32_t trace_ray(RayData* ray, const SurfaceData* surface,
                                                      const CallPreparation& prepared, TraceKind kind) noexcept {
     const std::int32_t fail_code = load_int32(surface, offsetof(SurfaceData, fail_code));
+    if (!prepared.pyramid.angles_finite) {
+        return fail_code;  // as for a ray that meets no facet: nothing written
+    }
     // The given ray first, the retry ray only when that finds no facet; the path length from
     // the given start also when the hit came from the retry ray; refract at the negated
     // normal of the facet hit.
@@ -54,10 +58,14 @@ constexpr std::int32_t negate_code(std::int32_t code) noexcept {
     return 0;
 }
 
-// Writes the z of the point found into both sag fields. Never fails.
+// Writes the z of the point found into both sag fields, or 0.0 when an angle is not
+// finite. Never fails.
 [[gnu::always_inline]] inline void answer_sag(RayData* ray, const CallPreparation& prepared) noexcept {
     store_double(ray, offsetof(RayData, sag_primary), 0.0);
     store_double(ray, offsetof(RayData, sag_secondary), 0.0);
+    if (!prepared.pyramid.angles_finite) {
+        return;  // as for a ray that meets no facet plane: the apex's 0
+    }
     // On a double miss this is facet 1's plane hit of the retry ray, or the apex when the
     // retry ray does not meet that plane either.
     const double sag =

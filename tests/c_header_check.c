@@ -4,8 +4,8 @@
 
 int tolix_c_header_check(void);
 int tolix_c_header_check(void) {
-    RayData ray = {0};
-    SurfaceData surface = {0};
-    surface.request = Describe;
+    TolixRayData ray = {0};
+    TolixSurfaceData surface = {0};
+    surface.request = TolixDescribe;
     return (int)sizeof ray.text + surface.request;
 }

@@ -110,6 +110,97 @@ TEST(TraceRequest, MirrorReflectsAboutTheFacet) {
     EXPECT_NEAR(d.x * n.x + d.z * n.z, dn, 1e-15);
 }
 
+// Only the part along the facet turns round when the index after is negative but not the
+// mirror's: the part along the normal is that of the refraction into the index's size.
+TEST(TraceRequest, ANegativeIndexReversesOnlyThePartAlongTheFacet) {
+    const optics::Vector3 start{0.7, 0.2, -5};
+    const optics::Vector3 dir{0.1, -0.05, 0.99373034571615};
+    HostBuffers positive = host_with_ray(start, dir);
+    positive.set_indices(1.0, 1.5);
+    positive.set_request(Trace);
+    HostBuffers negative = host_with_ray(start, dir);
+    negative.set_indices(1.0, -1.5);
+    negative.set_request(Trace);
+    ASSERT_EQ(call(positive).result, 0);
+    ASSERT_EQ(call(negative).result, 0);
+    const optics::Vector3 n = positive.ray_vector(offsetof(RayData, normal_x));
+    const optics::Vector3 p = positive.ray_vector(offsetof(RayData, dir_x));
+    const optics::Vector3 q = negative.ray_vector(offsetof(RayData, dir_x));
+    const double p_n = p.x * n.x + p.y * n.y + p.z * n.z;
+    const double q_n = q.x * n.x + q.y * n.y + q.z * n.z;
+    EXPECT_NEAR(q_n, p_n, 1e-15);
+    EXPECT_NEAR(q.x - q_n * n.x, -(p.x - p_n * n.x), 1e-15);
+    EXPECT_NEAR(q.y - q_n * n.y, -(p.y - p_n * n.y), 1e-15);
+    EXPECT_NEAR(q.z - q_n * n.z, -(p.z - p_n * n.z), 1e-15);
+    EXPECT_GT(q.z, 0.0);  // on through the surface, not back
+}
+
+// A ray travelling towards -z can still meet a steep facet from behind: facet 1 tilted by
+// 60 degrees has the normal (-sin 60, 0, cos 60), along which (-0.9, 0, -0.436) runs.
+TEST(TraceRequest, ARayTowardsMinusZMeetsASteepFacetFromBehind) {
+    const optics::Vector3 dir{-0.9, 0.0, -std::sqrt(1.0 - 0.81)};
+    HostBuffers steep = host_with_ray({2, 0, 5}, dir, uniform_base_angles(60.0));
+    steep.set_request(Trace);
+    ASSERT_EQ(call(steep).result, 0);
+    const optics::Vector3 h = steep.ray_vector(offsetof(RayData, pos_x));
+    EXPECT_NEAR(h.z, h.x * std::tan(60.0 * 3.141592654 / 180.0), 1e-9);  // on facet 1's plane
+    EXPECT_GT(h.x, std::fabs(h.y));                                       // in facet 1's quarter
+
+    HostBuffers moderate = host_with_ray({2, 0, 5}, dir);
+    moderate.set_fail_code(4);
+    moderate.set_request(Trace);
+    EXPECT_EQ(call(moderate).result, 4);
+}
+
+// The default pyramid and a grid of rays centred on the apex, as the preview's beam: off the
+// ridges every ray goes to the facet whose quarter it starts in, so each gets as many; on a
+// ridge, where both facets' sectors hold the hit, to the facet that comes first in the
+// order 1 to 4, unless rounding puts it in a crack between them and the retry decides.
+TEST(FacetOrder, RidgeRaysGoToTheFacetThatComesFirst) {
+    const optics::Pyramid p = plain::build_pyramid(default_angles());
+    int off_ridge[5] = {};
+    int cracks = 0;
+    int ridge_rays = 0;
+    for (int row = 0; row <= 100; ++row) {
+        for (int column = 0; column <= 100; ++column) {
+            const double x = (column - 50) / 50.0;
+            const double y = (row - 50) / 50.0;
+            HostBuffers host = host_with_ray({x, y, 0}, {0, 0, 1});
+            host.set_request(Trace);
+            const bool in_a_crack = plain::intersect_pyramid({x, y, 0}, {0, 0, 1}, p).hit_facet == 0;
+            const std::int32_t result = call(host).result;
+            int facet = 0;
+            if (result == 0) {
+                const optics::Vector3 n = host.ray_vector(offsetof(RayData, normal_x));
+                while (facet < 4 && !(bits(n.x) == bits(-p.facets[facet].normal.x) &&
+                                      bits(n.y) == bits(-p.facets[facet].normal.y))) {
+                    ++facet;
+                }
+                ++facet;
+            }
+            if (std::fabs(x) != std::fabs(y)) {
+                const int quarter = x > std::fabs(y) ? 1 : y > std::fabs(x) ? 2 : -x > std::fabs(y) ? 3 : 4;
+                EXPECT_EQ(facet, quarter) << "(" << x << ", " << y << ")";
+                ++off_ridge[quarter];
+                continue;
+            }
+            ++ridge_rays;
+            if (in_a_crack) {
+                ++cracks;
+                continue;
+            }
+            // Ridges 1-2 and 4-1 to facet 1, 2-3 to facet 2, 3-4 to facet 3; the apex to 1.
+            const int first = x >= 0.0 ? 1 : (y > 0.0 ? 2 : 3);
+            EXPECT_EQ(facet, first) << "ridge ray (" << x << ", " << y << ")";
+        }
+    }
+    for (int k = 1; k <= 4; ++k) {
+        EXPECT_EQ(off_ridge[k], 2500) << "facet " << k;
+    }
+    EXPECT_EQ(ridge_rays, 201);
+    EXPECT_LT(cracks, ridge_rays / 10) << "the order, not the retry, shares out the ridge rays";
+}
+
 TEST(TraceRequest, PathLengthAndHitFollowTheStatedOrder) {
     // Squares added z, x, y; the hit formed as λ·D + X with the plane's λ.
     SeededUniform uniform(2024);
@@ -220,6 +311,52 @@ TEST(SagRequest, WritesOneValueToBothFieldsOnAMiss) {
     EXPECT_TRUE(std::isnan(nan_host.ray_field(offsetof(RayData, sag_primary))));
     EXPECT_EQ(bits(nan_host.ray_field(offsetof(RayData, sag_primary))),
               bits(nan_host.ray_field(offsetof(RayData, sag_secondary))));
+}
+
+// One angle that is not a number, or infinite, in any of the twelve cells: the pyramid is
+// not defined, so every ray misses it, also rays that the other facets would take.
+TEST(NonFiniteAngle, EveryRayMissesAndSagIsTheApex) {
+    const double non_finite[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                 -std::numeric_limits<double>::infinity()};
+    // One ray onto each facet of the default pyramid, and one from the apex's plane.
+    const optics::Vector3 starts[] = {{1, 0, -5}, {0.2, 1, -5}, {-1, 0.3, -5}, {0.4, -1, -5}, {0.5, 0, 0}};
+    for (std::size_t cell = 0; cell < 12; ++cell) {
+        for (double bad : non_finite) {
+            optics::PyramidAngles angles = default_angles();
+            (cell < 4 ? angles.base_angle : cell < 8 ? angles.base_offset : angles.cross_tilt)[cell % 4] = bad;
+            for (const optics::Vector3& start : starts) {
+                for (std::int32_t kind : {Trace, TraceFlat}) {
+                    HostBuffers host = host_with_ray(start, {0, 0, 1}, angles);
+                    host.set_fail_code(7);
+                    host.set_request(kind);
+                    const Call c = call(host);
+                    EXPECT_EQ(c.result, 7) << "cell " << cell << " = " << bad << ", start x " << start.x;
+                    EXPECT_TRUE(c.ray_changed.empty()) << "cell " << cell << " = " << bad;
+                    EXPECT_FALSE(c.surface_changed);
+                }
+                HostBuffers host = host_with_ray(start, {0, 0, 1}, angles);
+                host.set_request(Sag);
+                const Call c = call(host);
+                EXPECT_EQ(c.result, 0);
+                EXPECT_FALSE(c.surface_changed);
+                for (std::size_t offset : c.ray_changed) {
+                    EXPECT_TRUE(sag_owns(offset)) << offset;
+                }
+                EXPECT_EQ(bits(host.ray_field(offsetof(RayData, sag_primary))), bits(0.0)) << "cell " << cell;
+                EXPECT_EQ(bits(host.ray_field(offsetof(RayData, sag_secondary))), bits(0.0)) << "cell " << cell;
+            }
+        }
+    }
+}
+
+TEST(NonFiniteAngle, AFiniteAngleBeyondATurnStillMakesAFacet) {
+    // 370 degrees is 10 degrees once more, to within the ten-decimal pi of the conversion.
+    optics::PyramidAngles angles = default_angles();
+    angles.base_angle[0] = 370.0;
+    HostBuffers host = host_with_ray({1, 0, -5}, {0, 0, 1}, angles);
+    host.set_request(Trace);
+    ASSERT_EQ(call(host).result, 0);
+    EXPECT_NEAR(host.ray_field(offsetof(RayData, pos_z)), tan10, 1e-8);
 }
 
 TEST(Robustness, NonFiniteAndExtremeInputsAreAnsweredWithoutFault) {

@@ -79,6 +79,33 @@ TEST(EffectiveTilt, NaNStaysNaN) {
                                           -std::numeric_limits<double>::infinity())));
 }
 
+// Only an exponent of all ones (an infinity or a NaN of either sign, quiet or signalling)
+// makes the angles not finite, in whichever of the twelve cells it stands.
+TEST(AnglesFinite, OnlyInfinitiesAndNaNs) {
+    struct Value {
+        std::uint64_t bits;
+        bool finite;
+    };
+    const Value values[] = {{bits(std::numeric_limits<double>::max()), true},
+                            {bits(-std::numeric_limits<double>::max()), true},
+                            {bits(std::numeric_limits<double>::denorm_min()), true},
+                            {bits(-0.0), true},
+                            {bits(1e300), true},
+                            {bits(std::numeric_limits<double>::infinity()), false},
+                            {bits(-std::numeric_limits<double>::infinity()), false},
+                            {bits(std::numeric_limits<double>::quiet_NaN()), false},
+                            {0x7FF0000000000001, false},  // signalling
+                            {0xFFF8000000000ABC, false}};
+    for (int cell = 0; cell < 12; ++cell) {
+        for (const Value& v : values) {
+            PyramidAngles a = base_angles(10, 10, 10, 10);
+            (cell < 4 ? a.base_angle : cell < 8 ? a.base_offset : a.cross_tilt)[cell % 4] =
+                std::bit_cast<double>(v.bits);
+            EXPECT_EQ(angles_finite(a), v.finite) << "cell " << cell << ", bits " << std::hex << v.bits;
+        }
+    }
+}
+
 TEST(FacetModel, SeparateConversionDiffersFromConvertingTheSum) {
     // 0.1 + 0.2 degrees: converting the sum would give another last bit.
     EXPECT_NE(bits(deg_to_rad(0.1) + deg_to_rad(0.2)), bits(deg_to_rad(0.1 + 0.2)));

@@ -170,6 +170,20 @@ std::int32_t ray_request(RayData* ray, SurfaceData* surface, jitter::Generator& 
     if (request != Sag && request != TraceFlat && request != Trace) {
         return 0;
     }
+    // A NaN or infinite angle: no pyramid, which no ray meets, nor any facet plane.
+    bool defined = true;
+    for (std::size_t k = 0; k < 4; ++k) {
+        defined = defined && std::isfinite(angles.base_angle[k]) && std::isfinite(angles.base_offset[k]) &&
+                  std::isfinite(angles.cross_tilt[k]);
+    }
+    if (!defined) {
+        if (request == Sag) {
+            store(ray, offsetof(RayData, sag_primary), 0.0);
+            store(ray, offsetof(RayData, sag_secondary), 0.0);
+            return 0;
+        }
+        return load_int(surface, offsetof(SurfaceData, fail_code));
+    }
     optics::PyramidHit hit = plain::intersect_pyramid(start, direction, pyramid);
     if (hit.hit_facet == 0) {
         hit = plain::intersect_pyramid(retry_start, direction, pyramid);

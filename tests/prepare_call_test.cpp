@@ -24,7 +24,7 @@ TEST(PrepareCall, ReadsTheTwelveAnglesAndTheRayOnly) {
     }
     surface::ThreadState thread;
     jitter::Generator predict = thread.generator;
-    const surface::CallPreparation p = surface::prepare_call(host.ray_record(), host.surface_record(), thread);
+    const surface::CallPreparation p = surface::prepare_call(host.ray_record(), host.surface_record(), thread.generator, thread.pyramids);
 
     const optics::Pyramid built = optics::build_pyramid(angles);
     for (int k = 0; k < 4; ++k) {

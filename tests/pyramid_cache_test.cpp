@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -22,8 +23,10 @@ PyramidAngles angles_with(double base_angle) {
     return {{base_angle, 12.0, 13.0, 14.0}, {0.5, -0.5, 0.25, 0.0}, {2.0, -3.0, 4.0, 0.0}};
 }
 
+// Every row byte for byte, and the same answer to whether the angles are finite.
 bool same_bytes(const optics::PreparedPyramid& a, const optics::PreparedPyramid& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    return std::memcmp(&a, &b, offsetof(optics::PreparedPyramid, angles_finite)) == 0 &&
+           a.angles_finite == b.angles_finite;
 }
 
 double with_bits(std::uint64_t bits) { return std::bit_cast<double>(bits); }

@@ -22,7 +22,7 @@
 
 namespace {
 
-using Entry = std::int32_t (*)(RayData*, SurfaceData*);
+using Entry = std::int32_t (*)(TolixRayData*, TolixSurfaceData*);
 
 int failures = 0;
 
@@ -58,7 +58,7 @@ void first_traces_match_the_plain_ones(Entry entry, const char* thread) {
     tolix::jitter::Generator plain_generator;
     for (const auto& ray : rays) {
         tolix::testing::HostBuffers module = tolix::testing::host_with_ray(ray[0], ray[1]);
-        module.set_request(Trace);
+        module.set_request(TolixTrace);
         module.set_fail_code(9);
         tolix::testing::HostBuffers plain = module;
         const std::int32_t result = entry(module.ray_record(), module.surface_record());

@@ -1,18 +1,25 @@
 # Opens both bundles as a person who receives them would, and checks what is inside:
 #   - every file is in SHA256SUMS with its right SHA-256, and each archive matches its .sha256;
 #   - the Windows zip holds exactly both DLLs, their import libraries and .def files, the
-#     headers, the guide, the licence, the changelog and the note; each DLL exports exactly
-#     its one name and has no debug sections; each import library and .def file names it;
-#   - the Linux tarball holds the installed tree, stripped: libtolix.so.1 -> 1.0.0 exporting
+#     headers, the guide, the browser preview, the examples, the licence, the changelog and
+#     the note; each DLL exports exactly its one name and has no debug sections; each import
+#     library and .def file names it;
+#   - the Linux tarball holds the installed tree, stripped: libtolix.so.1 -> <version> exporting
 #     only UserDefinedSurface3, no debug sections, the CMake package, the pkg-config file;
-#   - the headers compile as C (natively and for both Windows targets), the examples build
-#     against each bundle, and a host built against the extracted Linux tree runs;
+#     and beside it the note, the examples and the browser preview;
+#   - the headers compile as C (natively and for both Windows targets) and beside a host's
+#     own Trace, RayData and the like as C and C++; the bundle's own examples build against
+#     it, and a host built against the extracted Linux tree runs;
+#   - every file or folder each note names is in its bundle; each guide names the browser
+#     preview and none sends its reader to what only a source tree has; the preview is the
+#     web build's page (PAGE), byte for byte, and refers to no file or address outside it;
 #   - the changelog's newest entry is the version the bundles are named after.
-# Usage: cmake -DDIR=<bundles> -DWORK=<scratch> -DVERSION=... -DSOURCE=<tolix> -P check_bundles.cmake
+# Usage: cmake -DDIR=<bundles> -DWORK=<scratch> -DVERSION=... -DSOURCE=<tolix> -DPAGE=<index.html>
+#          -P check_bundles.cmake
 cmake_minimum_required(VERSION 3.25)
 
-foreach(tool cc nm objdump i686-w64-mingw32-gcc x86_64-w64-mingw32-gcc
-             i686-w64-mingw32-objdump x86_64-w64-mingw32-objdump pkgconf)
+foreach(tool cc c++ nm objdump i686-w64-mingw32-gcc x86_64-w64-mingw32-gcc i686-w64-mingw32-g++
+             x86_64-w64-mingw32-g++ i686-w64-mingw32-objdump x86_64-w64-mingw32-objdump pkgconf)
   string(MAKE_C_IDENTIFIER "${tool}" var)
   find_program(${var}_program ${tool} REQUIRED)
 endforeach()
@@ -70,6 +77,89 @@ function(expect_headers_compile_as_c compiler include_dir)
   endforeach()
 endfunction()
 
+# A host with its own Trace, Index, RayData and the like includes both headers, as C and as C++.
+function(expect_host_names_apart c_compiler cxx_compiler include_dir)
+  run(${c_compiler} -std=c11 -Wall -Wextra -Wpedantic -Werror -fsyntax-only -x c
+      -I ${include_dir} ${SOURCE}/tests/host_own_names.c)
+  run(${cxx_compiler} -std=c++11 -Wall -Wextra -Wpedantic -Werror -fsyntax-only -x c++
+      -I ${include_dir} ${SOURCE}/tests/host_own_names.c)
+endfunction()
+
+# Every file and folder the note names (a word with a file's extension, or ending in /) is
+# in the bundle: by its path when it has one, else by its name anywhere in it.
+function(expect_named_files_present root note)
+  file(READ ${root}/${note} text)
+  file(GLOB_RECURSE present LIST_DIRECTORIES false RELATIVE ${root} ${root}/*)
+  set(names "")
+  foreach(file IN LISTS present)
+    get_filename_component(name ${file} NAME)
+    list(APPEND names ${name})
+  endforeach()
+  string(REGEX MATCHALL "[A-Za-z0-9_./$-]+" words "${text}")
+  set(checked 0)
+  foreach(word IN LISTS words)
+    string(REGEX REPLACE "^[$]PWD/" "" word "${word}")
+    string(REGEX REPLACE "[.,:]+$" "" word "${word}")
+    if(word MATCHES "^[a-z]+(/[a-z]+)*/$")
+      if(NOT IS_DIRECTORY ${root}/${word})
+        message(FATAL_ERROR "${note} names ${word}, which its bundle does not have")
+      endif()
+    elseif(word MATCHES "[A-Za-z_]" AND word MATCHES "\\.(c|h|html|dll|a|def|txt|pc|so|so\\.[0-9]+)$"
+           AND NOT word MATCHES "^(KERNEL32|msvcrt)\\.dll$")
+      if(word MATCHES "/")
+        set(found FALSE)
+        if(EXISTS ${root}/${word})
+          set(found TRUE)
+        endif()
+      else()
+        list(FIND names ${word} at)
+        set(found FALSE)
+        if(at GREATER -1)
+          set(found TRUE)
+        endif()
+      endif()
+      if(NOT found)
+        message(FATAL_ERROR "${note} names ${word}, which its bundle does not hold")
+      endif()
+    else()
+      continue()
+    endif()
+    math(EXPR checked "${checked} + 1")
+  endforeach()
+  message(STATUS "${note}: all ${checked} files and folders it names are in its bundle")
+endfunction()
+
+# The browser preview: the web build's page itself, and nothing it would fetch from outside.
+function(expect_the_page preview)
+  file(SHA256 ${preview} got)
+  file(SHA256 ${PAGE} want)
+  if(NOT got STREQUAL want)
+    message(FATAL_ERROR "${preview} is not the web build's page ${PAGE}")
+  endif()
+  file(READ ${preview} page)
+  # A source or link that is neither data: nor a #fragment (the text may hold ';', so the
+  # matches are never made into a list).
+  if(page MATCHES "(src|href)=\"([^d#\"]|d[^a]|da[^t]|dat[^a]|data[^:])[^\"]*\"")
+    message(FATAL_ERROR "${preview} refers to ${CMAKE_MATCH_0} outside itself")
+  endif()
+endfunction()
+
+# The guide names the browser preview it comes with, and none of what only a source tree
+# has (the build's scripts, the command-line preview, the pictures' folder).
+function(expect_guide_for_a_bundle guide)
+  file(READ ${guide} page)
+  string(REGEX REPLACE "data:[^\"]*" "" page "${page}")  # the pictures inside it
+  if(NOT page MATCHES "preview\\.html")
+    message(FATAL_ERROR "${guide} does not name the browser preview, preview.html")
+  endif()
+  foreach(source_only scripts/ tolix-preview docs/pictures)
+    string(FIND "${page}" "${source_only}" at)
+    if(at GREATER -1)
+      message(FATAL_ERROR "${guide} sends its reader to ${source_only}, which a bundle does not have")
+    endif()
+  endforeach()
+endfunction()
+
 get_filename_component(DIR "${DIR}" ABSOLUTE)
 get_filename_component(WORK "${WORK}" ABSOLUTE)
 string(REGEX MATCH "^[0-9]+" major "${VERSION}")
@@ -93,7 +183,8 @@ check_sums(${win})
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${win} ${win}/*)
 list(SORT files)
 set(expected CHANGELOG.md LICENSE README-windows.txt SHA256SUMS
-  bin/tolix-win32.dll bin/tolix-win64.dll guide.html
+  bin/tolix-win32.dll bin/tolix-win64.dll guide.html preview.html
+  examples/load_at_runtime.c examples/minimal_host.c
   include/tolix/host_records.h include/tolix/surface_export.h
   lib/tolix-win32.def lib/tolix-win32.dll.a lib/tolix-win64.def lib/tolix-win64.dll.a)
 list(SORT expected)
@@ -104,11 +195,13 @@ foreach(flavour win32 win64)
   if(flavour STREQUAL win32)
     set(objdump ${i686_w64_mingw32_objdump_program})
     set(gcc ${i686_w64_mingw32_gcc_program})
+    set(gxx ${i686_w64_mingw32_g___program})
     set(export _UserDefinedSurface3@8)
     set(import_symbol __imp__UserDefinedSurface3@8)
   else()
     set(objdump ${x86_64_w64_mingw32_objdump_program})
     set(gcc ${x86_64_w64_mingw32_gcc_program})
+    set(gxx ${x86_64_w64_mingw32_g___program})
     set(export UserDefinedSurface3)
     set(import_symbol __imp_UserDefinedSurface3)
   endif()
@@ -128,12 +221,13 @@ foreach(flavour win32 win64)
     message(FATAL_ERROR "lib/tolix-${flavour}.def does not export ${export}:\n${def}")
   endif()
   expect_headers_compile_as_c(${gcc} ${win}/include)
+  expect_host_names_apart(${gcc} ${gxx} ${win}/include)
   # The README's by-hand lines: the linked example against the import library, the loader
   # against the headers alone.
   run(${gcc} -std=c11 -Wall -Wextra -Wpedantic -Werror -I ${win}/include
-      ${SOURCE}/examples/minimal_host.c ${win}/lib/tolix-${flavour}.dll.a -o ${WORK}/minimal_host-${flavour}.exe)
+      ${win}/examples/minimal_host.c ${win}/lib/tolix-${flavour}.dll.a -o ${WORK}/minimal_host-${flavour}.exe)
   run(${gcc} -std=c11 -Wall -Wextra -Wpedantic -Werror -I ${win}/include
-      ${SOURCE}/examples/load_at_runtime.c -o ${WORK}/load_at_runtime-${flavour}.exe)
+      ${win}/examples/load_at_runtime.c -o ${WORK}/load_at_runtime-${flavour}.exe)
   message(STATUS "tolix-${flavour}: no debug sections; import library, .def, headers and both examples build")
 endforeach()
 
@@ -152,16 +246,18 @@ if(NOT run_output MATCHES "SONAME +libtolix\\.so\\.${major}\n")
   message(FATAL_ERROR "${library}: SONAME is not libtolix.so.${major}")
 endif()
 foreach(file share/doc/tolix/guide.html share/doc/tolix/LICENSE lib/pkgconfig/tolix.pc
-             lib/cmake/tolix/tolixConfig.cmake)
+             lib/cmake/tolix/tolixConfig.cmake README-linux.txt preview.html
+             examples/minimal_host.c examples/load_at_runtime.c)
   if(NOT EXISTS ${linux}/${file})
     message(FATAL_ERROR "the Linux tarball has no ${file}")
   endif()
 endforeach()
 expect_headers_compile_as_c(${cc_program} ${linux}/include)
+expect_host_names_apart(${cc_program} ${c___program} ${linux}/include)
 # A host built against the extracted tree wherever it lies, both ways.
 foreach(mode find_package pkg_config)
   run(${CMAKE_COMMAND} -DMODE=${mode} -DPREFIX=${linux} -DWORK=${WORK}/consumer-${mode}
-      -DCONSUMER=${SOURCE}/tests/install/consumer -DEXAMPLES=${SOURCE}/examples -DVERSION=${VERSION}
+      -DCONSUMER=${SOURCE}/tests/install/consumer -DEXAMPLES=${linux}/examples -DVERSION=${VERSION}
       -DLIBDIR=lib -DGENERATOR=Ninja -DC_COMPILER=${cc_program} -DPKG_CONFIG=${pkgconf_program}
       -P ${SOURCE}/tests/install/install_consumer.cmake)
   message(STATUS "the extracted tree: ${mode} builds and runs both examples")
@@ -176,4 +272,13 @@ foreach(guide ${win}/guide.html ${linux}/share/doc/tolix/guide.html)
     message(FATAL_ERROR "${guide} holds ${count} pictures inside it")
   endif()
 endforeach()
-message(STATUS "both bundles: complete, stripped, checksums right")
+# What the notes, the guides and the previews say and are.
+expect_named_files_present(${win} README-windows.txt)
+expect_named_files_present(${linux} README-linux.txt)
+foreach(guide ${win}/guide.html ${linux}/share/doc/tolix/guide.html)
+  expect_guide_for_a_bundle(${guide})
+endforeach()
+foreach(preview ${win}/preview.html ${linux}/preview.html)
+  expect_the_page(${preview})
+endforeach()
+message(STATUS "both bundles: complete, stripped, checksums right; notes, guides and previews as they should be")

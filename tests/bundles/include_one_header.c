@@ -2,4 +2,4 @@
 #include TOLIX_HEADER
 
 int tolix_bundle_header_compiles(void);
-int tolix_bundle_header_compiles(void) { return (int)sizeof(RayData); }
+int tolix_bundle_header_compiles(void) { return (int)sizeof(TolixRayData); }

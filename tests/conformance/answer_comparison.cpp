@@ -16,17 +16,6 @@ namespace {
 
 constexpr const char* file_header = "tolix-conformance-answers 1";
 
-std::string to_hex(const std::vector<unsigned char>& bytes) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(2 * bytes.size());
-    for (unsigned char b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
-
 bool from_hex(const std::string& text, std::vector<unsigned char>& bytes) {
     if (text.size() % 2 != 0) {
         return false;
@@ -97,6 +86,17 @@ void compare_record(const char* record, const std::vector<unsigned char>& got,
 }
 
 }  // namespace
+
+std::string to_hex(const std::vector<unsigned char>& bytes) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(2 * bytes.size());
+    for (unsigned char b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
 
 TrigValues trig_values(const ConformanceCase& c) {
     TrigValues v{};

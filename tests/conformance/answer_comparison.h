@@ -49,6 +49,9 @@ struct Comparison {
 
 Comparison compare_with_native(std::size_t index, const Answer& got, const CaseRecord& native);
 
+// A record's bytes in lower-case hex, two digits a byte, as the answer file holds them.
+std::string to_hex(const std::vector<unsigned char>& bytes);
+
 // Distance in units in the last place, counting every double between a and b (a sign
 // change included); differing NaNs count as the largest distance.
 std::uint64_t ulp_distance(double a, double b);

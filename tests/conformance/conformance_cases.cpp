@@ -176,9 +176,24 @@ const ConformanceCase cases[] = {
     {.name = "trace_huge_start", .request = Trace, .start = {1e300, -1e300, -1e300}},
     {.name = "trace_infinite_direction", .request = Trace, .direction = {inf, 0.0, 1.0}},
     {.name = "trace_nan_direction", .request = Trace, .direction = {0.0, nan, 1.0}, .fail_code = 6},
-    {.name = "trace_nan_angles", .request = Trace, .angles = all_nan, .fail_code = 6},
+    {.name = "trace_nan_angles", .request = Trace, .angles = all_nan, .fail_code = 6, .expected = {.result = 6}},
     {.name = "flat_infinite_indices", .request = TraceFlat, .index_before = inf, .index_after = 1.0},
     {.name = "trace_zero_index", .request = Trace, .index_before = 1.0, .index_after = 0.0},
+
+    // One angle not finite: no pyramid, so rays that the other facets would take miss too,
+    // and the sag is the apex's.
+    {.name = "trace_nan_b2_facet_1", .request = Trace, .angles = with_base(10.0, nan, 10.0, 10.0), .fail_code = 6,
+     .expected = {.result = 6}},
+    {.name = "trace_infinite_b1_apex_plane", .request = Trace, .angles = with_base(inf, 10.0, 10.0, 10.0),
+     .start = {0.5, 0.0, 0.0}, .fail_code = 6, .expected = {.result = 6}},
+    {.name = "flat_infinite_cross_tilt_facet_3", .request = TraceFlat,
+     .angles = {{10.0, 10.0, 10.0, 10.0}, {0.0, 0.0, 0.0, 0.0}, {0.0, 0.0, 0.0, -inf}}, .start = {-1.0, 0.3, -5.0},
+     .fail_code = -2, .expected = {.result = -2}},
+    {.name = "trace_nan_offset_tir", .request = Trace,
+     .angles = {{60.0, 60.0, 60.0, 60.0}, {0.0, 0.0, nan, 0.0}, {0.0, 0.0, 0.0, 0.0}}, .index_before = 1.5,
+     .index_after = 1.0, .fail_code = 7, .expected = {.result = 7}},
+    {.name = "sag_infinite_offset", .request = Sag,
+     .angles = {{10.0, 10.0, 10.0, 10.0}, {0.0, 0.0, inf, 0.0}, {0.0, 0.0, 0.0, 0.0}}, .expected = {.sag = 0.0}},
 };
 
 }  // namespace

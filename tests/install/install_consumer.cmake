@@ -1,6 +1,6 @@
 # The install test, one MODE at a time (tests/install/CMakeLists.txt passes the rest):
 #   tree          cmake --install BUILD --prefix PREFIX, and what lands there
-#   find_package  a host project finds tolix 1.0 with find_package, builds both examples, runs them
+#   find_package  a host project finds tolix 1.1 with find_package, builds both examples, runs them
 #   pkg_config    both examples built by hand with pkg-config's flags, and run
 cmake_minimum_required(VERSION 3.25)
 

@@ -29,11 +29,11 @@ namespace {
 using namespace tolix::conformance;
 
 #if defined(__i386__)
-using Entry = std::int32_t(__stdcall*)(RayData*, SurfaceData*);
-extern "C" std::int32_t tolix_call_probe(Entry entry, RayData* ray, SurfaceData* surface, std::uint32_t misalign,
+using Entry = std::int32_t(__stdcall*)(TolixRayData*, TolixSurfaceData*);
+extern "C" std::int32_t tolix_call_probe(Entry entry, TolixRayData* ray, TolixSurfaceData* surface, std::uint32_t misalign,
                                          std::int32_t* sp_change);
 #else
-using Entry = std::int32_t (*)(RayData*, SurfaceData*);
+using Entry = std::int32_t (*)(TolixRayData*, TolixSurfaceData*);
 #endif
 
 int failures = 0;
@@ -77,7 +77,7 @@ void on_new_thread(const std::function<void()>& job) {
 std::vector<Answer> run_table(Entry entry, std::uint32_t misalign, const char* label) {
 #if defined(__i386__)
     std::set<std::int32_t> sp_changes;
-    auto call = [&](RayData* ray, SurfaceData* surface) {
+    auto call = [&](TolixRayData* ray, TolixSurfaceData* surface) {
         std::int32_t sp_change = 0;
         const std::int32_t result = tolix_call_probe(entry, ray, surface, misalign, &sp_change);
         sp_changes.insert(sp_change);
@@ -220,17 +220,17 @@ Entry find_entry(HMODULE module, const std::string& name) {
 }
 
 #if defined(__i386__)
-extern "C" std::int32_t __stdcall stdcall_twin(RayData*, SurfaceData*) {
+extern "C" std::int32_t __stdcall stdcall_twin(TolixRayData*, TolixSurfaceData*) {
     return 1;
 }
-extern "C" std::int32_t __cdecl cdecl_twin(RayData*, SurfaceData*) {
+extern "C" std::int32_t __cdecl cdecl_twin(TolixRayData*, TolixSurfaceData*) {
     return 2;
 }
 
 // The stack check itself must see a cdecl slip, and must not see one where there is none.
 void check_probe() {
-    RayData ray{};
-    SurfaceData surface{};
+    TolixRayData ray{};
+    TolixSurfaceData surface{};
     for (std::uint32_t misalign : {0u, 4u, 8u, 12u}) {
         std::int32_t stdcall_change = 1;
         std::int32_t cdecl_change = 1;

@@ -1,0 +1,154 @@
+"""The package's speed, side by side with C++ in one run (scripts/bench.sh runs it; never a
+test).
+
+1. A million rays from Python, arrays in and out, against the same loop over the core in C++
+   (libtolix_python_core_loop.so: one Trace request per ray through the core's request
+   handler, inside the module's floating-point guard, the answers copied into arrays), each
+   writing into arrays made once (the package's out=) and into new arrays made for the call
+   (whose pages the system must first hand over). Target: at most 1.2 times the C++ loop
+   whose arrays are made alike.
+2. Rays a second from four Python threads at once, each tracing a million rays of its own,
+   against one thread alone. Target: at least 3 times.
+
+Rounds are interleaved (each round runs every contender once, in turn, in a rotating order);
+the ratios are the medians of each round's time over the same round's C++ loop, for the
+figures of two runs on a shared machine differ by 20 % and more.
+
+    python3 python/bench/trace_bench.py [--build build/native] [--rays 1000000] [--rounds 15]
+"""
+
+from __future__ import annotations
+
+import argparse
+import ctypes
+import os
+import statistics
+import sys
+import threading
+import time
+from pathlib import Path
+
+import numpy as np
+
+SOURCE = Path(__file__).resolve().parents[2]
+
+
+def beam(n: int, seed: int):
+    """Rays from below the apex towards +z, spread a little, over a 4 x 4 field."""
+    rng = np.random.default_rng(seed)
+    starts = np.column_stack([rng.uniform(-2, 2, n), rng.uniform(-2, 2, n), np.full(n, -5.0)])
+    directions = rng.normal([0.0, 0.0, 1.0], 0.05, (n, 3))
+    directions /= np.linalg.norm(directions, axis=1)[:, None]
+    return starts, directions
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", type=Path, default=SOURCE / "build" / "native")
+    parser.add_argument("--rays", type=int, default=1_000_000)
+    parser.add_argument("--rounds", type=int, default=15)
+    parser.add_argument("--threads", type=int, default=4)
+    args = parser.parse_args()
+
+    sys.path.insert(0, str(args.build / "python"))
+    import tolix
+
+    core = ctypes.CDLL(str(args.build / "python" / "libtolix_python_core_loop.so"))
+    loop = core.tolix_core_loop
+    double_p = np.ctypeslib.ndpointer(np.float64, flags="C_CONTIGUOUS")
+    loop.argtypes = [double_p, ctypes.c_double, ctypes.c_double, double_p, double_p, ctypes.c_size_t,
+                     double_p, double_p, double_p, double_p, np.ctypeslib.ndpointer(np.int32, flags="C_CONTIGUOUS")]
+    loop.restype = None
+
+    n = args.rays
+    pyramids = {
+        "default": tolix.Pyramid(),
+        "random": tolix.Pyramid(angles=[12.1, 9.7, 10.4, 11.2, 0.31, -0.22, 0.17, -0.41, 0.52, -0.13, 0.27, -0.36]),
+    }
+    starts, directions = beam(n, 1)
+    cpp_out = [np.empty((n, 3)), np.empty((n, 3)), np.empty(n), np.empty((n, 3)), np.empty(n, np.int32)]
+    reused = tolix.TraceResult.empty(n, with_result=True)
+
+    print(f"tolix {tolix.__version__} for Python {sys.version.split()[0]}; {n} rays, {args.rounds} rounds,"
+          f" {len(os.sched_getaffinity(0))} processors available")
+    print(f"\n{'pyramid':8} {'contender':34} {'ns per ray':>10}  over C++ (arrays made alike)")
+    summary = []
+    for set_name, pyramid in pyramids.items():
+        angles = np.array(pyramid.angles)
+        def cpp_loop(out):
+            loop(angles, 1.0, 1.5, starts, directions, n, *out)
+
+        def new_cpp_arrays():
+            return [np.empty((n, 3)), np.empty((n, 3)), np.empty(n), np.empty((n, 3)), np.empty(n, np.int32)]
+
+        contenders = {
+            "C++ loop, arrays made once": lambda: cpp_loop(cpp_out),
+            "C++ loop, new arrays": lambda: cpp_loop(new_cpp_arrays()),
+            "Python, out= arrays made once": lambda: pyramid.trace(starts, directions, fail_code=1, out=reused),
+            "Python, new arrays": lambda: pyramid.trace(starts, directions, fail_code=1),
+        }
+        baseline_of = {
+            "Python, out= arrays made once": "C++ loop, arrays made once",
+            "Python, new arrays": "C++ loop, new arrays",
+        }
+        times = {name: [] for name in contenders}
+        for round_number in range(args.rounds):
+            order = list(contenders)
+            order = order[round_number % len(order):] + order[:round_number % len(order)]
+            for name in order:
+                began = time.perf_counter()
+                answers = contenders[name]()
+                times[name].append(time.perf_counter() - began)
+                del answers  # freed outside the time: a script keeps its answers
+        # Each round's time over the same round's C++ loop: a change in the machine's load
+        # between rounds cancels out.
+        for name, seconds in times.items():
+            base = times[baseline_of.get(name, "C++ loop, arrays made once")]
+            ratio = statistics.median(t / b for t, b in zip(seconds, base))
+            print(f"{set_name:8} {name:34} {statistics.median(seconds) / n * 1e9:10.1f}  {ratio:6.3f}")
+            if name in baseline_of:
+                summary.append((f"{set_name}: {name} over the {baseline_of[name]}", ratio, "at most 1.2", ratio <= 1.2))
+        # The answers are the same: the package's loop is the C++ loop, plus facet and status.
+        check = pyramid.trace(starts, directions, fail_code=1)
+        hit = check.status == tolix.Status.HIT
+        loop(angles, 1.0, 1.5, starts, directions, n, *cpp_out)
+        assert np.array_equal(check.hit[hit], cpp_out[0][hit]) and np.array_equal(check.result, cpp_out[4])
+
+    # Threads: each its own beam, its own answers' arrays (made once) and its own thread
+    # generator, all started at once.
+    beams = [beam(n, 100 + t) for t in range(args.threads)]
+    outs = [tolix.TraceResult.empty(n) for _ in range(args.threads)]
+    pyramid = pyramids["random"]
+
+    def run_threads(count: int) -> float:
+        barrier = threading.Barrier(count + 1)
+
+        def work(t):
+            barrier.wait()
+            pyramid.trace(*beams[t], out=outs[t])
+
+        threads = [threading.Thread(target=work, args=(t,)) for t in range(count)]
+        for t in threads:
+            t.start()
+        barrier.wait()
+        began = time.perf_counter()
+        for t in threads:
+            t.join()
+        return count * n / (time.perf_counter() - began)
+
+    rates = {1: [], args.threads: []}
+    for round_number in range(args.rounds):
+        for count in ((1, args.threads) if round_number % 2 == 0 else (args.threads, 1)):
+            rates[count].append(run_threads(count))
+    one, many = statistics.median(rates[1]), statistics.median(rates[args.threads])
+    print(f"\nthreads  rays per second (random pyramid)\n{1:7}  {one:14,.0f}\n{args.threads:7}  {many:14,.0f}")
+    summary.append((f"{args.threads} Python threads over 1, rays per second", many / one, "at least 3", many / one >= 3))
+
+    print("\nsummary")
+    for what, ratio, target, met in summary:
+        print(f"  {what:72} {ratio:5.2f}  (target {target}: {'met' if met else 'NOT met'})")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

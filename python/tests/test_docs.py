@@ -1,0 +1,25 @@
+"""The Python blocks of docs/python.md run, in order, as a reader would paste them."""
+
+from __future__ import annotations
+
+import math
+import re
+from pathlib import Path
+
+DOC = Path(__file__).resolve().parents[2] / "docs" / "python.md"
+
+
+def test_the_examples_in_the_guide_run(capsys):
+    blocks = re.findall(r"```python\n(.*?)```", DOC.read_text(encoding="utf-8"), flags=re.S)
+    assert len(blocks) >= 4
+    namespace: dict = {}
+    for block in blocks:
+        exec(compile(block, str(DOC), "exec"), namespace)
+    printed = capsys.readouterr().out
+    assert "HIT 1 [1.         0.         0.17632698]" in printed
+    # The sweep's last line: at 25 degrees, Snell's law from glass into air at the facet
+    # (the module converts degrees with pi as 3.141592654), the thin-prism estimate beside it.
+    tilt = 25.0 / 180.0 * 3.141592654
+    snell = math.degrees(math.asin(1.5 * math.sin(tilt)) - tilt)
+    last = [line for line in printed.splitlines() if line.strip().startswith("25.0")][-1].split()
+    assert abs(float(last[1]) - snell) < 1e-4 and float(last[2]) == 12.5 and float(last[3]) > 0

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# The Python package's wheel for this machine's python3 (Debian's) in dist/, with its
+# .sha256: `python3 -m venv --system-site-packages VENV && VENV/bin/pip install --no-index
+# dist/tolix-*.whl` installs it offline (numpy from Debian's python3-numpy).
+set -euo pipefail
+scripts/install-deps.sh build preview bench docs release python
+cmake --preset native -DTOLIX_PYTHON_PACKAGE=ON
+cmake --build --preset native --target tolix_wheel
+mkdir -p dist
+rm -f dist/tolix-*.whl dist/tolix-*.whl.sha256
+cp build/native/python/dist/tolix-*.whl build/native/python/dist/tolix-*.whl.sha256 dist/
+(cd dist && sha256sum -c tolix-*.whl.sha256)

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# import tolix: the Python package and its wheel, built for Debian's python3, and its pytest
+# tests run with that python3: the answers of libtolix.so through ctypes, byte for byte (the
+# shared table and random rays), what each answer means, bad input, two threads at once, the
+# wheel installed offline into a fresh venv, and the same wheel made by `pip wheel .`.
+set -euo pipefail
+
+source scripts/lib/stage.sh
+missing() { stage_missing 12-python "the Python package's tests" "$@"; }
+
+scripts/install-deps.sh build preview bench docs release python || missing "the packages above are missing"
+for module in numpy pytest pybind11 venv ensurepip; do
+  /usr/bin/python3 -c "import $module" 2>/dev/null || missing "/usr/bin/python3 cannot import $module"
+done
+
+cmake --preset native -DTOLIX_PYTHON_PACKAGE=ON
+cmake --build --preset native --target tolix tolix_python tolix_wheel tolix_conformance_inputs
+TOLIX_BUILD_DIR="$PWD/build/native" /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests

@@ -1,0 +1,87 @@
+// The bench as a sequential host along +z: the light, the stack of surfaces, the camera and
+// the detector, with what follows from them (where the lens and the detector stand).
+//
+// Every length in millimetres, every angle in degrees, wavelengths in micrometres.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "tools/pupils/glass_table.h"
+#include "tools/pupils/pupil_options.h"
+
+namespace tolix::pupils {
+
+inline constexpr std::size_t max_surfaces = 4;
+
+enum class SurfaceKind {
+    pyramid,  // a pyramid face: the module, its apex at (0, 0, z)
+    flat,     // a plane z = const, refracting by Snell's law in the bench
+};
+
+struct Surface {
+    SurfaceKind kind;
+    double z;                  // the apex, or the plane
+    Medium after;              // what fills the space after it; a mirror keeps the medium before
+    bool mirror = false;       // a pyramid face that reflects: index after = -(index before)
+    SurfaceAngles angles{};    // a pyramid face's twelve angles
+};
+
+struct Light {
+    double f_number;                   // N: the pupil stands at N D before the first pyramid face
+    double pupil_diameter;             // D
+    int pupil_rays;                    // across the pupil, edges included
+    std::vector<double> wavelengths_um;
+    double centre_um;                  // the reduced thicknesses and lambda/D are taken here
+    double focus_offset;               // r
+};
+
+struct Camera {
+    double focal_length;                       // f
+    double lens_distance;                      // L, along the light after the last surface
+    std::optional<double> detector_distance;   // from the lens; none: the pupil's paraxial image
+};
+
+struct Detector {
+    double pixel;
+    int pixels_x;
+    int pixels_y;
+};
+
+struct BenchModel {
+    Light light;
+    std::vector<Surface> stack;  // in the order the light meets them
+    Camera camera;
+    Detector detector;
+};
+
+// The model the options describe (which check_options has accepted).
+BenchModel bench_model(const PupilOptions& options);
+
+// Where things stand once the stack is known.
+struct BenchLayout {
+    std::size_t first_pyramid;   // index in the stack: the light starts just in front of it
+    Medium in_front;             // the medium the beam is defined in
+    double pupil_z;              // the pupil's plane
+    double travel_after;         // +1 or -1: along z after the last surface (-1 behind a mirror)
+    double lens_z;
+    double detector_distance;    // from the lens, along the light
+    double detector_z;
+    bool paraxial_detector;      // the detector stands in the pupil's paraxial image
+    double reduced_pupil_to_lens;  // at the centre wavelength: the pupil's paraxial object distance
+};
+
+// A stack the bench cannot trace, or a camera with no real image of the pupil: the option
+// that causes it ("stack" for the order of a stack given as such) and why.
+std::optional<OptionProblem> check_model(const BenchModel& model);
+
+// The layout of a model that check_model accepts.
+BenchLayout bench_layout(const BenchModel& model);
+
+// The medium in front of surface i (air in front of the first).
+Medium medium_before(const std::vector<Surface>& stack, std::size_t i);
+
+// The index after surface i at lambda_um, with a mirror's sign.
+double index_after(const std::vector<Surface>& stack, std::size_t i, double lambda_um);
+
+}  // namespace tolix::pupils

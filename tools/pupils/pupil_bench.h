@@ -1,0 +1,57 @@
+// The pupil bench as a whole: where a pyramid sensor's four pupils land on the detector,
+// the modulated response, the solvers and the tolerances, for one set of options. Plain
+// structs and vectors, no text: the command line, the page and the Python package each
+// write them in their own way.
+//
+// Detector coordinates are millimetres, or pixels, from the detector's centre on the axis;
+// x and y as in the pyramid's own coordinates (facet 1 on +x, facet 2 on +y).
+#pragma once
+
+#include <optional>
+
+#include "tools/pupils/bench_model.h"
+#include "tools/pupils/glass_table.h"
+#include "tools/pupils/modulation.h"
+#include "tools/pupils/pupil_images.h"
+#include "tools/pupils/pupil_options.h"
+#include "tools/pupils/solvers.h"
+#include "tools/pupils/thin_prism.h"
+#include "tools/pupils/tolerance.h"
+
+namespace tolix::pupils {
+
+// What a Fourier-optics pyramid simulator takes, at the centre wavelength.
+struct SimulatorNumbers {
+    double wavelength_um;
+    double pupil_diameter_px;       // the mean of the pupils' diameters
+    double separation_px;           // centre to centre of opposite pupils, the mean of 1-3 and 2-4
+    double modulation_lambda_over_d;
+};
+
+struct SolverAnswer {
+    double separation_px;                   // as asked
+    AngleSolution base_angle;               // one equal base angle on the first pyramid face
+    std::optional<PairSolution> glass_pair; // two glasses: the pair of base angles
+};
+
+struct BenchAnswer {
+    PupilOptions options;
+    BenchModel model;
+    PupilReport pupils;
+    ModulationResponse modulation;
+    SimulatorNumbers simulator;
+    std::optional<SolverAnswer> solver;       // when a separation is asked for
+    std::optional<ToleranceReport> tolerance; // when the tolerances are asked for
+};
+
+struct BenchProgress {
+    PupilProgress pupils;  // after each pupil image
+    DrawProgress draws;    // after each block of draws; false stops the Monte Carlo
+};
+
+// Throws OptionError when check_options refuses the options.
+BenchAnswer run_bench(const PupilOptions& options, const BenchProgress& progress = {});
+
+ToleranceDraws tolerance_draws(const PupilOptions& options);
+
+}  // namespace tolix::pupils

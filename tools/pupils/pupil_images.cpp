@@ -1,0 +1,310 @@
+#include "tools/pupils/pupil_images.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "tools/preview/beam.h"
+
+namespace tolix::pupils {
+
+namespace {
+
+constexpr std::array<std::array<int, 2>, 6> pairs = {{{1, 3}, {2, 4}, {1, 2}, {2, 3}, {3, 4}, {4, 1}}};
+
+Point2 in_pixels(Point2 mm, double pixel) { return {mm.x / pixel, mm.y / pixel}; }
+
+double distance(Point2 a, Point2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+bool arrived(RayLoss loss) { return loss == RayLoss::none || loss == RayLoss::off_detector; }
+
+void count_loss(LostRays& lost, RayLoss loss) {
+    switch (loss) {
+    case RayLoss::missed: ++lost.missed; break;
+    case RayLoss::totally_reflected: ++lost.totally_reflected; break;
+    case RayLoss::off_detector: ++lost.off_detector; break;
+    case RayLoss::none: break;
+    }
+}
+
+// Whether a ray crossed every pyramid face on the facet the centre ray crossed.
+bool same_facets(const RayEnd& ray, const RayEnd& centre) { return ray.facets == centre.facets; }
+
+PupilImage trace_one_pupil(StackTracer& tracer, int facet, Point2 focus) {
+    const BenchModel& m = tracer.model();
+    const double pixel = m.detector.pixel;
+    PupilImage image{};
+    image.facet = facet;
+    image.wavelength_um = tracer.wavelength();
+    const Vec3 towards = tracer.focal_point(focus);
+
+    const RayEnd centre = tracer.trace(tracer.pupil_point({0.0, 0.0}), towards);
+    const bool centre_arrived = arrived(centre.loss);
+    if (centre_arrived) {
+        image.centre_mm = centre.on_detector;
+        image.centre_px = in_pixels(centre.on_detector, pixel);
+    }
+
+    const preview::BeamLayout grid{preview::BeamShape::round, m.light.pupil_diameter, m.light.pupil_rays, 0.0, 0.0};
+    double sum_x = 0.0;
+    double sum_y = 0.0;
+    std::int64_t in_image = 0;
+    for (int row = 0; row < grid.rays_across; ++row) {
+        const double y = preview::grid_coordinate(grid, row);
+        for (int column = 0; column < grid.rays_across; ++column) {
+            const double x = preview::grid_coordinate(grid, column);
+            if (!preview::in_beam(grid, x, y)) {
+                continue;
+            }
+            ++image.rays;
+            const RayEnd ray = tracer.trace(tracer.pupil_point({x, y}), towards);
+            count_loss(image.lost, ray.loss);
+            if (!arrived(ray.loss)) {
+                continue;
+            }
+            if (centre_arrived && !same_facets(ray, centre)) {
+                ++image.lost.other_facet;
+                continue;
+            }
+            sum_x += ray.on_detector.x;
+            sum_y += ray.on_detector.y;
+            ++in_image;
+        }
+    }
+    if (in_image > 0) {
+        image.centroid_mm = {sum_x / in_image, sum_y / in_image};
+        image.centroid_px = in_pixels(image.centroid_mm, pixel);
+    } else {
+        image.centroid_mm = image.centroid_px = {NAN, NAN};
+    }
+
+    double min_x = INFINITY, max_x = -INFINITY, min_y = INFINITY, max_y = -INFINITY;
+    const double radius = 0.5 * m.light.pupil_diameter;
+    for (int j = 0; j < rim_rays; ++j) {
+        const double a = (2.0 * std::numbers::pi / rim_rays) * j;
+        const RayEnd ray = tracer.trace(tracer.pupil_point({radius * std::cos(a), radius * std::sin(a)}), towards);
+        if (!arrived(ray.loss) || (centre_arrived && !same_facets(ray, centre))) {
+            continue;
+        }
+        const Point2 p = ray.on_detector;
+        image.outline_mm.push_back(p);
+        min_x = std::min(min_x, p.x);
+        max_x = std::max(max_x, p.x);
+        min_y = std::min(min_y, p.y);
+        max_y = std::max(max_y, p.y);
+    }
+    if (image.outline_mm.size() >= 2) {
+        image.extent_mm = {max_x - min_x, max_y - min_y};
+        image.diameter_mm = 0.5 * (image.extent_mm.x + image.extent_mm.y);
+    } else {
+        image.extent_mm = {NAN, NAN};
+        image.diameter_mm = NAN;
+    }
+    image.diameter_px = image.diameter_mm / pixel;
+
+    if (!centre_arrived) {
+        image.missing = MissingReason::centre_ray_lost;
+        image.centre_mm = image.centre_px = {NAN, NAN};
+    } else if (in_image == 0 && image.rays > 0) {
+        image.missing = MissingReason::no_ray_arrives;
+    }
+    return image;
+}
+
+PupilImage missing_pupil(int facet, double wavelength_um) {
+    PupilImage image{};
+    image.facet = facet;
+    image.wavelength_um = wavelength_um;
+    image.missing = MissingReason::no_arc;
+    image.centre_mm = image.centre_px = image.centroid_mm = image.centroid_px = image.extent_mm = {NAN, NAN};
+    image.diameter_mm = image.diameter_px = NAN;
+    return image;
+}
+
+// The point nearest to p of the sector from the apex between the arc's two ends: p itself
+// inside it, else the nearer of its feet on the two bounding rays (or the apex).
+Point2 nearest_in_sector(Point2 p, const FacetArc& arc) {
+    if (p.x == 0.0 && p.y == 0.0) {
+        return p;
+    }
+    constexpr double radians_per_degree = std::numbers::pi / 180.0;
+    const double start = arc.start_deg * radians_per_degree;
+    const double length = arc.length_deg * radians_per_degree;
+    double into = std::atan2(p.y, p.x) - start;
+    into -= 2.0 * std::numbers::pi * std::floor(into / (2.0 * std::numbers::pi));
+    if (into <= length) {
+        return p;
+    }
+    Point2 best{0.0, 0.0};
+    for (double edge : {start, start + length}) {
+        const double ux = std::cos(edge);
+        const double uy = std::sin(edge);
+        const double along = p.x * ux + p.y * uy;
+        const Point2 foot = along > 0.0 ? Point2{along * ux, along * uy} : Point2{0.0, 0.0};
+        if (distance(foot, p) < distance(best, p)) {
+            best = foot;
+        }
+    }
+    return best;
+}
+
+BenchWarning warning(WarningKind kind, int facet, double wavelength_um) {
+    return {kind, facet, 0, wavelength_um, 0, NAN, MissingReason::none};
+}
+
+}  // namespace
+
+const char* missing_reason_name(MissingReason reason) {
+    switch (reason) {
+    case MissingReason::none: return "none";
+    case MissingReason::no_arc: return "no-arc";
+    case MissingReason::centre_ray_lost: return "centre-ray-lost";
+    case MissingReason::no_ray_arrives: return "no-ray-arrives";
+    }
+    return "?";
+}
+
+const char* warning_kind_name(WarningKind kind) {
+    switch (kind) {
+    case WarningKind::facet_without_light: return "facet-without-light";
+    case WarningKind::pupil_off_detector: return "pupil-off-detector";
+    case WarningKind::pupils_overlap: return "pupils-overlap";
+    case WarningKind::rays_lost: return "rays-lost";
+    case WarningKind::pupil_split: return "pupil-split";
+    }
+    return "?";
+}
+
+std::array<std::optional<Point2>, 4> pupil_foci(StackTracer& tracer, Point2 focus) {
+    const double r = tracer.model().light.focus_offset;
+    return pupil_foci(split_circle(tracer, {0.0, 0.0}, r, focus_circle_points, ArcEnds::halved), focus);
+}
+
+std::array<std::optional<Point2>, 4> pupil_foci(const CircleSplit& about_apex, Point2 focus) {
+    std::array<std::optional<Point2>, 4> foci;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const FacetArc& arc = about_apex.arcs[k];
+        if (arc.present) {
+            const Point2 p = nearest_in_sector(focus, arc);
+            foci[k] = Point2{p.x + arc.middle.x, p.y + arc.middle.y};
+        }
+    }
+    return foci;
+}
+
+std::array<std::optional<Point2>, 4> centre_landings(StackTracer& tracer, const std::array<std::optional<Point2>, 4>& foci) {
+    std::array<std::optional<Point2>, 4> landings;
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (!foci[k]) {
+            continue;
+        }
+        const RayEnd ray = tracer.trace(tracer.pupil_point({0.0, 0.0}), tracer.focal_point(*foci[k]));
+        if (arrived(ray.loss)) {
+            landings[k] = ray.on_detector;
+        }
+    }
+    return landings;
+}
+
+double opposite_separation_px(const std::array<std::optional<Point2>, 4>& l, double pixel) {
+    if (!l[0] || !l[1] || !l[2] || !l[3]) {
+        return NAN;
+    }
+    return 0.5 * (distance(*l[0], *l[2]) + distance(*l[1], *l[3])) / pixel;
+}
+
+PupilReport trace_pupils(StackTracer& tracer, const std::vector<double>& wavelengths_um, const PupilProgress& progress) {
+    const std::int64_t calls_before = tracer.module_calls();
+    const BenchModel& m = tracer.model();
+    const double pixel = m.detector.pixel;
+    PupilReport report{};
+    report.layout = tracer.layout();
+    report.wavelengths_um = wavelengths_um;
+    report.focus_circle = split_circle(tracer, {0.0, 0.0}, m.light.focus_offset, focus_circle_points, ArcEnds::halved);
+
+    for (int facet = 1; facet <= 4; ++facet) {
+        const FacetArc& arc = report.focus_circle.arcs[static_cast<std::size_t>(facet - 1)];
+        if (!arc.present) {
+            BenchWarning w = warning(WarningKind::facet_without_light, facet, NAN);
+            w.reason = MissingReason::no_arc;
+            report.warnings.push_back(w);
+        }
+    }
+    const int images = static_cast<int>(4 * wavelengths_um.size());
+    for (double lambda : wavelengths_um) {
+        tracer.set_wavelength(lambda);
+        for (int facet = 1; facet <= 4; ++facet) {
+            if (progress) {
+                progress(static_cast<int>(report.pupils.size()), images);
+            }
+            const FacetArc& arc = report.focus_circle.arcs[static_cast<std::size_t>(facet - 1)];
+            PupilImage image = arc.present ? trace_one_pupil(tracer, facet, arc.middle) : missing_pupil(facet, lambda);
+            if (image.missing == MissingReason::centre_ray_lost || image.missing == MissingReason::no_ray_arrives) {
+                BenchWarning w = warning(WarningKind::facet_without_light, facet, lambda);
+                w.reason = image.missing;
+                report.warnings.push_back(w);
+            }
+            if (image.lost.off_detector > 0) {
+                BenchWarning w = warning(WarningKind::pupil_off_detector, facet, lambda);
+                w.rays = image.lost.off_detector;
+                report.warnings.push_back(w);
+            }
+            if (image.lost.missed + image.lost.totally_reflected > 0) {
+                BenchWarning w = warning(WarningKind::rays_lost, facet, lambda);
+                w.rays = image.lost.missed + image.lost.totally_reflected;
+                report.warnings.push_back(w);
+            }
+            if (image.lost.other_facet > 0) {
+                BenchWarning w = warning(WarningKind::pupil_split, facet, lambda);
+                w.rays = image.lost.other_facet;
+                report.warnings.push_back(w);
+            }
+            report.pupils.push_back(std::move(image));
+        }
+    }
+
+    if (progress) {
+        progress(images, images);
+    }
+    for (std::size_t w = 0; w < wavelengths_um.size(); ++w) {
+        for (const auto& [a, b] : pairs) {
+            const PupilImage& pa = report.pupil(w, a);
+            const PupilImage& pb = report.pupil(w, b);
+            PupilPair pair{a, b, (a + 2 == b), wavelengths_um[w], NAN, NAN, NAN, NAN};
+            if (pa.missing == MissingReason::none && pb.missing == MissingReason::none) {
+                pair.centre_mm = distance(pa.centre_mm, pb.centre_mm);
+                pair.centre_px = pair.centre_mm / pixel;
+                pair.gap_mm = pair.centre_mm - 0.5 * (pa.diameter_mm + pb.diameter_mm);
+                pair.gap_px = pair.gap_mm / pixel;
+                if (pair.gap_mm < 0.0) {
+                    BenchWarning warn = warning(WarningKind::pupils_overlap, a, wavelengths_um[w]);
+                    warn.other_facet = b;
+                    warn.gap_px = pair.gap_px;
+                    report.warnings.push_back(warn);
+                }
+            }
+            report.separations.push_back(pair);
+        }
+    }
+
+    for (int facet = 1; facet <= 4; ++facet) {
+        double largest = NAN;
+        for (std::size_t i = 0; i < wavelengths_um.size(); ++i) {
+            for (std::size_t j = i; j < wavelengths_um.size(); ++j) {
+                const PupilImage& pi = report.pupil(i, facet);
+                const PupilImage& pj = report.pupil(j, facet);
+                if (pi.missing != MissingReason::none || pj.missing != MissingReason::none) {
+                    continue;
+                }
+                const double d = distance(pi.centre_px, pj.centre_px);
+                largest = std::isnan(largest) ? d : std::max(largest, d);
+            }
+        }
+        report.band_motion_px[static_cast<std::size_t>(facet - 1)] = largest;
+    }
+    tracer.set_wavelength(m.light.centre_um);
+    report.module_calls = tracer.module_calls() - calls_before;
+    return report;
+}
+
+}  // namespace tolix::pupils

@@ -1,0 +1,122 @@
+// What the pupil bench is asked: the light, the pyramid and its glasses, the camera and the
+// detector, the modulation, the solvers and the tolerances, as one plain struct. Lengths in
+// millimetres, angles in degrees, wavelengths in micrometres, unless a name says otherwise.
+//
+// The command line and the page spell each field as the option named in its comment; a
+// problem with a value is answered with that spelling and the reason, as two fields.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tools/preview/facet_geometry.h"
+
+namespace tolix::pupils {
+
+using preview::SurfaceAngles;
+
+enum class Preset {
+    apex_first,   // pyramid at 0 (air -> glass), flat at the thickness (glass -> air)
+    flat_first,   // flat at -thickness (air -> glass), pyramid at 0 (glass -> air)
+    two_glasses,  // pyramid at 0 (air -> glass), pyramid at T1 (glass -> glass b), flat at T1 + T2
+};
+
+// "apex-first", "flat-first", "two-glasses": the spelling of --preset.
+const char* preset_name(Preset preset);
+std::optional<Preset> preset_named(const std::string& name);
+
+// Wavelengths from min_um to max_um in `steps` equal steps (steps + 1 wavelengths).
+struct Band {
+    double min_um;
+    double max_um;
+    int steps;
+};
+
+// The bench's own pyramid: four facets of 2 degrees, which put the four pupils of the
+// default light and camera side by side on the default detector.
+inline SurfaceAngles bench_angles() { return {{2.0, 2.0, 2.0, 2.0}, {0, 0, 0, 0}, {0, 0, 0, 0}}; }
+
+inline constexpr int max_pupil_rays = 1001;
+inline constexpr int max_band_steps = 100;
+inline constexpr int max_detector_pixels = 100000;
+inline constexpr int max_modulation_points = 100000;
+inline constexpr int max_sweep_tips = 1001;
+inline constexpr int max_draws = 100000;
+
+struct PupilOptions {
+    // The stack.
+    Preset preset = Preset::apex_first;        // preset
+    bool mirror = false;                        // mirror: the pyramid reflects (index after = -index before)
+    std::string glass = "N-BK7";                // glass: the first glass, from the table
+    std::optional<double> glass_index;          // glass-index: a fixed index instead of the glass
+    std::string glass_b = "N-SF11";             // glass-b: the second glass (two glasses)
+    std::optional<double> glass_b_index;        // glass-b-index
+    double thickness = 5.0;                     // thickness: T, or T1 for two glasses
+    double second_thickness = 5.0;              // second-thickness: T2, two glasses
+    SurfaceAngles angles = bench_angles();         // angle-b1 .. angle-dt4: the (first) pyramid face
+    SurfaceAngles second_angles = bench_angles();  // second-angle-b1 .. second-angle-dt4
+
+    // The light.
+    double f_number = 40.0;                     // f-number: N, the pupil at z = -N D
+    double pupil_diameter = 8.0;                // pupil-diameter: D
+    int pupil_rays = 41;                        // pupil-rays: across the pupil, edges included
+    std::optional<double> wavelength_um;        // wavelength: one wavelength instead of the band
+    Band band{0.6, 0.9, 4};                     // band: MIN:MAX:STEPS
+    double focus_offset = 0.0001;               // focus-offset: r, from the apex into each facet's sector
+
+    // The camera and the detector.
+    double lens_focal_length = 100.0;           // lens-focal-length: f
+    double lens_distance = 100.0;               // lens-distance: L, after the last surface
+    std::optional<double> detector_distance;    // detector-distance: from the lens; unset: the pupil's image
+    double pixel = 0.024;                       // pixel: the pitch
+    int detector_pixels_x = 240;                // detector-pixels: WIDTHxHEIGHT
+    int detector_pixels_y = 240;
+
+    // The modulation response.
+    double modulation = 3.0;                    // modulation: radius in lambda/D at the centre wavelength
+    int modulation_points = 360;                // modulation-points: points on the circle
+    int sweep_tips = 41;                        // sweep-tips: tips from -2 to +2 modulation radii
+
+    // The solvers, when a separation is asked for.
+    std::optional<double> separation_px;        // separation: opposite pupils' centres apart, pixels
+
+    // The tolerances, when asked.
+    bool tolerance = false;                     // tolerance: run the Monte Carlo
+    int draws = 1000;                           // draws
+    std::uint32_t seed = 1;                     // seed
+    double base_angle_sigma_arcsec = 30.0;      // sigma-base-angle: each facet's base-angle offset
+    double cross_tilt_sigma_arcsec = 30.0;      // sigma-cross-tilt: each facet's cross tilt
+    double focus_sigma_um = 1.0;                // sigma-focus: the focus off the apex, in x and in y
+
+};
+
+// A value the bench cannot work with: the option's spelling and why.
+struct OptionProblem {
+    std::string option;  // "f-number", "band", "second-angle-dt3", ...
+    std::string reason;  // "must be greater than 0, not -2"
+};
+
+// A number as a reason shows it.
+std::string shown_number(double v);
+
+// The first problem with the values, or none.
+std::optional<OptionProblem> check_options(const PupilOptions& options);
+
+// Thrown by the bench when it is handed options that check_options refuses.
+class OptionError : public std::invalid_argument {
+public:
+    explicit OptionError(OptionProblem p);
+    const OptionProblem& problem() const noexcept { return problem_; }
+
+private:
+    OptionProblem problem_;
+};
+
+// The wavelengths the bench traces, shortest first, and the centre wavelength.
+std::vector<double> bench_wavelengths(const PupilOptions& options);
+double centre_wavelength(const PupilOptions& options);
+
+}  // namespace tolix::pupils

@@ -1,0 +1,86 @@
+// One ray of the bench from its pupil point through the stack, the lens and onto the
+// detector's plane. Each pyramid face is asked through the module's entry point, as a host
+// asks it: its own records, its twelve angles in the tables, the indices at the wavelength,
+// the ray in the face's local coordinates (its apex subtracted). Flat faces refract by
+// Snell's law here; the lens is ideal and thin.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "tools/preview/facet_geometry.h"
+#include "tools/preview/geometry.h"
+#include "tools/preview/host_session.h"
+#include "tools/pupils/bench_model.h"
+
+namespace tolix::pupils {
+
+using preview::Vec3;
+
+// A point in a plane normal to z: on the detector, in the focal plane, in the pupil.
+struct Point2 {
+    double x;
+    double y;
+};
+
+enum class RayLoss : std::uint8_t {
+    none,               // on the detector
+    missed,             // met no facet, or never reached a flat face or the lens. A ray the module
+                        // meets only on its retry, from a start it moved by 1e-4 or more, counts
+                        // as missed too: that hit is not on the ray asked about (a ray on a ridge
+                        // to within rounding), and it would tie the answers to the order of calls.
+    totally_reflected,  // at a pyramid face (the module's answer) or at a flat face
+    off_detector,       // reached the detector's plane outside its pixels
+};
+
+struct RayEnd {
+    RayLoss loss;
+    Point2 on_detector;                                  // when loss is none or off_detector
+    std::array<std::uint8_t, max_surfaces> facets{};     // facet crossed at each pyramid face; 0: none or a flat
+};
+
+class StackTracer {
+public:
+    // A model check_model accepts; the tracer starts at its centre wavelength.
+    explicit StackTracer(const BenchModel& model);
+
+    const BenchModel& model() const { return model_; }
+    const BenchLayout& layout() const { return layout_; }
+
+    // The indices of every face at this wavelength.
+    void set_wavelength(double lambda_um);
+    double wavelength() const { return wavelength_; }
+
+    // New angles for the pyramid face at this place of the stack.
+    void set_angles(std::size_t surface, const SurfaceAngles& angles);
+    const SurfaceAngles& angles(std::size_t surface) const { return model_.stack[surface].angles; }
+
+    // The point of the pupil at (x, y), and the point (x, y) of the first pyramid face's apex plane.
+    Vec3 pupil_point(Point2 p) const { return {p.x, p.y, layout_.pupil_z}; }
+    Vec3 focal_point(Point2 p) const { return {p.x, p.y, model_.stack[layout_.first_pyramid].z}; }
+
+    // From `from` towards `towards`, starting in front of the first pyramid face.
+    RayEnd trace(Vec3 from, Vec3 towards);
+
+    // The facet of the first pyramid face the module gives the ray from the pupil's centre
+    // through this point of the apex plane: 0 when it meets none (or only on its retry).
+    int facet_at(Point2 focal);
+
+    std::int64_t module_calls() const { return module_calls_; }
+
+private:
+    BenchModel model_;
+    BenchLayout layout_;
+    std::vector<preview::HostSession> hosts_;       // one per surface; the flats' stay idle
+    std::vector<preview::FacetGeometry> geometry_;  // per surface, to name the facet a ray crossed
+    std::vector<double> n_before_;                  // at the current wavelength
+    std::vector<double> n_after_;                   // with a mirror's sign
+    double wavelength_ = 0.0;
+    std::int64_t module_calls_ = 0;
+};
+
+// The unit vector from a to b.
+Vec3 unit_towards(Vec3 a, Vec3 b);
+
+}  // namespace tolix::pupils

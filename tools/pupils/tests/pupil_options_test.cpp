@@ -1,0 +1,174 @@
+// The options a front end hands the bench: the defaults are accepted as they stand, and
+// each bad value is answered with the option's spelling and a reason, never run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "bench_fixture.h"
+
+namespace tolix::pupils {
+namespace {
+
+TEST(PupilOptions, TheDefaultsAreAcceptedAndAreTheOnesDocumented) {
+    const PupilOptions o;
+    EXPECT_FALSE(check_options(o).has_value());
+    EXPECT_EQ(o.f_number, 40.0);
+    EXPECT_EQ(o.pupil_diameter, 8.0);
+    EXPECT_EQ(o.pupil_rays, 41);
+    EXPECT_EQ(bench_wavelengths(o), (std::vector<double>{0.6, 0.675, 0.75, 0.825, 0.9}));
+    EXPECT_EQ(centre_wavelength(o), 0.75);
+    EXPECT_EQ(o.lens_focal_length, 100.0);
+    EXPECT_EQ(o.lens_distance, 100.0);
+    EXPECT_FALSE(o.detector_distance.has_value());
+    EXPECT_EQ(o.pixel, 0.024);
+    EXPECT_EQ(o.detector_pixels_x, 240);
+    EXPECT_EQ(o.detector_pixels_y, 240);
+    EXPECT_EQ(o.modulation, 3.0);
+    EXPECT_EQ(o.modulation_points, 360);
+    EXPECT_EQ(o.draws, 1000);
+    for (Preset p : {Preset::apex_first, Preset::flat_first, Preset::two_glasses}) {
+        EXPECT_EQ(preset_named(preset_name(p)), p);
+        PupilOptions with = o;
+        with.preset = p;
+        EXPECT_FALSE(check_options(with).has_value()) << preset_name(p);
+        with.mirror = true;
+        EXPECT_EQ(check_options(with).has_value(), p == Preset::two_glasses) << preset_name(p);
+    }
+    EXPECT_FALSE(preset_named("apex").has_value());
+}
+
+struct BadCase {
+    const char* what;
+    std::function<void(PupilOptions&)> change;
+    const char* option;
+};
+
+TEST(PupilOptions, EachBadValueIsAnsweredWithItsOptionAndAReason) {
+    const BadCase cases[] = {
+        {"F-number 0", [](PupilOptions& o) { o.f_number = 0.0; }, "f-number"},
+        {"F-number negative", [](PupilOptions& o) { o.f_number = -40.0; }, "f-number"},
+        {"F-number NaN", [](PupilOptions& o) { o.f_number = NAN; }, "f-number"},
+        {"pupil 0", [](PupilOptions& o) { o.pupil_diameter = 0.0; }, "pupil-diameter"},
+        {"pupil negative", [](PupilOptions& o) { o.pupil_diameter = -8.0; }, "pupil-diameter"},
+        {"pixel 0", [](PupilOptions& o) { o.pixel = 0.0; }, "pixel"},
+        {"pixel negative", [](PupilOptions& o) { o.pixel = -0.024; }, "pixel"},
+        {"pixel infinite", [](PupilOptions& o) { o.pixel = INFINITY; }, "pixel"},
+        {"wavelength below N-BK7", [](PupilOptions& o) { o.wavelength_um = 0.25; }, "wavelength"},
+        {"band beyond N-BK7", [](PupilOptions& o) { o.band = {0.6, 2.6, 4}; }, "band"},
+        {"band below the second glass",
+         [](PupilOptions& o) {
+             o.preset = Preset::two_glasses;
+             o.band = {0.35, 0.9, 4};  // N-BK7 holds from 0.3, N-SF11 only from 0.37
+         },
+         "band"},
+        {"band reversed", [](PupilOptions& o) { o.band = {0.9, 0.6, 4}; }, "band"},
+        {"band without steps", [](PupilOptions& o) { o.band = {0.6, 0.9, 0}; }, "band"},
+        {"wavelength 0", [](PupilOptions& o) { o.wavelength_um = 0.0; }, "wavelength"},
+        {"flat face before the pyramid", [](PupilOptions& o) { o.thickness = -5.0; }, "thickness"},
+        {"flat face on the pyramid", [](PupilOptions& o) { o.thickness = 0.0; }, "thickness"},
+        {"second face on the first",
+         [](PupilOptions& o) {
+             o.preset = Preset::two_glasses;
+             o.second_thickness = 0.0;
+         },
+         "second-thickness"},
+        {"draws over the limit", [](PupilOptions& o) { o.draws = max_draws + 1; }, "draws"},
+        {"no draws", [](PupilOptions& o) { o.draws = 0; }, "draws"},
+        {"unknown glass", [](PupilOptions& o) { o.glass = "BK7"; }, "glass"},
+        {"index 0", [](PupilOptions& o) { o.glass_index = 0.0; }, "glass-index"},
+        {"unknown second glass",
+         [](PupilOptions& o) {
+             o.preset = Preset::two_glasses;
+             o.glass_b = "SF11";
+         },
+         "glass-b"},
+        {"mirror before a second glass",
+         [](PupilOptions& o) {
+             o.preset = Preset::two_glasses;
+             o.mirror = true;
+         },
+         "mirror"},
+        {"angle NaN", [](PupilOptions& o) { o.angles.base_offset[2] = NAN; }, "angle-db3"},
+        {"second angle infinite",
+         [](PupilOptions& o) {
+             o.preset = Preset::two_glasses;
+             o.second_angles.cross_tilt[1] = INFINITY;
+         },
+         "second-angle-dt2"},
+        {"a pupil without a real image", [](PupilOptions& o) { o.lens_focal_length = 500.0; }, "lens-focal-length"},
+        {"detector behind the lens", [](PupilOptions& o) { o.detector_distance = -10.0; }, "detector-distance"},
+        {"lens at the surface", [](PupilOptions& o) { o.lens_distance = 0.0; }, "lens-distance"},
+        {"detector of no pixels", [](PupilOptions& o) { o.detector_pixels_y = 0; }, "detector-pixels"},
+        {"pupil of two rays", [](PupilOptions& o) { o.pupil_rays = 2; }, "pupil-rays"},
+        {"pupil of too many rays", [](PupilOptions& o) { o.pupil_rays = max_pupil_rays + 1; }, "pupil-rays"},
+        {"focus on the apex", [](PupilOptions& o) { o.focus_offset = 0.0; }, "focus-offset"},
+        {"modulation negative", [](PupilOptions& o) { o.modulation = -1.0; }, "modulation"},
+        {"three modulation points", [](PupilOptions& o) { o.modulation_points = 3; }, "modulation-points"},
+        {"separation 0", [](PupilOptions& o) { o.separation_px = 0.0; }, "separation"},
+        {"sigma negative", [](PupilOptions& o) { o.cross_tilt_sigma_arcsec = -1.0; }, "sigma-cross-tilt"},
+    };
+    for (const BadCase& c : cases) {
+        PupilOptions o;
+        c.change(o);
+        const auto problem = check_options(o);
+        ASSERT_TRUE(problem.has_value()) << c.what;
+        EXPECT_EQ(problem->option, c.option) << c.what << ": " << problem->reason;
+        EXPECT_GT(problem->reason.size(), 10u) << c.what;
+        try {
+            run_bench(o);
+            ADD_FAILURE() << c.what << ": the bench ran";
+        } catch (const OptionError& e) {
+            EXPECT_EQ(e.problem().option, c.option) << c.what;
+        }
+    }
+}
+
+TEST(PupilOptions, AReasonSaysWhatIsWrongWithTheValue) {
+    PupilOptions o;
+    o.wavelength_um = 0.25;
+    EXPECT_EQ(check_options(o)->reason, "0.25 µm lies outside the range of N-BK7, 0.3 to 2.5 µm");
+    o = PupilOptions{};
+    o.glass = "BK7";
+    EXPECT_EQ(check_options(o)->reason,
+              "no glass is called 'BK7': the table holds N-BK7, fused-silica, CaF2, N-SF11, N-F2");
+}
+
+TEST(PupilOptions, AStackGivenAsSuchIsCheckedForItsOrder) {
+    const auto pyramid = [](double z, Medium after, bool mirror = false) {
+        return Surface{SurfaceKind::pyramid, z, after, mirror, testing::equal_facets(2.0)};
+    };
+    const auto flat = [](double z, Medium after) { return Surface{SurfaceKind::flat, z, after, false, {}}; };
+    const Medium glass = Medium::of_index(1.5);
+    const struct {
+        const char* what;
+        std::vector<Surface> stack;
+        bool accepted;
+    } cases[] = {
+        {"apex first", {pyramid(0, glass), flat(5, Medium::air())}, true},
+        {"flat face behind the pyramid's start", {pyramid(0, glass), flat(-5, Medium::air())}, false},
+        {"two surfaces at one place", {pyramid(0, glass), flat(0, Medium::air())}, false},
+        {"back through the entrance after a mirror",
+         {flat(-5, glass), pyramid(0, glass, true), flat(-5, Medium::air())},
+         true},
+        {"a pyramid face met from behind", {pyramid(0, Medium::air(), true), pyramid(-5, glass)}, false},
+        {"no pyramid face", {flat(0, glass), flat(5, Medium::air())}, false},
+        {"five surfaces",
+         {pyramid(0, glass), flat(1, Medium::air()), flat(2, glass), flat(3, Medium::air()), flat(4, glass)},
+         false},
+        {"a medium of index 0", {pyramid(0, Medium::of_index(0.0)), flat(5, Medium::air())}, false},
+    };
+    for (const auto& c : cases) {
+        BenchModel m = bench_model(PupilOptions{});
+        m.stack = c.stack;
+        const auto problem = check_model(m);
+        EXPECT_EQ(!problem.has_value(), c.accepted) << c.what << (problem ? ": " + problem->reason : "");
+        if (problem) {
+            EXPECT_EQ(problem->option, "stack") << c.what;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tolix::pupils
