@@ -248,4 +248,14 @@ std::vector<Step> plan_for(const CaseSet& set, RayKind kind) {
     return plan;
 }
 
+std::vector<Step> plan_for(const CaseSet& set, HostOrder order) {
+    std::vector<Step> plan;
+    for (std::size_t round = 0; round < rays_per_pyramid; ++round) {
+        for (std::size_t p = 0; p < order.pyramids; ++p) {
+            plan.push_back({p, set.pyramids.at(p).first_hit[round]});
+        }
+    }
+    return plan;
+}
+
 }  // namespace tolix::bench

@@ -81,6 +81,20 @@ struct Step {
 // kind, so that consecutive calls never see the same angles (on the random set).
 std::vector<Step> plan_for(const CaseSet& set, RayKind kind);
 
+// How a host's calls meet the pyramids: the first `pyramids` of the random set in turn, each
+// with its next first-hit ray. One surface traced ray after ray, two pyramid faces
+// alternating ray by ray, four (as many as a thread keeps), and all sixteen cycled, so that
+// every call meets a pyramid the thread no longer holds.
+struct HostOrder {
+    const char* name;
+    std::size_t pyramids;
+};
+
+inline constexpr HostOrder host_orders[] = {
+    {"one_surface", 1}, {"two_alternating", 2}, {"four_cycled", 4}, {"sixteen_cycled", 16}};
+
+std::vector<Step> plan_for(const CaseSet& set, HostOrder order);
+
 // Walks a plan round and round.
 class Cycle {
 public:

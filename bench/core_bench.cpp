@@ -1,12 +1,16 @@
 // The core's operations on their own, as the module calls them, on the same pyramids and
-// rays: build_pyramid, intersect_with_retry (the sag request's query, and the peer's
+// rays: build_pyramid and prepare_pyramid (what a call does when its thread holds no
+// pyramid of its angles), intersect_with_retry (the sag request's query, and the peer's
 // match) and trace_pyramid (the trace request's) in each variant of the facet kernel.
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
+#include "jitter/jitter.h"
 #include "optics/facet_kernel.h"
 #include "optics/intersect.h"
+#include "optics/prepared_pyramid.h"
 #include "optics/trace_pyramid.h"
 #include "registry.h"
 
@@ -22,14 +26,41 @@ void build_pyramid_benchmark(benchmark::State& state, const CaseSet* set) {
     state.SetItemsProcessed(state.iterations());
 }
 
+void prepare_pyramid_benchmark(benchmark::State& state, const CaseSet* set) {
+    Cycle cycle(set->pyramids.size());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(optics::prepare_pyramid(set->pyramids[cycle.next()].angles));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The jitter every call draws: two to five values of the generator.
+void draw_jitter_benchmark(benchmark::State& state) {
+    jitter::Generator generator;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(jitter::draw_jitter(generator));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The set's pyramids prepared once, as a thread keeps them.
+std::vector<optics::PreparedPyramid> prepared(const CaseSet& set) {
+    std::vector<optics::PreparedPyramid> out;
+    for (const PyramidCase& c : set.pyramids) {
+        out.push_back(optics::prepare_pyramid(c.pyramid));
+    }
+    return out;
+}
+
 // Rays that hit on the first attempt, so the retry start is never used: the intersection
-// alone, on pyramids built once (as the peer builds its scenes once).
+// alone, on pyramids prepared once (as the peer builds its scenes once).
 void intersect_benchmark(benchmark::State& state, const CaseSet* set) {
+    const std::vector<optics::PreparedPyramid> pyramids = prepared(*set);
     const std::vector<Step> plan = plan_for(*set, RayKind::first_hit);
     Cycle cycle(plan.size());
     for (auto _ : state) {
         const Step& s = plan[cycle.next()];
-        benchmark::DoNotOptimize(optics::intersect_with_retry(set->pyramids[s.pyramid].pyramid, s.ray.start,
+        benchmark::DoNotOptimize(optics::intersect_with_retry(pyramids[s.pyramid], s.ray.start,
                                                               s.ray.start, s.ray.direction));
     }
     state.SetItemsProcessed(state.iterations());
@@ -41,11 +72,12 @@ void trace_benchmark(benchmark::State& state, const CaseSet* set, optics::kernel
         state.SkipWithError("this processor cannot run this variant");
         return;
     }
+    const std::vector<optics::PreparedPyramid> pyramids = prepared(*set);
     const std::vector<Step> plan = plan_for(*set, RayKind::first_hit);
     Cycle cycle(plan.size());
     for (auto _ : state) {
         const Step& s = plan[cycle.next()];
-        benchmark::DoNotOptimize(variant.trace(set->pyramids[s.pyramid].pyramid, s.ray.start, s.ray.start,
+        benchmark::DoNotOptimize(variant.trace(pyramids[s.pyramid], s.ray.start, s.ray.start,
                                                s.ray.direction, 1.0, 1.5));
     }
     state.SetItemsProcessed(state.iterations());
@@ -54,10 +86,12 @@ void trace_benchmark(benchmark::State& state, const CaseSet* set, optics::kernel
 }  // namespace
 
 void register_core_benchmarks() {
+    benchmark::RegisterBenchmark(jitter_name().c_str(), draw_jitter_benchmark);
     int count = 0;
     const optics::kernel::Variant* variants = optics::kernel::variants(count);
     for (const CaseSet* set : {&default_pyramid_set(), &random_pyramid_set()}) {
         benchmark::RegisterBenchmark(core_name("build_pyramid", *set).c_str(), build_pyramid_benchmark, set);
+        benchmark::RegisterBenchmark(core_name("prepare_pyramid", *set).c_str(), prepare_pyramid_benchmark, set);
         benchmark::RegisterBenchmark(core_name("intersect_with_retry", *set).c_str(), intersect_benchmark, set);
         for (int i = 0; i < count; ++i) {
             const std::string name = std::string("trace_pyramid/") + variants[i].name;

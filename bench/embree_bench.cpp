@@ -112,8 +112,8 @@ private:
                 std::fprintf(stderr, "embree: a ray of the %s set misses its mesh\n", set.name.c_str());
                 std::exit(1);
             }
-            const int facet = optics::intersect_with_retry(set.pyramids[s.pyramid].pyramid, s.ray.start,
-                                                           s.ray.start, s.ray.direction)
+            const int facet = optics::intersect_with_retry(optics::prepare_pyramid(set.pyramids[s.pyramid].pyramid),
+                                                           s.ray.start, s.ray.start, s.ray.direction)
                                   .hit_facet;
             other_facet += static_cast<int>(rh.hit.primID + 1) != facet;
         }

@@ -1,8 +1,10 @@
 // What the floating-point state guard of the export costs: the core's request handler with
-// and without it, in the same run, and the guard alone.
+// and without it, in the same run, and the guard alone. The handler on one surface, whose
+// pyramid the thread keeps, and on the sixteen random pyramids cycled, every call a miss.
 #include <benchmark/benchmark.h>
 
-#include "jitter/generator.h"
+#include "surface/thread_state.h"
+#include "host_flags.h"
 #include "registry.h"
 #include "surface/dispatch.h"
 #include "export/fp_state_guard.h"
@@ -14,20 +16,20 @@ namespace {
 // As the entry benchmarks call the export, but the handler itself, guarded as the export
 // guards it or not at all.
 template <bool guarded>
-void handler_benchmark(benchmark::State& state, const CaseSet* set, RequestKind kind, RayKind rays) {
+void handler_benchmark(benchmark::State& state, const CaseSet* set, RequestKind kind, std::vector<Step> plan) {
     std::vector<HostRecords> records = host_records_for(*set, kind);
-    const std::vector<Step> plan = plan_for(*set, rays);
-    jitter::Generator generator;
+    surface::ThreadState thread;
     Cycle cycle(plan.size());
+    set_host_inexact_flag(true);
     for (auto _ : state) {
         const Step& step = plan[cycle.next()];
         HostRecords& h = records[step.pyramid];
         h.set_ray(step.ray);
         if constexpr (guarded) {
             const platform::FpStateGuard fp_state;
-            benchmark::DoNotOptimize(surface::handle_request(&h.ray, &h.surface, generator));
+            benchmark::DoNotOptimize(surface::handle_request(&h.ray, &h.surface, thread));
         } else {
-            benchmark::DoNotOptimize(surface::handle_request(&h.ray, &h.surface, generator));
+            benchmark::DoNotOptimize(surface::handle_request(&h.ray, &h.surface, thread));
         }
     }
     state.SetItemsProcessed(state.iterations());
@@ -50,10 +52,13 @@ void register_guard_benchmarks() {
         const char* name;
     };
     for (const Request r : {Request{Trace, "Trace"}, Request{static_cast<RequestKind>(8), "unrecognised"}}) {
-        benchmark::RegisterBenchmark(guard_name(r.name, set, false).c_str(), handler_benchmark<false>, &set, r.kind,
-                                     RayKind::first_hit);
-        benchmark::RegisterBenchmark(guard_name(r.name, set, true).c_str(), handler_benchmark<true>, &set, r.kind,
-                                     RayKind::first_hit);
+        for (const auto& [where, plan] : {std::pair{set.name, plan_for(set, RayKind::first_hit)},
+                                          std::pair{std::string(host_orders[0].name), plan_for(set, host_orders[0])}}) {
+            benchmark::RegisterBenchmark(guard_name(r.name, where, false).c_str(), handler_benchmark<false>, &set,
+                                         r.kind, plan);
+            benchmark::RegisterBenchmark(guard_name(r.name, where, true).c_str(), handler_benchmark<true>, &set,
+                                         r.kind, plan);
+        }
     }
     benchmark::RegisterBenchmark(guard_alone_name().c_str(), guard_alone_benchmark);
 }

@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
 #else
     register_entry_benchmarks();
     register_thread_benchmarks();
+    register_tls_benchmarks();
 #endif
 
     CollectingReporter reporter;

@@ -11,8 +11,9 @@ class State;
 
 namespace tolix::bench {
 
-// The floor on one set's angles, cycling through its pyramids: on one thread and on many.
-void floor_benchmark(benchmark::State& state, const CaseSet* set);
+// The floor on one set's angles, cycling through its first `pyramids`: on one thread and on
+// many.
+void floor_benchmark(benchmark::State& state, const CaseSet* set, std::size_t pyramids);
 
 void register_floor_benchmarks();
 void register_entry_benchmarks();
@@ -20,6 +21,7 @@ void register_core_benchmarks();
 void register_peer_benchmarks();  // Embree's single-ray query; empty when built without it
 void register_thread_benchmarks();
 void register_guard_benchmarks();  // the floating-point state guard, with and without
+void register_tls_benchmarks();    // the access to a thread's state, in each TLS model
 
 inline std::string floor_name(const CaseSet& set) { return "floor/" + set.name; }
 
@@ -31,6 +33,17 @@ inline std::string entry_name(const char* request, const CaseSet& set, RayKind k
     return entry_name(request, set) + "/" + ray_kind_name(kind);
 }
 
+// A Trace of first-hit rays in a host's order; with `flags_clear`, from a host thread whose
+// exception flags are clear.
+inline std::string order_name(const char* request, const HostOrder& order, bool flags_clear = false) {
+    return std::string("order/") + request + "/" + order.name + (flags_clear ? "/flags_clear" : "");
+}
+
+inline std::string order_floor_name(const HostOrder& order) { return std::string("floor/order/") + order.name; }
+
+// One of the thread-local probes of bench/tls_probe.cpp, by its TLS model.
+inline std::string tls_name(const char* model) { return std::string("tls/") + model; }
+
 inline std::string core_name(const char* operation, const CaseSet& set) {
     return std::string("core/") + operation + "/" + set.name;
 }
@@ -39,12 +52,15 @@ inline std::string peer_name(const CaseSet& set) { return "embree/rtcIntersect1/
 
 inline std::string thread_name(const CaseSet& set) { return "threads/Trace/" + set.name + "/first_hit"; }
 
-// The core's request handler for a first-hit ray, with or without the export's guard.
-inline std::string guard_name(const char* request, const CaseSet& set, bool guarded) {
-    return std::string("fp_guard/") + request + "/" + set.name + (guarded ? "/guarded" : "/unguarded");
+// The core's request handler for first-hit rays, with or without the export's guard: on a
+// set's pyramids cycled, or in a host order.
+inline std::string guard_name(const char* request, const std::string& where, bool guarded) {
+    return std::string("fp_guard/") + request + "/" + where + (guarded ? "/guarded" : "/unguarded");
 }
 
 inline std::string guard_alone_name() { return "fp_guard/alone"; }
+
+inline std::string jitter_name() { return "core/draw_jitter"; }
 
 inline std::string thread_floor_name(const CaseSet& set) { return "threads/floor/" + set.name; }
 

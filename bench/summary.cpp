@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "registry.h"
+#include "surface/pyramid_cache.h"
 
 namespace tolix::bench {
 
@@ -76,11 +77,48 @@ void CollectingReporter::ReportRuns(const std::vector<Run>& runs) {
     }
 }
 
+// "label  ns" and, when there is one before it, the difference; false when not measured.
+bool print_part(const Figures& figures, const char* label, const std::string& name, std::optional<double>& before,
+                std::FILE* out) {
+    const auto ns = time_of(figures, name);
+    if (!ns) {
+        before.reset();
+        return false;
+    }
+    std::fprintf(out, "  %-52s %8.1f", label, *ns);
+    if (before) {
+        std::fprintf(out, "   %+7.1f", *ns - *before);
+    }
+    std::fprintf(out, "\n");
+    before = ns;
+    return true;
+}
+
 bool print_module_summary(const Figures& figures, int cores, std::FILE* out) {
     bool complete = true;
     std::fprintf(out, "\nSummary of the module through its export (%d cores; the median of each benchmark's repetitions)\n", cores);
 
-    std::fprintf(out, "\nTrace over the floor (ns per call; target: at most 1.30 on the random pyramids)\n");
+    std::fprintf(out, "\nTrace by host order, over the floor on the same angles in the same order (ns per call;\n"
+                      "random pyramids, first-hit rays; target: at most 0.60 for one surface and two alternating)\n");
+    for (const HostOrder& order : host_orders) {
+        const auto floor = time_of(figures, order_floor_name(order));
+        const auto trace = time_of(figures, order_name("Trace", order));
+        if (!floor || !trace) {
+            complete = false;
+            continue;
+        }
+        const double ratio = *trace / *floor;
+        std::fprintf(out, "  %-16s %8.1f / %6.1f = %5.2f", order.name, *trace, *floor, ratio);
+        if (order.pyramids <= 2) {
+            std::fprintf(out, "  %s", verdict(ratio <= 0.6));
+        } else if (order.pyramids > surface::cached_pyramids) {
+            std::fprintf(out, "  (every call a miss)");
+        }
+        std::fprintf(out, "\n");
+    }
+
+    std::fprintf(out, "\nTrace over the floor (ns per call; the random set's sixteen pyramids cycled, every call a\n"
+                      "miss; target: at most 1.30 on the random pyramids)\n");
     for (const CaseSet* set : {&random_pyramid_set(), &default_pyramid_set()}) {
         const auto floor = time_of(figures, floor_name(*set));
         for (const RayKind kind : {RayKind::first_hit, RayKind::retry, RayKind::miss}) {
@@ -99,35 +137,26 @@ bool print_module_summary(const Figures& figures, int cores, std::FILE* out) {
         }
     }
 
-    std::fprintf(out, "\nWhere a Trace on the random pyramids spends its time (ns per call)\n");
+    std::fprintf(out, "\nWhere a Trace of one surface spends its time (ns per call; tolix_core_bench has the core's parts)\n");
     {
-        const CaseSet& set = random_pyramid_set();
-        struct Part {
-            const char* what;
-            std::string name;
-        };
-        const Part parts[] = {
-            {"the floor: 12 conversions, 8 sine-cosine pairs", floor_name(set)},
-            {"whole call, no request (adds pyramid, jitter)", entry_name("unrecognised", set)},
-            {"whole call, Trace, first hit", entry_name("Trace", set, RayKind::first_hit)},
-        };
-        double before = 0.0;
-        bool have_before = false;
-        for (const Part& part : parts) {
-            const auto ns = time_of(figures, part.name);
-            if (!ns) {
-                complete = false;
-                have_before = false;
-                continue;
-            }
-            std::fprintf(out, "  %-48s %8.1f", part.what, *ns);
-            if (have_before) {
-                std::fprintf(out, "   %+7.1f", *ns - before);
-            }
-            std::fprintf(out, "\n");
-            before = *ns;
-            have_before = true;
-        }
+        const HostOrder& one = host_orders[0];
+        std::optional<double> before;
+        complete &= print_part(figures, "the floor: 12 conversions, 8 sine-cosine pairs", order_floor_name(one), before, out);
+        before.reset();
+        complete &= print_part(figures, "whole call, no request (guard, state, key, jitter)",
+                               order_name("unrecognised", one), before, out);
+        complete &= print_part(figures, "whole call, Trace (adds kernel, records)", order_name("Trace", one), before, out);
+        complete &= print_part(figures, "the same from a thread whose flags are clear", order_name("Trace", one, true),
+                               before, out);
+    }
+
+    std::fprintf(out, "\nThe access to a thread's state from a library loaded with dlopen (ns per call of a probe)\n");
+    {
+        std::optional<double> before;
+        complete &= print_part(figures, "no thread-local access: the call alone", tls_name("none"), before, out);
+        complete &= print_part(figures, "initial-exec, 8 bytes (the library before)", tls_name("initial-exec"), before, out);
+        before = time_of(figures, tls_name("none"));
+        complete &= print_part(figures, "the module's model, its whole state", tls_name("module"), before, out);
     }
 
     std::fprintf(out, "\nCalls per second, Trace on the random pyramids (target: at least %.1f with %d threads)\n",
@@ -184,6 +213,17 @@ bool print_core_summary(const Figures& figures, int cores, std::FILE* out) {
                 std::fprintf(out, "   %+7.1f", *ns - *floor);
             }
             std::fprintf(out, "\n");
+            if (const auto prepared = time_of(figures, core_name("prepare_pyramid", set))) {
+                std::fprintf(out, "  %-48s %8.1f   %+7.1f\n", "prepare_pyramid (adds the ridges): a miss", *prepared,
+                             *prepared - *ns);
+            } else {
+                complete = false;
+            }
+        } else {
+            complete = false;
+        }
+        if (const auto ns = time_of(figures, jitter_name())) {
+            std::fprintf(out, "  %-48s %8.1f\n", "draw_jitter (every call)", *ns);
         } else {
             complete = false;
         }
@@ -194,21 +234,24 @@ bool print_core_summary(const Figures& figures, int cores, std::FILE* out) {
         }
     }
 
-    std::fprintf(out, "\nThe floating-point state guard of the export (ns per call; the core's request handler)\n");
+    std::fprintf(out, "\nThe floating-point state guard of the export (ns per call; the core's request handler,\n"
+                      "from a thread whose inexact flag is raised)\n");
     {
         const CaseSet& set = random_pyramid_set();
-        for (const char* request : {"Trace", "unrecognised"}) {
-            const auto without = time_of(figures, guard_name(request, set, false));
-            const auto with = time_of(figures, guard_name(request, set, true));
-            if (!without || !with) {
-                complete = false;
-                continue;
+        for (const std::string& where : {std::string(host_orders[0].name), set.name}) {
+            for (const char* request : {"Trace", "unrecognised"}) {
+                const auto without = time_of(figures, guard_name(request, where, false));
+                const auto with = time_of(figures, guard_name(request, where, true));
+                if (!without || !with) {
+                    complete = false;
+                    continue;
+                }
+                std::fprintf(out, "  %-14s %-12s unguarded %7.1f   guarded %7.1f   %+6.1f\n", request, where.c_str(),
+                             *without, *with, *with - *without);
             }
-            std::fprintf(out, "  %-14s %-8s unguarded %7.1f   guarded %7.1f   %+6.1f\n", request, set.name.c_str(),
-                         *without, *with, *with - *without);
         }
         if (const auto alone = time_of(figures, guard_alone_name())) {
-            std::fprintf(out, "  the guard alone (save, set, restore)            %7.1f\n", *alone);
+            std::fprintf(out, "  the guard alone (save, set where needed, restore) %7.1f\n", *alone);
         } else {
             complete = false;
         }

@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "host_flags.h"
 #include "registry.h"
 #include "surface/surface_export.h"
 
@@ -16,6 +17,7 @@ void threaded_trace_benchmark(benchmark::State& state, const CaseSet* set) {
     std::vector<HostRecords> records = host_records_for(*set, Trace);  // this thread's own
     const std::vector<Step> plan = plan_for(*set, RayKind::first_hit);
     Cycle cycle(plan.size());
+    set_host_inexact_flag(true);
     for (auto _ : state) {
         const Step& step = plan[cycle.next()];
         HostRecords& h = records[step.pyramid];
@@ -32,7 +34,7 @@ void register_thread_benchmarks() {
     const CaseSet* set = &random_pyramid_set();
     for (benchmark::internal::Benchmark* b :
          {benchmark::RegisterBenchmark(thread_name(*set).c_str(), threaded_trace_benchmark, set),
-          benchmark::RegisterBenchmark(thread_floor_name(*set).c_str(), floor_benchmark, set)}) {
+          benchmark::RegisterBenchmark(thread_floor_name(*set).c_str(), floor_benchmark, set, set->pyramids.size())}) {
         for (int n = 1; n < cores; n *= 2) {
             b->Threads(n);
         }

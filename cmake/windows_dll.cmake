@@ -20,7 +20,7 @@ add_library(tolix_version_resource OBJECT ${CMAKE_CURRENT_BINARY_DIR}/version.rc
 set(tolix_def_file ${CMAKE_CURRENT_SOURCE_DIR}/export/exports-${TOLIX_WINDOWS_FLAVOUR}.def)
 target_sources(tolix PRIVATE
   export/dll_main.cpp
-  export/windows_thread_generator.cpp
+  export/windows_thread_state.cpp
   export/windows_runtime_math.cpp
   ${tolix_def_file}
   $<TARGET_OBJECTS:tolix_version_resource>)

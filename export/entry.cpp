@@ -1,30 +1,30 @@
-// The export. Only this file knows the calling convention and where the generator lives.
-#include "jitter/generator.h"
-#include "surface/dispatch.h"
+// The export. Only this file knows the calling convention and where a thread's state lives.
 #include "export/fp_state_guard.h"
+#include "surface/dispatch.h"
 #include "surface/surface_export.h"
+#include "surface/thread_state.h"
 #if defined(_WIN32)
-#include "export/windows_thread_generator.h"
+#include "export/windows_thread_state.h"
 #endif
 
 namespace {
 
-// One generator per host thread, each from the same fixed state: calls from many threads
-// share nothing, so they neither race nor wait for each other.
+// One state per host thread (its generator, from the same fixed state in every thread, and
+// the pyramids it used last): calls from many threads share nothing, so they neither race
+// nor wait for each other.
 #if defined(_WIN32)
-// In the DLL's static TLS (see windows_thread_generator.h): no call allocates.
-tolix::jitter::Generator& this_thread_generator() noexcept {
-    return tolix::platform::windows_thread_generator();
+// In the DLL's static TLS (see windows_thread_state.h): no call allocates.
+tolix::surface::ThreadState& this_thread_state() noexcept {
+    return tolix::platform::windows_thread_state();
 }
 #else
-// On ELF platforms the state sits in static TLS, so no thread's first call allocates.
-#if defined(__ELF__)
-__attribute__((tls_model("initial-exec")))
-#endif
-thread_local tolix::jitter::Generator generator;
+// Constant-initialised, so no thread's first access runs a constructor or registers a
+// destructor. The library is built with the platform's dynamic TLS model (no initial-exec):
+// a host may load it with dlopen into a process whose static TLS block is already taken.
+constinit thread_local tolix::surface::ThreadState state;
 
-tolix::jitter::Generator& this_thread_generator() noexcept {
-    return generator;
+tolix::surface::ThreadState& this_thread_state() noexcept {
+    return state;
 }
 #endif
 
@@ -42,5 +42,5 @@ extern "C" TOLIX_EXPORT TOLIX_REALIGN_STACK int32_t TOLIX_CALL UserDefinedSurfac
                                                                                   TolixSurfaceData* surface) {
     // One floating-point state for the whole call, and the host's own back on return.
     const tolix::platform::FpStateGuard fp_state;
-    return tolix::surface::handle_request(ray, surface, this_thread_generator());
+    return tolix::surface::handle_request(ray, surface, this_thread_state());
 }

@@ -1,15 +1,19 @@
 // The floating-point state of one call. The export holds an FpStateGuard for the whole
 // call: it saves the host thread's state, sets the one state every answer is computed in,
 // and on return puts the host's own state back, so that an answer is a function of the
-// records and the generator alone and the host's thread is left exactly as it was.
+// records and the thread's state alone and the host's thread is left exactly as it was.
 //
-// The state of a call: SSE (MXCSR 0x1F80) rounds to nearest, flushes nothing to zero,
-// treats no denormal as zero and masks every exception, with its flags clear. On 32-bit x86
-// the x87 unit, where the C runtime's sine and cosine compute, is set to 53-bit precision,
-// round to nearest, every exception masked (control word 0x027F). Its flags are left as
-// the host had them while the call computes (they change no result): on some processors
-// the first x87 instruction to raise a flag that is clear takes tens of nanoseconds, which
-// a host computing on x87, its inexact flag long raised, then never pays.
+// The state of a call: SSE (MXCSR control bits 0x1F80) rounds to nearest, flushes nothing to
+// zero, treats no denormal as zero and masks every exception. On 32-bit x86 the x87 unit,
+// where the C runtime's sine and cosine compute, is set to 53-bit precision, round to
+// nearest, every exception masked (control word 0x027F). The exception flags of both are
+// left as the host had them while the call computes (they change no result).
+//
+// Each register is written only when it must change: loading MXCSR waits for the SSE work in
+// flight and takes tens of nanoseconds on some processors, and the first x87 instruction to
+// raise a flag that is clear can take as long. A host whose control bits are the call's
+// (the platforms' default) and whose inexact flag is long raised, as in any host that has
+// computed, pays for neither; one whose flags are clear gets them cleared again on return.
 //
 // On return: MXCSR exactly as the host had it, control and status flags, so a flag the call
 // raised vanishes and none the host had is lost; on 32-bit x86 also the x87 control word and
@@ -39,7 +43,10 @@ class FpStateGuard {
 public:
     FpStateGuard() noexcept {
         __asm__ volatile("stmxcsr %0" : "=m"(host_mxcsr_) : : "memory");
-        __asm__ volatile("ldmxcsr %0" : : "m"(call_mxcsr) : "memory");
+        // The host's flags stay while the call computes: they change no result.
+        if ((host_mxcsr_ & ~mxcsr_flags) != call_mxcsr) {
+            __asm__ volatile("ldmxcsr %0" : : "m"(call_mxcsr) : "memory");
+        }
 #if defined(__i386__)
         __asm__ volatile("fnstcw %0" : "=m"(host_x87_control_));
         __asm__ volatile("fnstsw %0" : "=a"(host_x87_status_));
@@ -48,7 +55,9 @@ public:
         if ((host_x87_status_ & x87_exception_pending) != 0) {
             __asm__ volatile("fnclex" : : : "memory");
         }
-        __asm__ volatile("fldcw %0" : : "m"(call_x87_control) : "memory");
+        if (host_x87_control_ != call_x87_control) {
+            __asm__ volatile("fldcw %0" : : "m"(call_x87_control) : "memory");
+        }
 #endif
     }
 
@@ -56,29 +65,43 @@ public:
 #if defined(__i386__)
         std::uint16_t status;
         __asm__ volatile("fnstsw %0" : "=a"(status) : : "memory");
+        const bool control_set = host_x87_control_ != call_x87_control;
         if (((status ^ host_x87_status_) & x87_exception_flags) == 0 &&
             (host_x87_status_ & x87_exception_pending) == 0) {
             // The call raised no flag the host had not (a host computing on x87 has its
             // inexact flag raised): only the control word goes back.
-            __asm__ volatile("fldcw %0" : : "m"(host_x87_control_) : "memory");
+            if (control_set) {
+                __asm__ volatile("fldcw %0" : : "m"(host_x87_control_) : "memory");
+            }
         } else if ((host_x87_status_ & x87_exception_flags) == 0) {
             // Cleared before the host's control word returns, so no flag the runtime's sine
             // or cosine raised meets an exception the host unmasked.
             __asm__ volatile("fnclex" : : : "memory");
-            __asm__ volatile("fldcw %0" : : "m"(host_x87_control_) : "memory");
+            if (control_set) {
+                __asm__ volatile("fldcw %0" : : "m"(host_x87_control_) : "memory");
+            }
         } else {
             restore_x87_environment();
         }
 #endif
-        __asm__ volatile("ldmxcsr %0" : : "m"(host_mxcsr_) : "memory");
+        // Unchanged when the host's control bits were the call's and the call raised no flag
+        // the host had not.
+        std::uint32_t mxcsr;
+        __asm__ volatile("stmxcsr %0" : "=m"(mxcsr) : : "memory");
+        if (mxcsr != host_mxcsr_) {
+            __asm__ volatile("ldmxcsr %0" : : "m"(host_mxcsr_) : "memory");
+        }
     }
 
     FpStateGuard(const FpStateGuard&) = delete;
     FpStateGuard& operator=(const FpStateGuard&) = delete;
 
 private:
-    // Round to nearest, every exception masked, no flush to zero, no denormals as zero.
+    // Round to nearest, every exception masked, no flush to zero, no denormals as zero; no
+    // flag raised.
     static constexpr std::uint32_t call_mxcsr = 0x1F80;
+    // The six exception flags: invalid, denormal, divide by zero, overflow, underflow, inexact.
+    static constexpr std::uint32_t mxcsr_flags = 0x003F;
     std::uint32_t host_mxcsr_;
 
 #if defined(__i386__)

@@ -1,9 +1,10 @@
-// Writes the seed corpus: one file per named case, in the fuzzer's input layout.
+// Writes the seed corpus: one file per named case or sequence, in the fuzzer's input layout.
 // Usage: tolix_make_corpus DIRECTORY
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
+#include "hostcheck/call_sequence.h"
 #include "hostcheck/seed_cases.h"
 
 int main(int argc, char** argv) {
@@ -14,7 +15,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path directory = argv[1];
     std::filesystem::create_directories(directory);
     for (const auto& seed : tolix::hostcheck::seed_cases()) {
-        const auto bytes = tolix::hostcheck::encode_case(seed.surface_case);
+        const auto bytes = tolix::hostcheck::encode_sequence(seed.sequence());
         std::ofstream out(directory / seed.name, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         if (!out) {

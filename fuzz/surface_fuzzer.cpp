@@ -1,10 +1,13 @@
-// libFuzzer target: any bytes become one call of UserDefinedSurface3 on records of a
-// minimal host's size; a byte changed outside the request's fields aborts the run.
+// libFuzzer target: any bytes become a sequence of calls of UserDefinedSurface3 on one thread
+// (hostcheck/call_sequence.h), on records of a minimal host's size. A byte changed outside a
+// request's fields, or a Sag or trace whose answer is not the plain reference's, aborts the
+// run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
+#include "hostcheck/call_sequence.h"
 #include "hostcheck/host_call.h"
 #include "hostcheck/surface_case.h"
 
@@ -28,20 +31,24 @@ void print_case(const tolix::hostcheck::SurfaceCase& c) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tolix::hostcheck;
-    const SurfaceCase c = decode_case(data, size);
-    // On the fuzzer's own thread: a thread for every input would cost five times the call.
-    // The generator then runs on from input to input, which the checks do not depend on.
-    const auto findings = check_case(c, CallThread::current);
-    if (!findings.empty()) {
-        std::fprintf(stderr, "write violation:\n");
-        for (const auto& line : findings) {
+    const CallSequence sequence = decode_sequence(data, size);
+    // On the fuzzer's own thread: a thread for every input would cost five times the calls.
+    // The generator and the pyramids the thread keeps then run on from input to input; every
+    // call of this thread goes through the checks, whose plain generator follows it.
+    const SequenceFindings findings = check_sequence(sequence, CallThread::current);
+    if (!findings.lines.empty()) {
+        std::fprintf(stderr, "call %zu of the sequence (%zu steps after the first case) broke a rule:\n",
+                     findings.call, sequence.steps.size());
+        for (const auto& line : findings.lines) {
             std::fprintf(stderr, "  %s\n", line.c_str());
         }
-        print_case(c);
-        // The regression tests replay a case on a fresh thread: say whether that shows it.
-        std::fprintf(stderr, "  on a fresh thread the case %s\n",
-                     check_case(c, CallThread::fresh).empty() ? "keeps the discipline: the fault needs other jitter"
-                                                             : "breaks the discipline too");
+        std::fprintf(stderr, "the first case:\n");
+        print_case(sequence.first);
+        // The regression tests replay a sequence on a fresh thread: say whether that shows it.
+        std::fprintf(stderr, "on a fresh thread the sequence %s\n",
+                     check_sequence(sequence, CallThread::fresh).lines.empty()
+                         ? "keeps every rule: the fault needs what earlier inputs left on this thread"
+                         : "breaks a rule too");
         std::abort();
     }
     return 0;

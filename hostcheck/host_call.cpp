@@ -5,7 +5,10 @@
 #include <memory>
 #include <thread>
 
+#include "hostcheck/plain_agreement.h"
 #include "hostcheck/record_bytes.h"
+#include "jitter/generator.h"
+#include "plain_reference.h"
 #include "surface/surface_export.h"
 
 namespace tolix::hostcheck {
@@ -68,22 +71,39 @@ RecordBytes host_records(const SurfaceCase& c) {
     return r;
 }
 
+namespace {
+
+// The plain reference's generator for the calls call_module makes on this thread: it starts
+// where the module's starts on a new thread, and every call advances both alike.
+jitter::Generator& plain_generator_of_this_thread() {
+    thread_local jitter::Generator generator;
+    return generator;
+}
+
+}  // namespace
+
 CallOutcome call_module(const SurfaceCase& c, CallThread thread) {
     CallOutcome outcome;
     outcome.before = host_records(c);
+    outcome.plain_after = outcome.before;
     const auto guard = static_cast<unsigned char>(~c.fill);
     RecordBlock ray(outcome.before.ray, c.misalignment, guard);
     RecordBlock surface(outcome.before.surface, c.misalignment, guard);
     const auto calls = [&] {
+        jitter::Generator& plain = plain_generator_of_this_thread();
         // Unrecognised requests on records of the full layout: they only move the generator.
         RayData warm_ray{};
         SurfaceData warm_surface{};
         warm_surface.request = 8;
         for (int i = 0; i < c.warm_up_calls; ++i) {
             UserDefinedSurface3(&warm_ray, &warm_surface);
+            plain::ray_request(&warm_ray, &warm_surface, plain);
         }
         outcome.result = UserDefinedSurface3(reinterpret_cast<RayData*>(ray.record_bytes()),
                                              reinterpret_cast<SurfaceData*>(surface.record_bytes()));
+        outcome.plain_result = plain::ray_request(reinterpret_cast<RayData*>(outcome.plain_after.ray.data()),
+                                                  reinterpret_cast<SurfaceData*>(outcome.plain_after.surface.data()),
+                                                  plain);
     };
     if (thread == CallThread::fresh) {
         std::thread(calls).join();
@@ -96,14 +116,24 @@ CallOutcome call_module(const SurfaceCase& c, CallThread thread) {
     return outcome;
 }
 
-std::vector<std::string> check_case(const SurfaceCase& c, CallThread thread) {
-    const CallOutcome outcome = call_module(c, thread);
+std::vector<std::string> check_outcome(const CallOutcome& outcome) {
     std::vector<std::string> findings = check_write_discipline(outcome.before, outcome.after, outcome.result);
+    const std::int32_t request = record_bytes::get_field<std::int32_t>(outcome.before.surface, offsetof(SurfaceData, request));
     if (!outcome.guard_bytes_changed.empty()) {
-        findings.push_back("request " + std::to_string(c.request) + ": wrote " +
+        findings.push_back("request " + std::to_string(request) + ": wrote " +
                            std::to_string(outcome.guard_bytes_changed.size()) + " bytes ahead of a record");
     }
+    if (request == Sag || request == TraceFlat || request == Trace) {
+        for (const std::string& line :
+             plain_differences(outcome.after, outcome.result, outcome.plain_after, outcome.plain_result)) {
+            findings.push_back("request " + std::to_string(request) + ": " + line);
+        }
+    }
     return findings;
+}
+
+std::vector<std::string> check_case(const SurfaceCase& c, CallThread thread) {
+    return check_outcome(call_module(c, thread));
 }
 
 }  // namespace tolix::hostcheck

@@ -28,14 +28,26 @@ struct CallOutcome {
     RecordBytes after;
     std::int32_t result = 0;
     std::vector<std::size_t> guard_bytes_changed;  // in the misalignment bytes ahead of either record
+    // The plain reference's answer to the same records, with its generator where the module's
+    // is: for Sag, TraceFlat and Trace the module's answer must be this one.
+    RecordBytes plain_after;
+    std::int32_t plain_result = 0;
 };
 
 // Where the case's warm-up calls and the call itself run. On a fresh thread the generator
 // starts from its fixed state, so the jitter depends on the case alone; on the calling
 // thread it goes on from that thread's earlier calls, and no thread is created.
+//
+// The plain reference's generator follows the module's of the thread the calls run on: on
+// the calling thread that holds while every call the thread has made went through
+// call_module (the fuzzer's thread, or a thread started for the checks).
 enum class CallThread { fresh, current };
 
 CallOutcome call_module(const SurfaceCase& c, CallThread thread = CallThread::fresh);
+
+// Every rule the call broke: the write discipline, and for Sag, TraceFlat and Trace any
+// difference from the plain reference's answer. Empty when there is none.
+std::vector<std::string> check_outcome(const CallOutcome& outcome);
 
 // The call and every rule it broke; empty when it kept to its fields.
 std::vector<std::string> check_case(const SurfaceCase& c, CallThread thread = CallThread::fresh);

@@ -72,6 +72,96 @@ SurfaceCase misaligned(SurfaceCase c, std::uint8_t bytes) {
     return c;
 }
 
+// A step's pieces: on pyramid `p`, a trace (or another request) with the first case's ray
+// moved by (x, y) / 64; `then` changes an angle of the pyramid first.
+constexpr std::uint8_t trace_step = 0, trace_flat_step = 1, sag_step = 2, describe_step = 4, defaults_step = 5;
+
+SequenceStep call_on(std::uint8_t p, std::uint8_t request = trace_step, std::int8_t x = 0, std::int8_t y = 0) {
+    SequenceStep s;
+    s.pyramid = p;
+    s.request = request;
+    s.move_x = x;
+    s.move_y = y;
+    return s;
+}
+
+SequenceStep then(SequenceStep s, AngleChange change, std::uint8_t angle, std::uint8_t value = 0) {
+    s.change = static_cast<std::uint8_t>(change);
+    s.angle = angle;
+    s.value = value;
+    return s;
+}
+
+// Where the default pyramid's rays along +z from the worked example's start, moved so, land:
+// facets 1, 2, 3 and 4, a ridge, the apex.
+constexpr std::int8_t moves[][2] = {{0, 32}, {-32, 64}, {-128, 32}, {-32, -64}, {0, 64}, {-64, 0}};
+
+SequenceStep across(std::uint8_t p, int i, std::uint8_t request = trace_step) {
+    return call_on(p, request, moves[i % 6][0], moves[i % 6][1]);
+}
+
+// Two faces of one system traced ray by ray: the second's base angle differs by one bit in
+// its significand's middle, so that only the key's every bit tells them apart.
+std::vector<SequenceStep> alternating_faces() {
+    std::vector<SequenceStep> steps{then(across(1, 0), AngleChange::flip_bit, 1, 40)};
+    for (int i = 1; i < 12; ++i) {
+        steps.push_back(across(static_cast<std::uint8_t>(i % 2), i, i % 3 == 2 ? sag_step : trace_step));
+    }
+    return steps;
+}
+
+// Six pyramids, each with an angle of its own, traced in turn twice: more than a thread keeps.
+std::vector<SequenceStep> more_faces_than_kept() {
+    std::vector<SequenceStep> steps;
+    for (std::uint8_t p = 1; p < sequence_pyramids; ++p) {
+        steps.push_back(then(across(p, p), AngleChange::flip_bit, static_cast<std::uint8_t>(p - 1), 50));
+    }
+    for (int i = 0; i < 12; ++i) {
+        steps.push_back(across(static_cast<std::uint8_t>(i % sequence_pyramids), i + 1));
+    }
+    return steps;
+}
+
+// The last cross tilt +0, then -0 (its sine -0, facet 4's normal.x -0), and back.
+std::vector<SequenceStep> signed_zero() {
+    return {then(across(1, 3), AngleChange::flip_sign, 11), across(0, 3), across(1, 3), across(0, 3),
+            then(across(1, 3, trace_flat_step), AngleChange::flip_sign, 11), across(1, 3)};
+}
+
+// NaN base angles whose payloads differ (no pyramid: every ray misses it), the first case's
+// pyramid between them, and the NaN pyramids made finite again.
+std::vector<SequenceStep> nan_payloads() {
+    return {then(across(1, 0), AngleChange::nan_payload, 0, 0x01), across(0, 0),
+            then(across(2, 0), AngleChange::nan_payload, 0, 0x42), across(1, 0, sag_step),
+            then(across(1, 0), AngleChange::zero, 0), then(across(2, 0, sag_step), AngleChange::nan_payload, 0, 0xC2),
+            then(across(2, 0), AngleChange::copy_pyramid, 0, 0), across(1, 0), across(0, 0)};
+}
+
+// A subnormal cross tilt and offset, then zeros of either sign in their place.
+std::vector<SequenceStep> subnormal_angles() {
+    return {then(across(1, 0), AngleChange::subnormal, 8, 0x7F), across(0, 0),
+            then(across(1, 0), AngleChange::zero, 8, 1), then(across(1, 0), AngleChange::zero, 8, 0),
+            then(across(2, 3), AngleChange::subnormal, 7, 0x81), across(0, 3), across(2, 3)};
+}
+
+// Defaults between traces: the next trace meets the pyramid the reset tables describe.
+std::vector<SequenceStep> defaults_between_traces() {
+    return {across(0, 0), call_on(0, defaults_step), across(0, 0), across(0, 2), call_on(0, describe_step),
+            across(0, 2)};
+}
+
+// As many steps as a sequence holds: every change, every request, pyramids in and out.
+std::vector<SequenceStep> longest() {
+    std::vector<SequenceStep> steps;
+    for (std::size_t i = 0; i < max_steps; ++i) {
+        SequenceStep s = across(static_cast<std::uint8_t>((i * 5) % sequence_pyramids), static_cast<int>(i),
+                                static_cast<std::uint8_t>(i % step_requests));
+        steps.push_back(then(s, static_cast<AngleChange>(i % angle_changes), static_cast<std::uint8_t>(i % 12),
+                             static_cast<std::uint8_t>(37 * i)));
+    }
+    return steps;
+}
+
 }  // namespace
 
 std::vector<NamedCase> seed_cases() {
@@ -144,6 +234,14 @@ std::vector<NamedCase> seed_cases() {
         {"request-10", host_case(10)},
         {"request-negative", host_case(-1)},
         {"request-min", host_case(int32_min)},
+        {"sequence-alternating-faces", host_case(trace), alternating_faces()},
+        {"sequence-more-faces-than-kept", host_case(trace), more_faces_than_kept()},
+        {"sequence-signed-zero", host_case(trace), signed_zero()},
+        {"sequence-nan-payloads", host_case(trace), nan_payloads()},
+        {"sequence-subnormal-angles", host_case(trace), subnormal_angles()},
+        {"sequence-defaults-between-traces", with_angles(host_case(trace), steep, {0.5, 0.5, 0.5, 0.5, 1, 2, 3, 4}),
+         defaults_between_traces()},
+        {"sequence-longest", with_ray(host_case(index), {0.5, 0.25, -5.0}, {0.0, 0.1, 0.99}), longest()},
     };
 }
 

@@ -11,9 +11,9 @@
 
 #include <utility>
 
-#include "optics/facet_model.h"
 #include "optics/intersect.h"
 #include "optics/lanes.h"
+#include "optics/prepared_pyramid.h"
 #include "optics/refract.h"
 #include "optics/trace_pyramid.h"
 #include "optics/vector3.h"
@@ -32,43 +32,34 @@ TOLIX_LANES_INLINE void each_group(Body&& body) noexcept {
     }(std::make_integer_sequence<int, groups<L>>{});
 }
 
-// One group of facets for one direction: what the plane and wedge tests need whatever the
-// start.
+// Facets first + 1 to first + width of one row or three rows of the prepared pyramid.
+template <class L>
+TOLIX_LANES_INLINE L row_lanes(const FacetRow& row, int first) noexcept {
+    return lanes::load<L>(row.facet, first);
+}
+
+template <class L>
+TOLIX_LANES_INLINE Vec3<L> row_lanes(const FacetRows& rows, int first) noexcept {
+    return {row_lanes<L>(rows.x, first), row_lanes<L>(rows.y, first), row_lanes<L>(rows.z, first)};
+}
+
+// One group of facets for one direction: the plane test, which holds whatever the start.
 template <class L>
 struct FacetLanes {
     Vec3<L> normal;
-    Vec3<L> first_ridge;   // a, shared with the facet before in the cycle 4, 1, 2, 3
-    Vec3<L> second_ridge;  // b, shared with the facet after
-    L first_square;        // dot(a, a)
-    L second_square;       // dot(b, b)
-    L ridge_product;       // dot(a, b)
-    lanes::Mask<L> met;    // the plane is met: dot(D, N) is not below hit_tolerance
-    L divisor;             // dot(D, N) where the plane is met, else 1 (never used)
+    L delta;             // dot(D, N)
+    lanes::Mask<L> met;  // the plane is met: dot(D, N) is not below hit_tolerance
+    L divisor;           // dot(D, N) where the plane is met, else 1 (never used)
 };
 
-// The normals of facets first + 1 to first + width, or with a shift of their neighbours.
-template <class L, int shift>
-TOLIX_LANES_INLINE Vec3<L> facet_normals(const Pyramid& pyramid, int first) noexcept {
-    const auto& f = pyramid.facets;
-    const double x[4] = {f[0].normal.x, f[1].normal.x, f[2].normal.x, f[3].normal.x};
-    const double y[4] = {f[0].normal.y, f[1].normal.y, f[2].normal.y, f[3].normal.y};
-    const double z[4] = {f[0].normal.z, f[1].normal.z, f[2].normal.z, f[3].normal.z};
-    return {lanes::gather<L, shift>(x, first), lanes::gather<L, shift>(y, first), lanes::gather<L, shift>(z, first)};
-}
-
-// Facets first + 1 to first + width: the normals, the ridges a = s·(N_before × N) and
-// b = s·(N × N_after), and the plane test for the direction.
+// Facets first + 1 to first + width.
 template <class L>
-TOLIX_LANES_INLINE FacetLanes<L> facet_lanes(const Pyramid& pyramid, int first, Vec3<L> direction) noexcept {
-    const Vec3<L> n = facet_normals<L, 0>(pyramid, first);
-    const L s = lanes::every<L>(pyramid.orient_sign);
-    const Vec3<L> a = scale(cross(facet_normals<L, 3>(pyramid, first), n), s);
-    const Vec3<L> b = scale(cross(n, facet_normals<L, 1>(pyramid, first)), s);
+TOLIX_LANES_INLINE FacetLanes<L> facet_lanes(const PreparedPyramid& pyramid, int first, Vec3<L> direction) noexcept {
+    const Vec3<L> n = row_lanes<L>(pyramid.normal, first);
     const L delta = dot(direction, n);
     // Parallel rays and rays crossing against the normal miss; a NaN delta goes on.
     const lanes::Mask<L> missed = delta < lanes::every<L>(hit_tolerance);
-    return {n, a, b, dot(a, a), dot(b, b), dot(a, b), lanes::complement<L>(missed),
-            lanes::select(missed, lanes::every<L>(1.0), delta)};
+    return {n, delta, lanes::complement<L>(missed), lanes::select(missed, lanes::every<L>(1.0), delta)};
 }
 
 // The plane hit of one start on each facet of the group, and whether it lies in the facet's
@@ -79,17 +70,20 @@ struct FacetHits {
     lanes::Mask<L> passes;  // the plane is met and both wedge coefficients pass
 };
 
+// The ridges and their products are taken from the prepared pyramid where they are used.
 template <class L>
-TOLIX_LANES_INLINE FacetHits<L> meet(const FacetLanes<L>& f, Vec3<L> start, Vec3<L> direction) noexcept {
+TOLIX_LANES_INLINE FacetHits<L> meet(const PreparedPyramid& pyramid, int first, const FacetLanes<L>& f,
+                                     Vec3<L> start, Vec3<L> direction) noexcept {
     // λ = dot(P - X, N) / δ with P the apex; H = λ·D + X, component by component.
     const Vec3<L> apex_lanes = lanes::every<L>(apex);
     const L lambda = dot(difference(apex_lanes, start), f.normal) / f.divisor;
     const Vec3<L> h{lambda * direction.x + start.x, lambda * direction.y + start.y, lambda * direction.z + start.z};
     // w = H - P is H itself: x - (+0) is x for every x, -0 included.
-    const L wa = dot(h, f.first_ridge);
-    const L wb = dot(h, f.second_ridge);
-    const L wedge_a = wa * f.second_square - wb * f.ridge_product;
-    const L wedge_b = wb * f.first_square - wa * f.ridge_product;
+    const L wa = dot(h, row_lanes<L>(pyramid.first_ridge, first));
+    const L wb = dot(h, row_lanes<L>(pyramid.second_ridge, first));
+    const L ridge_product = row_lanes<L>(pyramid.ridge_product, first);
+    const L wedge_a = wa * row_lanes<L>(pyramid.second_square, first) - wb * ridge_product;
+    const L wedge_b = wb * row_lanes<L>(pyramid.first_square, first) - wa * ridge_product;
     // A NaN coefficient fails, so a NaN ray never hits.
     const L floor = lanes::every<L>(-hit_tolerance);
     return {h, static_cast<lanes::Mask<L>>(f.met & (wedge_a >= floor) & (wedge_b >= floor))};
@@ -122,63 +116,81 @@ struct ByFacet {
     }
 };
 
-// One attempt: the plane hit of every facet, the distance from the given start to each (a
-// trace only), and bit k set where facet k + 1 passes.
+// intersect_pyramid from `from`; with `trace`, also the distance from `start` and the
+// refraction at the facet hit. On a miss, facet 1's plane hit, or the apex when that plane
+// is not met either.
 template <class L, bool trace>
-TOLIX_LANES_INLINE unsigned attempt(const FacetLanes<L> (&f)[groups<L>], Vector3 from, Vec3<L> start,
-                                    Vec3<L> direction, ByFacet<L>& hits, L (&path)[groups<L>]) noexcept {
+TOLIX_LANES_INLINE PyramidTrace attempt(const PreparedPyramid& pyramid, const Vector3& from, const Vector3& start,
+                                        const Vector3& direction, IndexRatio indices) noexcept {
+    const Vec3<L> d = lanes::every<L>(direction);
     const Vec3<L> x = lanes::every<L>(from);
+    FacetLanes<L> f[groups<L>];
+    ByFacet<L> hits;
+    L path[groups<L>];
     unsigned passes = 0;
     each_group<L>([&](int g) TOLIX_LANES_LAMBDA {
-        const FacetHits<L> h = meet(f[g], x, direction);
+        f[g] = facet_lanes<L>(pyramid, g * lanes::width<L>, d);
+        const FacetHits<L> h = meet(pyramid, g * lanes::width<L>, f[g], x, d);
         hits.set(g, h.point);
         if constexpr (trace) {
-            path[g] = distance(start, h.point);
+            path[g] = distance(lanes::every<L>(start), h.point);
         }
         passes |= lanes::bits<L>(h.passes) << (g * lanes::width<L>);
     });
-    return passes;
+    // The refraction depends on the facet, not on the start, and is formed for every facet
+    // while the facet is chosen.
+    ByFacet<L> bent;
+    unsigned reflects = 0;
+    if constexpr (trace) {
+        each_group<L>([&](int g) TOLIX_LANES_LAMBDA {
+            // The refraction takes only the magnitude of dot(D, -N), which is that of dot(D, N)
+            // bit for bit: negating an operand changes only the sign of each product and sum.
+            const Refracted<L> r = refract_facing(indices, d, negation(f[g].normal), -f[g].delta);
+            bent.set(g, r.direction);
+            reflects |= lanes::bits<L>(r.totally_reflected) << (g * lanes::width<L>);
+        });
+    }
+    const int k = lanes::first_set(passes);
+    if (k == 4) {
+        PyramidTrace t{};
+        t.outcome = TraceOutcome::missed;
+        t.point = (lanes::bits<L>(f[0].met) & 1u) != 0 ? hits.at(0) : apex;
+        return t;
+    }
+    // A trace sets every field below; an intersection only the facet and the point.
+    PyramidTrace t;
+    if constexpr (!trace) {
+        t = {};
+    }
+    t.hit_facet = k + 1;
+    t.point = hits.at(k);
+    t.outcome = TraceOutcome::refracted;
+    if constexpr (trace) {
+        t.normal = negation(pyramid.normal.at(k));
+        t.path_length = ByFacet<L>::of(path, k);
+        t.direction = bent.at(k);
+        if ((reflects >> k & 1u) != 0) {
+            t.outcome = TraceOutcome::totally_reflected;
+        }
+    }
+    return t;
+}
+
+// The retry, out of the way of the first attempt: nothing of that attempt is kept for it.
+template <class L, bool trace>
+[[gnu::noinline]] PyramidTrace retry(const PreparedPyramid& pyramid, const Vector3& retry_start,
+                                     const Vector3& start, const Vector3& direction, IndexRatio indices) noexcept {
+    return attempt<L, trace>(pyramid, retry_start, start, direction, indices);
 }
 
 // intersect_pyramid from `start`, then, only when that finds no facet, from `retry_start`;
 // with `trace`, also the distance from `start` and the refraction at the facet hit.
 template <class L, bool trace>
-TOLIX_LANES_INLINE PyramidTrace run(const Pyramid& pyramid, Vector3 start, Vector3 retry_start,
-                                    Vector3 direction, IndexRatio indices) noexcept {
-    const Vec3<L> d = lanes::every<L>(direction);
-    const Vec3<L> s = lanes::every<L>(start);
-    FacetLanes<L> f[groups<L>];
-    each_group<L>([&](int g) TOLIX_LANES_LAMBDA { f[g] = facet_lanes<L>(pyramid, g * lanes::width<L>, d); });
-    // The refraction depends on the facet, not on the start: formed once, for both attempts.
-    ByFacet<L> bent;
-    unsigned reflects = 0;
-    if constexpr (trace) {
-        each_group<L>([&](int g) TOLIX_LANES_LAMBDA {
-            const Refracted<L> r = refract(indices, d, negation(f[g].normal));
-            bent.set(g, r.direction);
-            reflects |= lanes::bits<L>(r.totally_reflected) << (g * lanes::width<L>);
-        });
-    }
-    ByFacet<L> hits;
-    L path[groups<L>];
-    int k = lanes::first_set(attempt<L, trace>(f, start, s, d, hits, path));
-    if (k == 4) {
-        k = lanes::first_set(attempt<L, trace>(f, retry_start, s, d, hits, path));
-    }
-    PyramidTrace t{};
-    if (k == 4) {
-        // No facet: facet 1's plane hit, or the apex when that plane is not met either.
-        t.outcome = TraceOutcome::missed;
-        t.point = (lanes::bits<L>(f[0].met) & 1u) != 0 ? hits.at(0) : apex;
-        return t;
-    }
-    t.hit_facet = k + 1;
-    t.point = hits.at(k);
-    if constexpr (trace) {
-        t.normal = negation(pyramid.facets[static_cast<unsigned>(k)].normal);
-        t.path_length = ByFacet<L>::of(path, k);
-        t.direction = bent.at(k);
-        t.outcome = (reflects >> k & 1u) != 0 ? TraceOutcome::totally_reflected : TraceOutcome::refracted;
+TOLIX_LANES_INLINE PyramidTrace run(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start,
+                                    const Vector3& direction, IndexRatio indices) noexcept {
+    PyramidTrace t = attempt<L, trace>(pyramid, start, start, direction, indices);
+    if (t.hit_facet == 0) {
+        t = retry<L, trace>(pyramid, retry_start, start, direction, indices);
     }
     return t;
 }
@@ -189,9 +201,10 @@ TOLIX_LANES_INLINE PyramidTrace run(const Pyramid& pyramid, Vector3 start, Vecto
 struct Variant {
     const char* name;
     bool (*available)() noexcept;
-    PyramidHit (*intersect)(const Pyramid&, Vector3 start, Vector3 retry_start, Vector3 direction) noexcept;
-    PyramidTrace (*trace)(const Pyramid&, Vector3 start, Vector3 retry_start, Vector3 direction,
-                          double index_before, double index_after) noexcept;
+    PyramidHit (*intersect)(const PreparedPyramid&, const Vector3& start, const Vector3& retry_start,
+                            const Vector3& direction) noexcept;
+    PyramidTrace (*trace)(const PreparedPyramid&, const Vector3& start, const Vector3& retry_start,
+                          const Vector3& direction, double index_before, double index_after) noexcept;
 };
 
 // Every variant compiled in, narrowest first.

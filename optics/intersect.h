@@ -3,7 +3,7 @@
 // The ray is a whole line: a plane met behind the start counts like one ahead of it.
 #pragma once
 
-#include "optics/facet_model.h"
+#include "optics/prepared_pyramid.h"
 #include "optics/vector3.h"
 
 namespace tolix::optics {
@@ -21,7 +21,7 @@ struct PyramidHit {
 // intersect_pyramid from `start` and, only when that finds no facet, once more from
 // `retry_start` along the same direction: the sag request's query. With retry_start equal to
 // start it is the single attempt.
-PyramidHit intersect_with_retry(const Pyramid& pyramid, Vector3 start, Vector3 retry_start,
-                                Vector3 direction) noexcept;
+PyramidHit intersect_with_retry(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start,
+                                const Vector3& direction) noexcept;
 
 }  // namespace tolix::optics

@@ -45,17 +45,28 @@ TOLIX_LANES_INLINE Vec3<L> every(Vector3 v) noexcept {
     return {every<L>(v.x), every<L>(v.y), every<L>(v.z)};
 }
 
-// Lane i holds v[(first + i + shift) % 4]: facet first + i's own value, or with a shift its
-// neighbour's. Four lanes take the four values once and turn them.
-template <class L, int shift>
-TOLIX_LANES_INLINE L gather(const double (&v)[4], int first) noexcept {
+// Lane i holds v[first + i]: facets first + 1 to first + width of a row of four.
+template <class L>
+TOLIX_LANES_INLINE L load(const double (&v)[4], int first) noexcept {
     if constexpr (width<L> == 1) {
-        return v[(first + shift) % 4];
+        return v[first];
     } else if constexpr (width<L> == 2) {
-        return L{v[(first + shift) % 4], v[(first + 1 + shift) % 4]};
+        return L{v[first], v[first + 1]};
     } else {
-        const L own{v[0], v[1], v[2], v[3]};
-        return __builtin_shufflevector(own, own, shift % 4, (shift + 1) % 4, (shift + 2) % 4, (shift + 3) % 4);
+        static_cast<void>(first);  // 0: the four facets in one vector
+        return L{v[0], v[1], v[2], v[3]};
+    }
+}
+
+// v[first + i] := lane i: the inverse of load.
+template <class L>
+TOLIX_LANES_INLINE void store(double (&v)[4], int first, L value) noexcept {
+    if constexpr (width<L> == 1) {
+        v[first] = value;
+    } else {
+        for (int i = 0; i < width<L>; ++i) {
+            v[first + i] = value[i];
+        }
     }
 }
 

@@ -31,17 +31,20 @@ struct Refracted {
     lanes::Mask<L> totally_reflected;    // m < 0: total internal reflection
 };
 
-// Bends the direction at the unit normal, which points against the ray. On total internal
-// reflection, and for equal indices, the direction is the one given, bit for bit.
+// Bends the direction at the unit normal, which points against the ray, given `facing`, the
+// value of dot(direction, normal) (a caller that has formed it already passes it on). On
+// total internal reflection, and for equal indices, the direction is the one given, bit for
+// bit.
 template <class L>
-TOLIX_LANES_INLINE Refracted<L> refract(IndexRatio indices, Vec3<L> direction, Vec3<L> normal) noexcept {
+TOLIX_LANES_INLINE Refracted<L> refract_facing(IndexRatio indices, Vec3<L> direction, Vec3<L> normal,
+                                               L facing) noexcept {
     if (!indices.bends) {
         return {direction, lanes::none<L>()};
     }
     const L one = lanes::every<L>(1.0);
     const L zero = lanes::every<L>(0.0);
     const L mu = lanes::every<L>(indices.mu);
-    const L c1 = lanes::magnitude(dot(direction, normal));
+    const L c1 = lanes::magnitude(facing);
     // Only k is limited; g below uses c1 as it came.
     const L c1_squared = c1 * c1;
     const L k = lanes::select(c1_squared > one, one, c1_squared);
@@ -54,6 +57,11 @@ TOLIX_LANES_INLINE Refracted<L> refract(IndexRatio indices, Vec3<L> direction, V
     // μ·D + g·N, each component from its own old value
     const Vec3<L> bent{mu * direction.x + g * normal.x, mu * direction.y + g * normal.y, mu * direction.z + g * normal.z};
     return {lanes::select(reflects, direction, bent), reflects};
+}
+
+template <class L>
+TOLIX_LANES_INLINE Refracted<L> refract(IndexRatio indices, Vec3<L> direction, Vec3<L> normal) noexcept {
+    return refract_facing(indices, direction, normal, dot(direction, normal));
 }
 
 }  // namespace tolix::optics

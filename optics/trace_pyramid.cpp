@@ -12,21 +12,21 @@ namespace kernel {
 
 #if TOLIX_AVX2_KERNEL
 // optics/trace_pyramid_avx2.cpp: the kernel compiled for AVX2, four facets to a vector.
-PyramidHit intersect_avx2(const Pyramid& pyramid, Vector3 start, Vector3 retry_start, Vector3 direction) noexcept;
-PyramidTrace trace_avx2(const Pyramid& pyramid, Vector3 start, Vector3 retry_start, Vector3 direction,
+PyramidHit intersect_avx2(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start, const Vector3& direction) noexcept;
+PyramidTrace trace_avx2(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start, const Vector3& direction,
                         double index_before, double index_after) noexcept;
 #endif
 
 namespace {
 
 template <class L>
-PyramidHit intersect_in(const Pyramid& pyramid, Vector3 start, Vector3 retry_start, Vector3 direction) noexcept {
+PyramidHit intersect_in(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start, const Vector3& direction) noexcept {
     const PyramidTrace t = run<L, false>(pyramid, start, retry_start, direction, index_ratio(1.0, 1.0));
     return {t.point, t.hit_facet};
 }
 
 template <class L>
-PyramidTrace trace_in(const Pyramid& pyramid, Vector3 start, Vector3 retry_start, Vector3 direction,
+PyramidTrace trace_in(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start, const Vector3& direction,
                       double index_before, double index_after) noexcept {
     return run<L, true>(pyramid, start, retry_start, direction, index_ratio(index_before, index_after));
 }
@@ -60,8 +60,8 @@ const Variant* variants(int& count) noexcept {
 
 }  // namespace kernel
 
-PyramidHit intersect_with_retry(const Pyramid& pyramid, Vector3 start, Vector3 retry_start,
-                                Vector3 direction) noexcept {
+PyramidHit intersect_with_retry(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start,
+                                const Vector3& direction) noexcept {
 #if TOLIX_AVX2_KERNEL
     if (kernel::avx2_available()) {
         return kernel::intersect_avx2(pyramid, start, retry_start, direction);
@@ -70,7 +70,7 @@ PyramidHit intersect_with_retry(const Pyramid& pyramid, Vector3 start, Vector3 r
     return kernel::intersect_in<kernel::Portable>(pyramid, start, retry_start, direction);
 }
 
-PyramidTrace trace_pyramid(const Pyramid& pyramid, Vector3 start, Vector3 retry_start, Vector3 direction,
+PyramidTrace trace_pyramid(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start, const Vector3& direction,
                            double index_before, double index_after) noexcept {
 #if TOLIX_AVX2_KERNEL
     if (kernel::avx2_available()) {

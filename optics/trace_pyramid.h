@@ -8,7 +8,7 @@
 // squares in the order z, x, y; refract at the negated normal), bit for bit.
 #pragma once
 
-#include "optics/facet_model.h"
+#include "optics/prepared_pyramid.h"
 #include "optics/intersect.h"
 #include "optics/vector3.h"
 
@@ -29,7 +29,7 @@ struct PyramidTrace {
     Vector3 direction;   // refracted at the facet hit; meaningful only when refracted
 };
 
-PyramidTrace trace_pyramid(const Pyramid& pyramid, Vector3 start, Vector3 retry_start, Vector3 direction,
+PyramidTrace trace_pyramid(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start, const Vector3& direction,
                            double index_before, double index_after) noexcept;
 
 }  // namespace tolix::optics

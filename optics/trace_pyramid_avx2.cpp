@@ -10,12 +10,12 @@
 
 namespace tolix::optics::kernel {
 
-PyramidHit intersect_avx2(const Pyramid& pyramid, Vector3 start, Vector3 retry_start, Vector3 direction) noexcept {
+PyramidHit intersect_avx2(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start, const Vector3& direction) noexcept {
     const PyramidTrace t = run<lanes::Double4, false>(pyramid, start, retry_start, direction, IndexRatio{});
     return {t.point, t.hit_facet};
 }
 
-PyramidTrace trace_avx2(const Pyramid& pyramid, Vector3 start, Vector3 retry_start, Vector3 direction,
+PyramidTrace trace_avx2(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start, const Vector3& direction,
                         double index_before, double index_after) noexcept {
     return run<lanes::Double4, true>(pyramid, start, retry_start, direction, index_ratio(index_before, index_after));
 }

@@ -8,9 +8,10 @@
 
 namespace tolix::surface {
 
-std::int32_t handle_request(RayData* ray, SurfaceData* surface, jitter::Generator& generator) noexcept {
+std::int32_t handle_request(RayData* ray, SurfaceData* surface, jitter::Generator& generator,
+                            PyramidCache& pyramids) noexcept {
     // Runs for every request, so the generator advances on every call.
-    const CallPreparation prepared = prepare_call(ray, surface, generator);
+    const CallPreparation prepared = prepare_call(ray, surface, generator, pyramids);
     // Unsigned, so a negative request is just another unrecognised kind.
     const auto request = static_cast<std::uint32_t>(load_int32(surface, offsetof(SurfaceData, request)));
     const std::int32_t item_index = load_int32(surface, offsetof(SurfaceData, item_index));
@@ -28,9 +29,8 @@ std::int32_t handle_request(RayData* ray, SurfaceData* surface, jitter::Generato
         answer_sag(ray, prepared);
         return 0;
     case TraceFlat:
-        return trace_ray(ray, surface, prepared, TraceKind::flat);
     case Trace:
-        return trace_ray(ray, surface, prepared, TraceKind::full);
+        return trace_ray(ray, surface, prepared, request == TraceFlat ? TraceKind::flat : TraceKind::full);
     case Index:
         answer_index(ray, surface);
         return 0;

@@ -1,20 +1,23 @@
 // What every call makes before it looks at the request: the pyramid, the jitter, the ray.
 #pragma once
 
-#include "jitter/generator.h"
+#include <cstddef>
+
 #include "jitter/jitter.h"
-#include "optics/facet_model.h"
+#include "optics/prepared_pyramid.h"
 #include "optics/vector3.h"
 #include "surface/host_records.h"
+#include "surface/record_fields.h"
+#include "jitter/generator.h"
+#include "surface/pyramid_cache.h"
 
 namespace tolix::surface {
 
 struct CallPreparation {
-    optics::Pyramid pyramid;
-    optics::Vector3 start;        // the ray position on entry
-    optics::Vector3 direction;    // the ray direction on entry
-    optics::Vector3 retry_start;  // start moved by the jitter drawn for this call
-    bool angles_finite;           // false: no pyramid, so every ray misses it
+    const optics::PreparedPyramid& pyramid;  // kept for the twelve angles' bits
+    optics::Vector3 start;                   // the ray position on entry
+    optics::Vector3 direction;               // the ray direction on entry
+    optics::Vector3 retry_start;             // start moved by the jitter drawn for this call
 };
 
 // The start of the retry ray: the position moved in x and y by the jitter's multiples of
@@ -24,9 +27,32 @@ constexpr optics::Vector3 jittered_start(optics::Vector3 position, jitter::Jitte
             position.y + static_cast<double>(j.jitter_y) * jitter::jitter_step, position.z};
 }
 
-// Reads the twelve angles, the ray position and direction; advances the generator by two
-// to five draws whatever the request. Writes nothing.
-CallPreparation prepare_call(const RayData* ray, const SurfaceData* surface,
-                             jitter::Generator& generator) noexcept;
+// Where the host's tables hold the twelve angles: param[0..3] and extra[1..8] each lie in
+// one piece, the four base angles, then the four offsets and the four cross tilts.
+inline AngleBytes angle_bytes(const SurfaceData* surface) noexcept {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(surface);
+    return {bytes + param_entry(0), bytes + extra_entry(1)};
+}
+
+inline optics::Vector3 read_vector(const RayData* ray, std::size_t offset) noexcept {
+    return {load_double(ray, offset), load_double(ray, offset + sizeof(double)),
+            load_double(ray, offset + 2 * sizeof(double))};
+}
+
+// Reads the twelve angles, the ray position and direction; advances the generator by two to
+// five draws whatever the request, and takes the pyramid from `pyramids` (prepared now when
+// they do not hold these angles' bits). Writes nothing into the
+// records. Inline, so that what it makes stays in the caller's registers.
+[[gnu::always_inline]] inline CallPreparation prepare_call(const RayData* ray, const SurfaceData* surface,
+                                                           jitter::Generator& generator,
+                                                           PyramidCache& pyramids) noexcept {
+    // The pyramid and the ray first, the jitter after them: nothing depends on the order, and
+    // a trace's first attempt, which needs no jitter, can then start while it is drawn.
+    const optics::PreparedPyramid& pyramid = pyramids.prepared(angle_bytes(surface));
+    const optics::Vector3 start = read_vector(ray, offsetof(RayData, pos_x));
+    const optics::Vector3 direction = read_vector(ray, offsetof(RayData, dir_x));
+    const jitter::Jitter j = jitter::draw_jitter(generator);
+    return {pyramid, start, direction, jittered_start(start, j)};
+}
 
 }  // namespace tolix::surface

@@ -40,7 +40,10 @@ extern "C" {
  *
  * Every call, whatever the request, reads the ray position and direction and the twelve
  * angles (param[0..3], extra[1..8]), and advances the calling thread's jitter generator by
- * two to five draws. It then answers, writing only the fields named here:
+ * two to five draws. The thread keeps the last four pyramids it prepared, each under the
+ * exact bits of its twelve angles, so that a host tracing one surface ray after ray, or two
+ * to four pyramid faces in turn, prepares each once; no answer depends on what it keeps.
+ * It then answers, writing only the fields named here:
  *
  *   TolixDescribe (0)       item_index 0: text "tolix_v1.0"; 1 or 2: text ""; else nothing.
  *   TolixNameParameter (1)  item_index 0 to 3: text "Angle B1".."Angle B4"; else text "".
@@ -73,13 +76,17 @@ extern "C" {
  * Threads. Any number of host threads may call at once, on any records of their own. The
  * call takes no lock, allocates nothing and shares nothing between threads: each thread's
  * generator starts from the same fixed state at its first call, so the jitter a trace gets
- * depends only on the calls made before it on the same thread.
+ * depends only on the calls made before it on the same thread. On Linux the thread's state
+ * is in dynamic TLS (the library is not flagged STATIC_TLS, so dlopen never fails for want of
+ * static TLS); where the library was loaded with dlopen and the static TLS surplus is taken,
+ * glibc allocates a thread's block of it at the thread's first call.
  *
  * Floating-point state: any the calling thread is in. The call computes in its own (round
  * to nearest, no flush-to-zero or denormals-are-zero, exceptions masked; on 32-bit x86 the
  * x87 unit at 53-bit precision) and returns the thread's MXCSR, and on 32-bit x86 its x87
  * control word and exception flags, exactly as they were: it raises no flag the host can
- * see and never traps. */
+ * see and never traps. It writes a control register only when the host's differs from the
+ * call's, or when the call raised a flag the host had not. */
 TOLIX_EXPORT int32_t TOLIX_CALL UserDefinedSurface3(TolixRayData* ray, TolixSurfaceData* surface);
 
 #ifdef __cplusplus

@@ -1,14 +1,19 @@
 // Many host threads calling at once, each on its own records: no data race (the test
-// command runs this under ThreadSanitizer), and no thread sees another thread's calls.
+// command runs this under ThreadSanitizer), and no thread sees another thread's calls, its
+// jitter or the pyramids it keeps.
 #include <gtest/gtest.h>
 
 #include <barrier>
+#include <random>
+#include <string>
 #include <cstdint>
 #include <limits>
 #include <thread>
 #include <vector>
 
 #include "host_buffers.h"
+#include "hostcheck/call_sequence.h"
+#include "hostcheck/seed_cases.h"
 #include "optics/facet_model.h"
 #include "plain_reference.h"
 #include "surface/surface_export.h"
@@ -187,6 +192,63 @@ TEST(Concurrency, AnswersThatDoNotDependOnTheJitterIgnoreTheGeneratorPosition) {
         differing_jitter_calls += report.differing_jitter_calls;
     }
     EXPECT_GT(differing_jitter_calls, 0) << "the other generator positions changed no retry";
+}
+
+// The fuzzer's seed sequences, and more of their kind made from the seeds' first cases with
+// steps drawn at random: returns to a pyramid with the same bits or one bit changed, more
+// pyramids than a thread keeps, every request.
+std::vector<hostcheck::CallSequence> call_sequences() {
+    std::vector<hostcheck::CallSequence> sequences;
+    const std::vector<hostcheck::NamedCase> seeds = hostcheck::seed_cases();
+    for (const hostcheck::NamedCase& seed : seeds) {
+        sequences.push_back(seed.sequence());
+    }
+    std::mt19937_64 draw(0x73657175656E6365);
+    for (int i = 0; i < 40; ++i) {
+        hostcheck::CallSequence s{seeds[draw() % seeds.size()].surface_case, {}};
+        s.first.request = Trace;
+        for (std::size_t k = 0; k < hostcheck::max_steps; ++k) {
+            const std::uint64_t b = draw();
+            // Mostly traces and sags with small moves of the ray, and changes now and then.
+            s.steps.push_back({static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(b >> 8 & 0x7 ? 0 : b >> 11),
+                               static_cast<std::uint8_t>(b >> 16), static_cast<std::uint8_t>(b >> 24),
+                               static_cast<std::uint8_t>(b >> 32 & 0x3 ? b >> 34 & 0x1 : b >> 40),
+                               static_cast<std::int8_t>(static_cast<std::int8_t>(b >> 48) / 4),
+                               static_cast<std::int8_t>(static_cast<std::int8_t>(b >> 56) / 4), 0});
+        }
+        sequences.push_back(s);
+    }
+    return sequences;
+}
+
+TEST(Concurrency, CallSequencesOnEveryThreadGiveThePlainAnswers) {
+    const std::vector<hostcheck::CallSequence> sequences = call_sequences();
+    // Each thread goes through the sequences in an order of its own, so that at any moment
+    // the threads hold other pyramids and their generators stand elsewhere.
+    std::vector<std::string> failures(thread_count);
+    std::barrier start(thread_count);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < thread_count; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (std::size_t r = 0; r < sequences.size() && failures[static_cast<std::size_t>(t)].empty(); ++r) {
+                const std::size_t i = (r * 7 + static_cast<std::size_t>(t) * 13) % sequences.size();
+                // This thread has made no call but through the checks, so the plain reference's
+                // generator follows its own.
+                const hostcheck::SequenceFindings f = hostcheck::check_sequence(sequences[i], hostcheck::CallThread::current);
+                if (!f.lines.empty()) {
+                    failures[static_cast<std::size_t>(t)] =
+                        "sequence " + std::to_string(i) + ", call " + std::to_string(f.call) + ": " + f.lines.front();
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    for (int t = 0; t < thread_count; ++t) {
+        EXPECT_EQ(failures[static_cast<std::size_t>(t)], "") << "thread " << t;
+    }
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ const Pyramid default_pyramid = build_pyramid(base_angles(10, 10, 10, 10));
 // One attempt of the module's own intersection: the retry from the same start is that
 // attempt once more.
 PyramidHit intersect_pyramid(Vector3 start, Vector3 direction, const Pyramid& pyramid) {
-    return intersect_with_retry(pyramid, start, start, direction);
+    return intersect_with_retry(prepare_pyramid(pyramid), start, start, direction);
 }
 
 constexpr Vector3 up{0, 0, 1};
@@ -87,13 +87,13 @@ TEST(IntersectPyramid, MeetsAPlaneOnlyAlongItsNormalFromTheTolerance) {
 
 TEST(IntersectWithRetry, TriesTheRetryStartOnlyAfterAMiss) {
     // A hit from the start stands whatever the retry start; a miss from it takes the retry's.
-    const PyramidHit first = intersect_with_retry(default_pyramid, {1, 0.5, 0}, {0.5, 1, 0}, up);
+    const PyramidHit first = intersect_with_retry(prepare_pyramid(default_pyramid), {1, 0.5, 0}, {0.5, 1, 0}, up);
     EXPECT_EQ(first.hit_facet, 1);
-    const PyramidHit retried = intersect_with_retry(default_pyramid, {0.3, 0.2, 0}, {0.5, 1, 0}, {0, 0, -1});
+    const PyramidHit retried = intersect_with_retry(prepare_pyramid(default_pyramid), {0.3, 0.2, 0}, {0.5, 1, 0}, {0, 0, -1});
     EXPECT_EQ(retried.hit_facet, 0);
     const Pyramid steep = build_pyramid(base_angles(60, 60, 60, 60));
     const Vector3 lean{-0.6, 0.0, 0.8};
-    const PyramidHit second = intersect_with_retry(steep, {-0.5, 0.0, 0.0}, {0.5, 0.0, 0.0}, lean);
+    const PyramidHit second = intersect_with_retry(prepare_pyramid(steep), {-0.5, 0.0, 0.0}, {0.5, 0.0, 0.0}, lean);
     EXPECT_EQ(second.hit_facet, 1);
     EXPECT_EQ(bits(second.point.x), bits(intersect_pyramid({0.5, 0.0, 0.0}, lean, steep).point.x));
 }

@@ -27,6 +27,7 @@
 #include "optics/trace_pyramid.h"
 #include "plain_reference.h"
 #include "surface/dispatch.h"
+#include "surface/thread_state.h"
 
 namespace tolix::optics::kernel {
 // The variant's name in a failing test's message.
@@ -189,7 +190,7 @@ TEST_P(FastKernel, IntersectionMatchesThePlainOne) {
         for (int r = 0; r < 12; ++r) {
             const TestRay ray = any_ray(p, in);
             // The retry from the same start is the single attempt once more.
-            const optics::PyramidHit fast = GetParam().intersect(p, ray.start, ray.start, ray.direction);
+            const optics::PyramidHit fast = GetParam().intersect(optics::prepare_pyramid(p), ray.start, ray.start, ray.direction);
             const optics::PyramidHit plain = plain::intersect_pyramid(ray.start, ray.direction, p);
             ASSERT_EQ(fast.hit_facet, plain.hit_facet) << "pyramid " << i << ", ray " << r;
             ASSERT_TRUE(same(fast.point, plain.point)) << "pyramid " << i << ", ray " << r;
@@ -222,10 +223,11 @@ TEST_P(FastKernel, TraceMatchesThePlainSteps) {
             hit = plain::intersect_pyramid(retry_start, ray.direction, p);
             retried += hit.hit_facet != 0;
         }
-        const optics::PyramidHit fast_hit = GetParam().intersect(p, ray.start, retry_start, ray.direction);
+        const optics::PreparedPyramid prepared = optics::prepare_pyramid(p);
+        const optics::PyramidHit fast_hit = GetParam().intersect(prepared, ray.start, retry_start, ray.direction);
         ASSERT_EQ(fast_hit.hit_facet, hit.hit_facet) << "ray " << i;
         ASSERT_TRUE(same(fast_hit.point, hit.point)) << "ray " << i;
-        const optics::PyramidTrace fast = GetParam().trace(p, ray.start, retry_start, ray.direction, ix[0], ix[1]);
+        const optics::PyramidTrace fast = GetParam().trace(prepared, ray.start, retry_start, ray.direction, ix[0], ix[1]);
         ASSERT_EQ(fast.hit_facet, hit.hit_facet) << "ray " << i;
         ASSERT_TRUE(same(fast.point, hit.point)) << "ray " << i;
         if (hit.hit_facet == 0) {
@@ -278,7 +280,7 @@ TEST(FastCore, RayRequestsMatchThePlainCall) {
     Inputs in(0x63616C6C);
     const double indices[][2] = {{1.0, 1.5}, {1.5, 1.0}, {1.0, -1.0}, {1.5, 1.5}, {1.0, 0.0},
                                  {0.0, -0.0}, {nan, 1.0}, {1.0, inf}, {-1.5, 1.0}};
-    jitter::Generator fast_generator;
+    surface::ThreadState fast_thread;
     jitter::Generator plain_generator;
     for (int i = 0; i < 60000; ++i) {
         const optics::PyramidAngles angles = in.angles();
@@ -291,7 +293,7 @@ TEST(FastCore, RayRequestsMatchThePlainCall) {
         fast.set_indices(ix[0], ix[1]);
         HostBuffers plain = fast;
 
-        const std::int32_t fast_result = surface::handle_request(fast.ray_record(), fast.surface_record(), fast_generator);
+        const std::int32_t fast_result = surface::handle_request(fast.ray_record(), fast.surface_record(), fast_thread);
         const std::int32_t plain_result = plain::ray_request(plain.ray_record(), plain.surface_record(), plain_generator);
         ASSERT_EQ(fast_result, plain_result) << "call " << i;
         for (std::size_t offset = 0; offset < offsetof(RayData, text); offset += 8) {
@@ -302,7 +304,7 @@ TEST(FastCore, RayRequestsMatchThePlainCall) {
             << "call " << i;
         ASSERT_EQ(fast.surface, plain.surface) << "call " << i;
     }
-    ASSERT_EQ(fast_generator.next(), plain_generator.next());
+    ASSERT_EQ(fast_thread.generator.next(), plain_generator.next());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "retry_fixture.h"
 #include "surface/dispatch.h"
 #include "surface/prepare_call.h"
+#include "surface/thread_state.h"
 
 namespace tolix::testing {
 namespace {
@@ -21,17 +22,16 @@ TEST(PrepareCall, ReadsTheTwelveAnglesAndTheRayOnly) {
     for (std::size_t i = 4; i < TOLIX_PARAM_ENTRIES; ++i) {
         host.set_param(i, std::numeric_limits<double>::quiet_NaN());
     }
-    jitter::Generator g;
-    jitter::Generator predict = g;
-    const surface::CallPreparation p = surface::prepare_call(host.ray_record(), host.surface_record(), g);
+    surface::ThreadState thread;
+    jitter::Generator predict = thread.generator;
+    const surface::CallPreparation p = surface::prepare_call(host.ray_record(), host.surface_record(), thread.generator, thread.pyramids);
 
-    const optics::Pyramid want = optics::build_pyramid(angles);
+    const optics::Pyramid built = optics::build_pyramid(angles);
     for (int k = 0; k < 4; ++k) {
-        EXPECT_EQ(bits(p.pyramid.facets[k].normal.x), bits(want.facets[k].normal.x));
-        EXPECT_EQ(bits(p.pyramid.facets[k].normal.y), bits(want.facets[k].normal.y));
-        EXPECT_EQ(bits(p.pyramid.facets[k].normal.z), bits(want.facets[k].normal.z));
+        EXPECT_EQ(bits(p.pyramid.normal.at(k).x), bits(built.facets[k].normal.x));
+        EXPECT_EQ(bits(p.pyramid.normal.at(k).y), bits(built.facets[k].normal.y));
+        EXPECT_EQ(bits(p.pyramid.normal.at(k).z), bits(built.facets[k].normal.z));
     }
-    EXPECT_EQ(p.pyramid.orient_sign, want.orient_sign);
     EXPECT_EQ(p.start.z, 3.0);
     EXPECT_EQ(p.direction.y, 0.2);
     const optics::Vector3 retry = surface::jittered_start({1, 2, 3}, jitter::draw_jitter(predict));
@@ -39,7 +39,7 @@ TEST(PrepareCall, ReadsTheTwelveAnglesAndTheRayOnly) {
     EXPECT_EQ(bits(p.retry_start.y), bits(retry.y));
     EXPECT_EQ(bits(p.retry_start.z), bits(retry.z));
     for (int i = 0; i < 8; ++i) {
-        ASSERT_EQ(g.next(), predict.next()) << "the generator moved by exactly one draw_jitter";
+        ASSERT_EQ(thread.generator.next(), predict.next()) << "the generator moved by exactly one draw_jitter";
     }
 }
 
@@ -53,13 +53,13 @@ TEST(JitteredStart, MovesXAndYByMultiplesOfTheStep) {
 TEST(HandleRequest, RetryUsesTheInjectedGenerator) {
     // Each jitter of a generator's first calls puts the near-miss ray's retry somewhere else.
     const NearMiss m = near_miss(1e-6);
-    jitter::Generator g;
-    jitter::Generator predict = g;
+    surface::ThreadState thread;
+    jitter::Generator predict = thread.generator;
     for (int call = 0; call < 40; ++call) {
         HostBuffers host = host_with_ray(m.start, m.direction, m.angles);
         host.set_fail_code(-4);
         host.set_request(call % 2 == 0 ? Trace : Sag);
-        const std::int32_t result = surface::handle_request(host.ray_record(), host.surface_record(), g);
+        const std::int32_t result = surface::handle_request(host.ray_record(), host.surface_record(), thread);
         const optics::Vector3 retry = surface::jittered_start(m.start, jitter::draw_jitter(predict));
         const optics::PyramidHit h = plain::intersect_pyramid(retry, m.direction, m.pyramid);
         if (call % 2 == 1) {

@@ -1,19 +1,23 @@
 // The seed corpus and the fuzzer's finds, replayed through the entry point on records of a
-// minimal host's size, with the write-discipline check the fuzzer applies.
+// minimal host's size, each sequence on a thread of its own, with the checks the fuzzer
+// applies: the write discipline and the plain reference's answers.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "hostcheck/call_sequence.h"
 #include "hostcheck/host_call.h"
 #include "hostcheck/record_bytes.h"
 #include "hostcheck/seed_cases.h"
@@ -43,11 +47,20 @@ std::string joined(const std::vector<std::string>& lines) {
     return text;
 }
 
+void flip(std::vector<unsigned char>& record, std::size_t offset) { record[offset] ^= 0x01; }
+
+}  // namespace
+
+// A seed by its name in a failing test's message.
+void PrintTo(const NamedCase& c, std::ostream* os) { *os << c.name; }
+
+namespace {
+
 class SeedCase : public ::testing::TestWithParam<NamedCase> {};
 
-TEST_P(SeedCase, KeepsTheWriteDiscipline) {
-    const auto findings = check_case(GetParam().surface_case);
-    EXPECT_THAT(findings, IsEmpty()) << joined(findings);
+TEST_P(SeedCase, KeepsTheWriteDisciplineAndGivesThePlainAnswers) {
+    const SequenceFindings findings = check_sequence(GetParam().sequence());
+    EXPECT_THAT(findings.lines, IsEmpty()) << "call " << findings.call << ":\n" << joined(findings.lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, SeedCase, ::testing::ValuesIn(seed_cases()),
@@ -56,6 +69,26 @@ INSTANTIATE_TEST_SUITE_P(Corpus, SeedCase, ::testing::ValuesIn(seed_cases()),
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+// The sequences return to pyramids that a thread keeps, so most of their rays must hit: a
+// miss reads no pyramid's facets beyond the plane test.
+TEST(SeedCorpus, SequencesTraceRaysThatHit) {
+    for (const auto& s : seed_cases()) {
+        if (s.steps.empty() || s.name == "sequence-longest") {
+            continue;
+        }
+        const SequenceFindings findings = check_sequence(s.sequence());
+        int traces = 0;
+        int hits = 0;
+        for (std::size_t i = 0; i < findings.results.size(); ++i) {
+            if (findings.requests[i] == Trace || findings.requests[i] == TraceFlat) {
+                ++traces;
+                hits += findings.results[i] == 0;
+            }
+        }
+        EXPECT_GT(2 * hits, traces) << s.name << ": " << hits << " of " << traces << " traces hit";
+    }
+}
 
 TEST(SeedCorpus, CommittedFilesAreTheEncodedSeeds) {
     const std::filesystem::path directory = TOLIX_SEED_CORPUS_DIR;
@@ -68,17 +101,24 @@ TEST(SeedCorpus, CommittedFilesAreTheEncodedSeeds) {
         named.insert(s.name);
         std::ifstream in(directory / s.name, std::ios::binary);
         const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        EXPECT_EQ(bytes, encode_case(s.surface_case)) << s.name << ": rewrite the corpus with tolix_make_corpus";
-        EXPECT_EQ(bytes.size(), case_bytes) << s.name;
+        EXPECT_EQ(bytes, encode_sequence(s.sequence())) << s.name << ": rewrite the corpus with tolix_make_corpus";
+        EXPECT_EQ(bytes.size(), case_bytes + step_bytes * s.steps.size()) << s.name;
     }
     EXPECT_EQ(committed, named);
+    // The fuzz stage takes the longest seed's length as the longest input worth making.
+    EXPECT_EQ(encode_sequence(seed("sequence-longest").sequence()).size(), max_sequence_bytes);
 }
 
 TEST(SeedCorpus, EncodingRoundTrips) {
     for (const auto& s : seed_cases()) {
-        const auto bytes = encode_case(s.surface_case);
-        EXPECT_EQ(encode_case(decode_case(bytes.data(), bytes.size())), bytes) << s.name;
+        const auto bytes = encode_sequence(s.sequence());
+        EXPECT_EQ(encode_sequence(decode_sequence(bytes.data(), bytes.size())), bytes) << s.name;
     }
+    // A partial step is no step; steps past the longest sequence are ignored.
+    std::vector<unsigned char> bytes = encode_sequence(seed("sequence-longest").sequence());
+    bytes.resize(bytes.size() + step_bytes + 3, 0x11);
+    EXPECT_EQ(decode_sequence(bytes.data(), bytes.size()).steps.size(), max_steps);
+    EXPECT_EQ(decode_sequence(bytes.data(), case_bytes + step_bytes - 1).steps.size(), 0u);
 }
 
 // The retry seeds' ray misses the pyramid; only the jitter decides whether the retry hits.
@@ -94,6 +134,25 @@ TEST(Retry, HitsOrMissesWithTheJitterTheWarmUpCallsLeave) {
     EXPECT_EQ(results, (std::set<std::int32_t>{0, c.fail_code}));
 }
 
+// An answer unlike the plain reference's is caught; two NaNs count as the same answer.
+TEST(PlainAgreement, ReportsAnAnswerUnlikeThePlainOne) {
+    for (const char* name : {"trace-worked-example", "sag-worked-example", "traceflat-total-internal-reflection"}) {
+        CallOutcome outcome = call_module(seed(name).surface_case);
+        ASSERT_THAT(check_outcome(outcome), IsEmpty()) << name;
+        CallOutcome wrong_bit = outcome;
+        flip(wrong_bit.after.ray, name[0] == 's' ? 80 : 48);
+        EXPECT_THAT(joined(check_outcome(wrong_bit)), HasSubstr("the plain reference's")) << name;
+        CallOutcome wrong_result = outcome;
+        wrong_result.result = outcome.result == 0 ? 1 : 0;
+        EXPECT_THAT(joined(check_outcome(wrong_result)), HasSubstr("the plain reference's")) << name;
+    }
+    CallOutcome nan_sag = call_module(seed("sag-nan-ray").surface_case);
+    ASSERT_TRUE(std::isnan(record_bytes::get_field<double>(nan_sag.after.ray, 80)));
+    record_bytes::put_field<double>(nan_sag.after.ray, 80, -std::numeric_limits<double>::quiet_NaN());
+    record_bytes::put_field<double>(nan_sag.after.ray, 88, -std::numeric_limits<double>::quiet_NaN());
+    EXPECT_THAT(check_outcome(nan_sag), IsEmpty());
+}
+
 // A call that breaks the discipline is caught: the real answer, then one fault put into it.
 struct Fault {
     const char* name;
@@ -102,8 +161,6 @@ struct Fault {
     std::function<void(CallOutcome&)> inject;
     const char* reported;
 };
-
-void flip(std::vector<unsigned char>& record, std::size_t offset) { record[offset] ^= 0x01; }
 
 class WriteDiscipline : public ::testing::TestWithParam<Fault> {};
 

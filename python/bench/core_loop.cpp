@@ -13,7 +13,7 @@
 extern "C" __attribute__((visibility("default"))) void tolix_core_loop(
     const double* angles, double index_before, double index_after, const double* start, const double* direction,
     std::size_t n, double* hit, double* normal, double* path_length, double* new_direction, std::int32_t* result) {
-    tolix::SurfaceData surface{};
+    TolixSurfaceData surface{};
     for (std::size_t a = 0; a < 12; ++a) {
         (a < 4 ? surface.param[a] : surface.extra[a - 3]) = angles[a];
     }
@@ -22,7 +22,8 @@ extern "C" __attribute__((visibility("default"))) void tolix_core_loop(
     surface.fail_code = 1;
     surface.request = 5;  // Trace
     tolix::jitter::Generator generator;
-    tolix::RayData ray{};
+    tolix::surface::PyramidCache pyramids;  // the beam's one pyramid, as a host thread keeps it
+    TolixRayData ray{};
     const tolix::platform::FpStateGuard fp_state;
     for (std::size_t i = 0; i < n; ++i) {
         ray.pos_x = start[3 * i];
@@ -31,7 +32,7 @@ extern "C" __attribute__((visibility("default"))) void tolix_core_loop(
         ray.dir_x = direction[3 * i];
         ray.dir_y = direction[3 * i + 1];
         ray.dir_z = direction[3 * i + 2];
-        result[i] = tolix::surface::handle_request(&ray, &surface, generator);
+        result[i] = tolix::surface::handle_request(&ray, &surface, generator, pyramids);
         hit[3 * i] = ray.pos_x;
         hit[3 * i + 1] = ray.pos_y;
         hit[3 * i + 2] = ray.pos_z;

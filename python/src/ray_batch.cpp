@@ -129,11 +129,13 @@ void SurfaceRecord::trace(Rows3 start, Rows3 direction, std::size_t n, bool flat
     surface.request = flat ? request_code::trace_flat : request_code::trace;
     constexpr double missed = std::numeric_limits<double>::quiet_NaN();
     RayData ray{};
+    // The batch's one pyramid, prepared at its first ray and kept for the rest.
+    surface::PyramidCache pyramids;
     const platform::FpStateGuard fp_state;
     for (std::size_t i = 0; i < n; ++i) {
         const optics::Vector3 d = direction.row(i);
         put_ray(ray, start.row(i), d);
-        const std::int32_t code = surface::handle_request(&ray, &surface, generator);
+        const std::int32_t code = surface::handle_request(&ray, &surface, generator, pyramids);
         const RayStatus status = code == 0 ? RayStatus::hit
                                  : code == telling_fail_code ? RayStatus::missed
                                                              : RayStatus::totally_reflected;
@@ -164,10 +166,11 @@ void SurfaceRecord::sag(Rows3 start, Rows3 direction, std::size_t n, jitter::Gen
     SurfaceData surface = record_;
     surface.request = request_code::sag;
     RayData ray{};
+    surface::PyramidCache pyramids;
     const platform::FpStateGuard fp_state;
     for (std::size_t i = 0; i < n; ++i) {
         put_ray(ray, start.row(i), direction.row(i));
-        surface::handle_request(&ray, &surface, generator);
+        surface::handle_request(&ray, &surface, generator, pyramids);
         sag[i] = ray.sag_primary;
     }
 }
@@ -175,6 +178,7 @@ void SurfaceRecord::sag(Rows3 start, Rows3 direction, std::size_t n, jitter::Gen
 ModuleAnswers ask_module() {
     // A generator of its own: asking the module about itself moves no thread's jitter.
     jitter::Generator generator;
+    surface::PyramidCache pyramids;
     ModuleAnswers answers;
     SurfaceData surface{};
     TextRay r;
@@ -182,7 +186,7 @@ ModuleAnswers ask_module() {
         surface.request = request;
         surface.item_index = item_index;
         const platform::FpStateGuard fp_state;
-        surface::handle_request(r.record(), &surface, generator);
+        surface::handle_request(r.record(), &surface, generator, pyramids);
     };
     ask(request_code::describe, 0);
     answers.description = r.text();
@@ -213,9 +217,10 @@ void advance(jitter::Generator& generator, std::uint64_t calls) noexcept {
     SurfaceData surface{};
     surface.request = request_code::nothing;
     RayData ray{};
+    surface::PyramidCache pyramids;
     const platform::FpStateGuard fp_state;
     for (std::uint64_t i = 0; i < calls; ++i) {
-        surface::handle_request(&ray, &surface, generator);
+        surface::handle_request(&ray, &surface, generator, pyramids);
     }
 }
 

@@ -21,8 +21,8 @@ cmake --build --preset fuzz
 run=build/fuzz/run
 rm -rf "$run"
 mkdir -p "$run/corpus" "$run/artifacts"
-# Every seed is one whole case, so its length is the longest input that means anything.
-max_len=$(wc -c <fuzz/corpus/trace-worked-example)
+# The longest seed is a whole sequence of the most steps: the longest input that means anything.
+max_len=$(wc -c <fuzz/corpus/sequence-longest)
 if ! build/fuzz/fuzz/tolix_surface_fuzzer -seed=1 -max_total_time="${TOLIX_FUZZ_SECONDS:-30}" \
     -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$run/artifacts/" "$run/corpus" fuzz/corpus >"$run/log" 2>&1; then

@@ -1,4 +1,4 @@
-#include "export/windows_thread_generator.h"
+#include "export/windows_thread_state.h"
 
 #include <windows.h>
 
@@ -15,7 +15,10 @@ namespace {
 
 // The template, never used itself: every thread works on its own copy. ".tls$" sorts after
 // the runtime's start marker and before its end marker, inside the range the directory names.
-__attribute__((section(".tls$"))) constinit jitter::Generator generator_template{};
+// A thread's block is only as aligned as the loader's heap makes it (8 bytes on 32-bit
+// Windows), so the state asks for no more than a double's alignment.
+__attribute__((section(".tls$"))) constinit surface::ThreadState state_template{};
+static_assert(alignof(surface::ThreadState) <= 8);
 
 // TEB.ThreadLocalStoragePointer: the thread's table of TLS blocks, one per image.
 void** thread_tls_blocks() noexcept {
@@ -32,11 +35,11 @@ void** thread_tls_blocks() noexcept {
 
 }  // namespace
 
-jitter::Generator& windows_thread_generator() noexcept {
+surface::ThreadState& windows_thread_state() noexcept {
     const std::uintptr_t offset =
-        reinterpret_cast<std::uintptr_t>(&generator_template) - _tls_used.StartAddressOfRawData;
+        reinterpret_cast<std::uintptr_t>(&state_template) - _tls_used.StartAddressOfRawData;
     auto* block = static_cast<unsigned char*>(thread_tls_blocks()[_tls_index]);
-    return *reinterpret_cast<jitter::Generator*>(block + offset);
+    return *reinterpret_cast<surface::ThreadState*>(block + offset);
 }
 
 }  // namespace tolix::platform
