@@ -57,11 +57,18 @@ struct OutputFile {
 
 int run(int argc, char** argv) {
     HostSession host;
-    const ParsedCommandLine command_line = parse_command_line(argc, argv, surface_defaults(host));
-    if (!command_line.options) {
-        return command_line.exit_code;
+    // The module's Defaults answer first, as a host asks it: the angles' defaults.
+    const PreviewOptions defaults = default_options(surface_defaults(host));
+    const ParsedCommandLine command_line = parse_command_line(argc, argv, {describe_view(beam_view(), defaults)});
+    if (command_line.stop) {
+        return *command_line.stop;
     }
-    const PreviewOptions& options = *command_line.options;
+    PreviewOptions given = defaults;
+    if (const auto problem = apply_given(beam_view(), given, command_line.given)) {
+        report_problem(*problem);
+        return usage_error;
+    }
+    const PreviewOptions options = settled(given);
 
     // Open the outputs first: a bad path stops the program before any work.
     OutputFile picture(options.output);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "tools/preview/shortest_number.h"
+#include "tools/preview/number_text.h"
 
 namespace tolix::preview {
 
@@ -15,7 +15,7 @@ class Line {
 public:
     void field(double v) {
         separator();
-        cursor_ = shortest_number(cursor_, end_, v);
+        cursor_ = number_text::shortest(cursor_, end_, v);
     }
     void field(std::int64_t v) {
         separator();

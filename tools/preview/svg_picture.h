@@ -6,17 +6,23 @@
 //
 // Every panel has a title, axes in length units and a legend; the picture's title carries
 // the angles and indices used. Spots too small to see get a zoomed inset each. Nothing
-// outside the file is referenced.
+// outside the file is referenced. Each panel is laid out first (facet_map_panel.h,
+// sag_map_panel.h, spot_diagram_panel.h) and then drawn from its layout.
 #pragma once
 
 #include <string>
 
+#include "tools/preview/facet_map_panel.h"
+#include "tools/preview/picture_style.h"
 #include "tools/preview/preview_run.h"
 
 namespace tolix::preview {
 
 // The facet map's plot carries data-plot="left top size" (pixels) and data-world="x_min
 // y_min span" (length units, y upwards), so a reader can find the ray under a point.
-std::string svg_picture(const PreviewRun& run);
+std::string svg_picture(const PreviewRun& run, const PictureSize& size = {});
+
+// The facet map's layout as svg_picture draws it: for finding the ray under a point.
+FacetMapLayout picture_facet_map(const PreviewRun& run, const PictureSize& size = {});
 
 }  // namespace tolix::preview

@@ -1,45 +1,122 @@
-// The page: its fields, the URL query kept in step with them, and the module's runs: a
-// beam of up to 201 rays across right here (some 15 ms), a larger one in a worker with a
-// progress bar. Every number shown comes from the module and the preview's C++ code; this
-// script only moves text between them and the page.
+// The page: its fields, built from the module's option table; the URL query kept in step
+// with them; and the module's runs (runner.js): a beam of up to the table's inline limit
+// right here, a larger one in the worker with a progress bar. Every number shown comes from
+// the module and the preview's C++ code; this script only moves values between them and
+// the page.
 "use strict";
 (function () {
-  const angleFields = [];
-  for (const [kind, entry] of [["b", "param[%d]"], ["db", "extra[%d]"], ["dt", "extra[%d]"]]) {
-    for (let k = 1; k <= 4; k++) {
-      const index = kind === "b" ? k - 1 : kind === "db" ? k : k + 4;
-      angleFields.push({name: "angle-" + kind + k, entry: entry.replace("%d", index)});
-    }
-  }
-  const numberFields = ["index-before", "index-after", "beam-width", "rays", "tilt-x", "tilt-y", "screen"];
-  const allFields = angleFields.map(f => f.name).concat(numberFields, ["beam", "mirror"]);
-  const largeBeam = 201;  // rays across above which a run may be stopped for a newer one
-
   const $ = id => document.getElementById(id);
-  let defaults = null;  // every field's default, from the module
+
+  // What the page's tests watch, in one place: counters they can wait for, the last file
+  // offered for download and the last view's times.
+  const hooks = window.tolixHooks = {
+    views: 0,         // views shown
+    frames: 0,        // views laid out and painted
+    refusals: 0,      // values the module refused
+    downloads: 0,
+    lastDownload: null,  // {name, blob}
+    timings: null,       // {updateMs, workerMs, frameMs} of the last view
+    waiting: [],
+    // Resolves once the counter `what` has reached `count`.
+    wait(what, count) {
+      return new Promise(resolve => { hooks.waiting.push({what, count, resolve}); hooks.notify(); });
+    },
+    count(what) {
+      hooks[what] += 1;
+      hooks.notify();
+    },
+    notify() {
+      hooks.waiting = hooks.waiting.filter(w => {
+        if (hooks[w.what] < w.count) return true;
+        w.resolve(hooks[w.what]);
+        return false;
+      });
+    },
+  };
+
+  let table = null;     // the module's option table and limits
+  let view = null;      // the view shown: its description from the table
+  let runner = null;    // the module's instances here
+  let checker = null;   // an instance that reads values without running
   let worker = null;
   let nextId = 1;
-  let running = null;   // {id, fields, large, started}
-  let pending = null;   // the newest fields waiting for the worker
-  let shown = null;     // the run on display: {reply, fields, here}
-  const waiting = new Map();  // id -> resolve, for requests that are not runs
+  let running = null;   // {id, values, large, started}
+  let pending = null;   // the newest values waiting for the run before them
+  let shown = null;     // the run on display: {reply, values, instance (here) or null (worker)}
+  const waiting = new Map();  // id -> resolve, for the worker's answers that are not runs
 
-  // ---- the fields ----
-  function buildAngleRows() {
-    const box = document.querySelector("#surface .angles");
-    for (const f of angleFields) {
-      const row = document.createElement("div");
-      row.className = "row";
-      row.innerHTML = `<label for="${f.name}" title="${f.entry}">${f.name}</label>` +
-        `<input type="range" id="${f.name}-slider" min="-60" max="60" step="0.1" aria-label="${f.name} slider">` +
-        `<input type="text" inputmode="decimal" id="${f.name}" name="${f.name}">` +
-        `<span class="why" id="${f.name}-why"></span>`;
-      box.appendChild(row);
-      const slider = row.querySelector("input[type=range]");
-      const field = row.querySelector("input[type=text]");
-      slider.addEventListener("input", () => { field.value = slider.value; changed(); });
-      field.addEventListener("input", () => { syncSlider(f.name); changed(); });
+  // ---- the fields, from the option table ----
+  function pageOptions() {
+    return view.options.filter(o => o.in_page);
+  }
+
+  function defaultOf(name) {
+    return view.options.find(o => o.name === name).default;
+  }
+
+  function buildFields() {
+    const box = $("fields");
+    for (const group of view.groups) {
+      const options = pageOptions().filter(o => o.group === group.name);
+      if (options.length === 0) continue;
+      const fieldset = document.createElement("fieldset");
+      fieldset.id = "group-" + group.name;
+      const legend = document.createElement("legend");
+      legend.textContent = group.title;
+      fieldset.appendChild(legend);
+      for (const o of options) fieldset.appendChild(fieldRow(o));
+      box.appendChild(fieldset);
     }
+  }
+
+  function fieldRow(o) {
+    const row = document.createElement("div");
+    row.className = "row";
+    const label = document.createElement("label");
+    label.htmlFor = o.name;
+    label.textContent = o.name;
+    if (o.host_entry) label.title = o.host_entry;
+    row.appendChild(label);
+    let control;
+    if (o.kind === "choice") {
+      control = document.createElement("select");
+      for (const choice of o.choices) control.add(new Option(choice, choice));
+      control.addEventListener("change", changed);
+    } else if (o.kind === "flag") {
+      control = document.createElement("input");
+      control.type = "checkbox";
+      control.addEventListener("change", changed);
+    } else {
+      if (o.host_entry) {
+        const slider = document.createElement("input");
+        slider.type = "range";
+        slider.id = o.name + "-slider";
+        slider.min = "-60";
+        slider.max = "60";
+        slider.step = "0.1";
+        slider.setAttribute("aria-label", o.name + " slider");
+        slider.addEventListener("input", () => { $(o.name).value = slider.value; changed(); });
+        row.appendChild(slider);
+      }
+      control = document.createElement("input");
+      control.type = "text";
+      control.inputMode = o.kind === "whole" ? "numeric" : "decimal";
+      control.addEventListener("input", () => { syncSlider(o.name); changed(); });
+    }
+    control.id = o.name;
+    control.name = o.name;
+    row.appendChild(control);
+    if (o.kind === "flag") {
+      const hint = document.createElement("span");
+      hint.className = "hint";
+      hint.textContent = o.summary;
+      row.appendChild(hint);
+    }
+    const why = document.createElement("span");
+    why.className = "why";
+    why.id = o.name + "-why";
+    row.appendChild(why);
+    return row;
   }
 
   function syncSlider(name) {
@@ -48,20 +125,27 @@
     if (slider && $(name).value.trim() !== "" && Number.isFinite(v)) slider.value = String(v);
   }
 
-  function setField(name, value) {
+  function setField(name, text) {
     const el = $(name);
-    if (el.type === "checkbox") el.checked = value === true || value === "1" || value === "true" || value === "" || value === "on";
-    else el.value = String(value);
+    if (el.type === "checkbox") el.checked = text === "on";
+    else el.value = text;
     syncSlider(name);
   }
 
   function fieldText(name) {
     const el = $(name);
-    return el.type === "checkbox" ? (el.checked ? "1" : "0") : el.value.trim();
+    return el.type === "checkbox" ? (el.checked ? "on" : "off") : el.value;
   }
 
-  function currentFields() {
-    return allFields.map(name => name + "=" + fieldText(name)).join("\n");
+  // The view's values as the module reads them: a mirror takes its index after from the
+  // index before, so the field, shown but disabled, is not given.
+  function currentValues() {
+    const values = {};
+    for (const o of pageOptions()) {
+      if (o.name === "index-after" && $("mirror").checked) continue;
+      values[o.name] = fieldText(o.name);
+    }
+    return values;
   }
 
   function mirrorState() {
@@ -71,13 +155,11 @@
   // The URL holds every field that differs from its default, so a link reproduces a view.
   function updateQuery() {
     const query = new URLSearchParams();
-    for (const name of allFields) {
-      const value = fieldText(name);
-      const fallback = defaults[name];
+    for (const [name, text] of Object.entries(currentValues())) {
       if (name === "mirror") {
-        if ($("mirror").checked) query.set("mirror", "1");
-      } else if (String(fallback) !== value && !(Number(value) === fallback && value !== "")) {
-        query.set(name, value);
+        if (text === "on") query.set("mirror", "1");
+      } else if (text.trim() !== defaultOf(name)) {
+        query.set(name, text.trim());
       }
     }
     const text = query.toString();
@@ -89,50 +171,25 @@
   }
 
   function readQuery() {
-    const query = new URLSearchParams(location.search);
-    for (const [name, value] of query) {
-      if (allFields.includes(name)) setField(name, value);
+    for (const [name, text] of new URLSearchParams(location.search)) {
+      if ($(name) && pageOptions().some(o => o.name === name)) {
+        setField(name, $(name).type === "checkbox" ? (["", "1", "on", "true"].includes(text) ? "on" : "off") : text);
+      }
     }
   }
 
   function markProblem(problem) {
-    for (const name of allFields) {
-      $(name).classList.remove("invalid");
-      $(name).removeAttribute("aria-invalid");
-      const why = $(name + "-why");
-      if (why) why.textContent = "";
+    for (const o of pageOptions()) {
+      $(o.name).classList.remove("invalid");
+      $(o.name).removeAttribute("aria-invalid");
+      $(o.name + "-why").textContent = "";
     }
     if (!problem) return;
-    const name = allFields.includes(problem.field) ? problem.field : "rays";
+    const name = $(problem.option) ? problem.option : "rays";
     $(name).classList.add("invalid");
     $(name).setAttribute("aria-invalid", "true");
-    const why = $(name + "-why");
-    if (why) why.textContent = problem.message;
-    $("status").textContent = problem.field + ": " + problem.message + " (the view shows the last good values)";
-  }
-
-  // ---- the module here, for beams of up to largeBeam rays across ----
-  // A fresh instance for every run, as in the worker; the next one is made while idle.
-  const here = {compiled: null, spare: null, last: null};
-
-  function freshHere() {
-    return createTolixModule({
-      instantiateWasm(imports, done) {
-        WebAssembly.instantiate(here.compiled, imports).then(instance => done(instance, here.compiled));
-        return {};
-      },
-    });
-  }
-
-  async function runHere(fields) {
-    const module = await (here.spare || freshHere());
-    here.spare = null;
-    const t0 = performance.now();
-    const reply = module.ccall("tolix_web_run", "string", ["string", "number"], [fields, 0]);
-    const ms = performance.now() - t0;
-    if (!reply.startsWith('{"error"')) here.last = module;
-    setTimeout(() => { if (!here.spare) here.spare = freshHere(); }, 0);
-    return {reply, ms};
+    $(name + "-why").textContent = problem.reason;
+    $("status").textContent = problem.option + ": " + problem.reason + " (the view shows the last good values)";
   }
 
   // ---- the worker ----
@@ -141,12 +198,13 @@
   }
 
   function startWorker() {
-    const source = $("tolix-module-glue").textContent + "\n" + $("tolix-worker-source").textContent;
+    const source = [$("tolix-module-glue").textContent, $("tolix-runner-source").textContent,
+      $("tolix-worker-source").textContent].join("\n");
     worker = new Worker(URL.createObjectURL(new Blob([source], {type: "text/javascript"})));
     worker.onmessage = received;
     worker.onerror = e => { $("status").textContent = "the module's worker failed: " + e.message; };
     const bytes = wasmBytes();
-    worker.postMessage({kind: "init", wasm: bytes.buffer}, [bytes.buffer]);
+    worker.postMessage({kind: "init", wasm: bytes.buffer, limits: table.limits}, [bytes.buffer]);
   }
 
   function ask(message) {
@@ -157,53 +215,56 @@
     });
   }
 
-  function raysOf(fields) {
-    const m = /(^|\n)rays=(\d+)/.exec(fields);
-    return m ? Number(m[2]) : 0;
-  }
-
-  function run(fields, started) {
+  // ---- runs ----
+  function run(values, started) {
     const id = nextId++;
-    running = {id, fields, large: raysOf(fields) > largeBeam, started};
-    if (!running.large) {
-      runHere(fields).then(({reply, ms}) => finished(id, reply, ms, true));
+    const checked = TolixRunner.withValues(checker, view.name, values, "tolix_web_check");
+    if (checked.error) {
+      finished(id, checked, 0, null, {id, values, started});
       return;
     }
-    const n = raysOf(fields);
+    const n = checked.ok.rays_across;
+    running = {id, values, large: n > table.limits.inline_rays_across, started};
+    if (!running.large) {
+      runner.run(view.name, values).then(({reply, ms, instance}) => finished(id, reply, ms, instance));
+      return;
+    }
     $("progress").value = 0;
     $("progress").hidden = false;
     $("status").textContent = `tracing ${n} × ${n} rays in the worker; the view below is the last one until then`;
-    worker.postMessage({kind: "run", id, fields});
+    worker.postMessage({kind: "run", id, view: view.name, values});
   }
 
-  function finished(id, reply, ms, inPage) {
-    if (!running || id !== running.id) return;
-    const done = running;
-    running = null;
-    $("progress").hidden = true;
-    show(JSON.parse(reply), done, ms, inPage);
-    if (pending) {
+  function finished(id, reply, ms, instance, refused = null) {
+    const done = refused || running;
+    if (!refused) {
+      if (!running || id !== running.id) return;
+      running = null;
+      $("progress").hidden = true;
+    }
+    show(reply, done, ms, instance);
+    if (pending && !running) {
       const next = pending;
       pending = null;
-      run(next.fields, next.started);
+      run(next.values, next.started);
     }
   }
 
   function changed() {
     mirrorState();
     updateQuery();
-    request(currentFields(), performance.now());
+    request(currentValues(), performance.now());
   }
 
-  function request(fields, started) {
+  function request(values, started) {
     if (!running) {
-      run(fields, started);
+      run(values, started);
       return;
     }
-    pending = {fields, started};
+    pending = {values, started};
     if (running.large) {
-      // A large beam takes long: stop it and start afresh with the newest fields. The
-      // view of the last finished run stays until the new one is ready.
+      // A large beam takes long: stop it and start afresh with the newest values. The view
+      // of the last finished run stays until the new one is ready.
       worker.terminate();
       for (const resolve of waiting.values()) resolve(null);
       waiting.clear();
@@ -211,7 +272,7 @@
       startWorker();
       const next = pending;
       pending = null;
-      run(next.fields, next.started);
+      run(next.values, next.started);
     }
   }
 
@@ -219,15 +280,13 @@
     const m = event.data;
     if (m.kind === "progress") {
       if (running && m.id === running.id && running.large) $("progress").value = m.total > 0 ? m.done / m.total : 0;
-      return;
-    }
-    if (m.kind === "reply") {
+    } else if (m.kind === "reply") {
       const resolve = waiting.get(m.id);
       waiting.delete(m.id);
       if (resolve) resolve(m.reply);
-      return;
+    } else if (m.kind === "result") {
+      finished(m.id, m.reply, m.ms, null);
     }
-    if (m.kind === "result") finished(m.id, m.reply, m.ms, false);
   }
 
   // ---- the view ----
@@ -237,87 +296,72 @@
     return el;
   }
 
-  function show(reply, done, workerMs, inPage) {
+  function show(reply, done, moduleMs, instance) {
     if (reply.error) {
       markProblem(reply.error);
-      $("status").dataset.refused = String(Number($("status").dataset.refused || 0) + 1);
-      document.dispatchEvent(new CustomEvent("tolix-refused", {detail: reply.error}));
+      hooks.count("refusals");
       return;
     }
     markProblem(null);
-    shown = {reply, fields: done.fields, here: inPage};
-    $("picture").innerHTML = reply.svg;
+    const r = reply.ok;
+    shown = {reply: r, values: done.values, instance};
+    $("picture").innerHTML = r.svg;
     const head = $("facet-table").tHead;
     head.replaceChildren();
     const headRow = head.insertRow();
-    for (const title of reply.table.header) headRow.appendChild(cell("th", title));
+    for (const title of r.table.header) headRow.appendChild(cell("th", title));
     const body = $("facet-table").tBodies[0];
     body.replaceChildren();
-    for (const row of reply.table.rows) {
+    for (const row of r.table.rows) {
       const tr = body.insertRow();
       for (const value of row) tr.appendChild(cell("td", value));
     }
-    $("counters").replaceChildren(...reply.table.counters.map(([label, count]) => {
+    $("counters").replaceChildren(...r.table.counters.map(([label, count]) => {
       const li = cell("li", label + ": ");
       const b = cell("b", count);
       b.dataset.counter = label;
       li.appendChild(b);
       return li;
     }));
-    $("notes").replaceChildren(...reply.notes.map(note => cell("li", "note: " + note)));
-    $("entries").value = reply.entries.join("\n");
-    $("description").textContent = reply.description;
-    if ($("mirror").checked) $("index-after").value = String(reply.index_after);
+    $("notes").replaceChildren(...r.notes.map(note => cell("li", "note: " + note)));
+    $("entries").value = r.entries.join("\n");
+    $("description").textContent = r.description;
+    if ($("mirror").checked) $("index-after").value = String(r.index_after);
     const ms = performance.now() - done.started;
-    $("status").textContent = `${reply.rays} rays traced; updated in ${ms.toFixed(1)} ms ` +
-      `(module and picture ${workerMs.toFixed(1)} ms${inPage ? "" : ", in the worker"})`;
-    $("status").dataset.updateMs = ms.toFixed(3);
-    $("status").dataset.workerMs = workerMs.toFixed(3);
-    $("status").dataset.runs = String(Number($("status").dataset.runs || 0) + 1);
+    $("status").textContent = `${r.rays} rays traced; updated in ${ms.toFixed(1)} ms ` +
+      `(module and picture ${moduleMs.toFixed(1)} ms${instance ? "" : ", in the worker"})`;
     $("ray-info").textContent = "Point at a ray in the facet map to see its start, facet, hit, normal, path length and direction.";
     attachPointer();
+    hooks.count("views");
     // The time until the frame after the one that shows the new view has begun, so that
     // the new view has been laid out and painted: what a designer waits.
     requestAnimationFrame(() => requestAnimationFrame(() => {
-      const frameMs = performance.now() - done.started;
-      $("status").dataset.frameMs = frameMs.toFixed(3);
-      document.dispatchEvent(new CustomEvent("tolix-view", {detail: {updateMs: ms, workerMs, frameMs}}));
+      hooks.timings = {updateMs: ms, workerMs: moduleMs, frameMs: performance.now() - done.started};
+      hooks.count("frames");
     }));
   }
-
-  function fieldValue(fields, name) {
-    const m = new RegExp("(^|\\n)" + name + "=([^\\n]*)").exec(fields);
-    return m ? m[2] : "";
-  }
-
   function vec(v) {
     return v ? "(" + v.map(x => x === null ? "NaN" : String(x)).join(", ") + ")" : "—";
   }
 
+  // The ray under a point of the picture, as the module of the run on display answers.
+  async function rayAt(x, y) {
+    const reply = shown.instance ? TolixRunner.call(shown.instance, "tolix_web_ray_at", ["number", "number"], [x, y])
+                                 : await ask({kind: "ray", x, y});
+    return reply && reply.ok;
+  }
+
   function attachPointer() {
     const svg = $("picture").querySelector("svg");
-    const map = svg && svg.querySelector("#facet-map");
-    if (!map) return;
-    const [left, top, size] = map.dataset.plot.split(" ").map(Number);
-    const [xMin, yMin, span] = map.dataset.world.split(" ").map(Number);
-    const n = shown.reply.rays_across;
-    const width = Number(fieldValue(shown.fields, "beam-width"));
+    if (!svg) return;
+    const current = shown;
     let marker = null;
-    let lastCell = "";
+    let lastRay = "";
     svg.addEventListener("mousemove", async event => {
       const point = new DOMPoint(event.clientX, event.clientY).matrixTransform(svg.getScreenCTM().inverse());
-      if (point.x < left || point.x > left + size || point.y < top || point.y > top + size) return;
-      const x = xMin + (point.x - left) / size * span;
-      const y = yMin + (top + size - point.y) / size * span;
-      const column = n < 2 ? 0 : Math.round((x / width + 0.5) * (n - 1));
-      const row = n < 2 ? 0 : Math.round((y / width + 0.5) * (n - 1));
-      if (row < 0 || column < 0 || row >= n || column >= n || lastCell === row + "," + column) return;
-      lastCell = row + "," + column;
-      const answer = shown.here ? (here.last ? here.last.ccall("tolix_web_ray", "string", ["number", "number"], [row, column]) : null)
-                                : await ask({kind: "ray", row, column});
-      if (!answer || shown === null) return;
-      const ray = JSON.parse(answer);
-      if (!ray) return;
+      const ray = await rayAt(point.x, point.y);
+      if (!ray || shown !== current || lastRay === ray.row + "," + ray.column) return;
+      lastRay = ray.row + "," + ray.column;
       if (!marker) {
         marker = document.createElementNS("http://www.w3.org/2000/svg", "circle");
         marker.setAttribute("r", "5");
@@ -327,15 +371,15 @@
         marker.setAttribute("pointer-events", "none");
         svg.appendChild(marker);
       }
-      marker.setAttribute("cx", String(left + (ray.start[0] - xMin) / span * size));
-      marker.setAttribute("cy", String(top + size - (ray.start[1] - yMin) / span * size));
+      marker.setAttribute("cx", String(ray.marker[0]));
+      marker.setAttribute("cy", String(ray.marker[1]));
       const lines = [`ray at row ${ray.row}, column ${ray.column}: start ${vec(ray.start)}`,
         `${ray.facet ? "facet " + ray.facet + (ray.retried ? " (by the module's retry)" : "") + ", " : ""}${ray.fate}`];
       if (ray.hit) {
         lines.push(`hit ${vec(ray.hit)}  normal ${vec(ray.normal)}`);
         lines.push(`path length ${ray.path_length}  direction ${vec(ray.direction)}`);
       } else if (ray.facet && !shown.reply.answers_kept) {
-        lines.push("(hit, normal, path length and direction are kept for beams of up to 1001 rays across)");
+        lines.push(`(hit, normal, path length and direction are kept for beams of up to ${table.limits.kept_rays_across} rays across)`);
       }
       if (ray.screen) lines.push(`on the screen at ${vec(ray.screen)}`);
       $("ray-info").textContent = lines.join("\n");
@@ -344,9 +388,11 @@
 
   // ---- exports ----
   function download(name, type, text) {
-    window.tolixLastDownload = {name, text};  // what was offered last, for the page's tests
+    const blob = new Blob([text], {type});
+    hooks.lastDownload = {name, blob};
+    hooks.count("downloads");
     const a = document.createElement("a");
-    a.href = URL.createObjectURL(new Blob([text], {type}));
+    a.href = URL.createObjectURL(blob);
     a.download = name;
     document.body.appendChild(a);
     a.click();
@@ -356,11 +402,9 @@
   async function exportCsv() {
     if (!shown) return;
     $("status").textContent = "writing the CSV of every ray…";
-    const answer = await ask({kind: "csv", fields: shown.fields});
-    if (!answer) return;
-    const reply = JSON.parse(answer);
-    if (reply.csv !== undefined) {
-      download("tolix-preview-rays.csv", "text/csv", reply.csv);
+    const reply = await ask({kind: "csv", view: view.name, values: shown.values});
+    if (reply && reply.ok) {
+      download("tolix-preview-rays.csv", "text/csv", reply.ok.csv);
       $("status").textContent = "CSV written: tolix-preview-rays.csv";
     }
   }
@@ -376,34 +420,33 @@
     }
   }
 
-  async function applyDefaults() {
-    const answer = await ask({kind: "defaults"});
-    if (!answer) return;
-    // The module's Defaults answer is the twelve angles; the beam and the indices stay.
-    const reply = JSON.parse(answer);
-    for (const f of angleFields) setField(f.name, reply.fields[f.name]);
+  // The module's Defaults answer is the twelve angles; the beam and the indices stay.
+  function applyDefaults() {
+    for (const o of pageOptions()) {
+      if (o.host_entry) setField(o.name, o.default);
+    }
     changed();
   }
 
   // ---- start ----
   async function start() {
-    buildAngleRows();
+    runner = await TolixRunner.fromBytes(wasmBytes());
+    checker = await runner.instance();
+    table = TolixRunner.call(checker, "tolix_web_table").ok;
+    view = table.views[0];
     startWorker();
-    here.compiled = await WebAssembly.compile(wasmBytes());
-    const answer = await ask({kind: "defaults"});
-    defaults = JSON.parse(answer).fields;
-    for (const name of allFields) setField(name, defaults[name]);
+    buildFields();
+    for (const o of pageOptions()) setField(o.name, o.default);
     readQuery();
-    for (const name of numberFields) $(name).addEventListener("input", changed);
-    $("beam").addEventListener("change", changed);
-    $("mirror").addEventListener("change", changed);
     $("defaults").addEventListener("click", applyDefaults);
-    $("export-svg").addEventListener("click", () => { if (shown) download("tolix-preview.svg", "image/svg+xml", shown.reply.svg); });
+    $("export-svg").addEventListener("click", () => {
+      if (shown) download("tolix-preview.svg", "image/svg+xml", shown.reply.svg);
+    });
     $("export-csv").addEventListener("click", exportCsv);
     $("copy-entries").addEventListener("click", copyEntries);
     mirrorState();
     updateQuery();
-    request(currentFields(), performance.now());
+    request(currentValues(), performance.now());
   }
 
   start();

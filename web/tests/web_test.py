@@ -167,10 +167,7 @@ class BadInput(PageTest):
             with self.subTest(field=field, value=value):
                 self.browser.open_page(PAGE)
                 set_field(self.driver, field, value)
-                self.driver.execute_async_script("""
-                    const done = arguments[arguments.length - 1];
-                    if (document.getElementById('status').dataset.refused) return done();
-                    document.addEventListener('tolix-refused', () => done(), {once: true});""")
+                self.browser.wait_for("refusals", 1)
                 el = self.driver.find_element("id", field)
                 self.assertIn("invalid", el.get_attribute("class"))
                 self.assertEqual(el.get_attribute("aria-invalid"), "true")
@@ -261,16 +258,14 @@ class Exports(PageTest):
         self.browser.open_page(PAGE, "rays=31&angle-b3=13&beam=round")
         expected = cli("--rays", "31", "--angle-b3", "13", "--beam", "round", csv_file=True)
         self.driver.find_element("id", "export-svg").click()
-        got = self.driver.execute_script("return window.tolixLastDownload")
+        self.browser.wait_for("downloads", 1)
+        got = self.browser.last_download()
         self.assertEqual(got["name"], "tolix-preview.svg")
         self.assertEqual(got["text"], expected["svg"], "the command line's own picture")
         self.driver.find_element("id", "export-csv").click()
-        got = self.driver.execute_async_script("""
-            const done = arguments[arguments.length - 1];
-            const t = setInterval(() => {
-                const d = window.tolixLastDownload;
-                if (d && d.name.endsWith('.csv')) { clearInterval(t); done(d); }
-            }, 20);""")
+        self.browser.wait_for("downloads", 2)
+        got = self.browser.last_download()
+        self.assertEqual(got["name"], "tolix-preview-rays.csv")
         web_rows = list(csv.reader(io.StringIO(got["text"])))
         cli_rows = list(csv.reader(io.StringIO(expected["csv"])))
         self.assertEqual(web_rows[0], cli_rows[0])

@@ -1,0 +1,64 @@
+// The module's instances, for the page and for its worker alike (both load this script
+// after the module's glue). A run gets an instance of its own, fresh, so that the module's
+// retry generator starts from its fixed state and the run makes the calls of a fresh
+// tolix-preview process; the next instance is made while the page is idle, so that a change
+// of a field waits only for the run itself.
+//
+// Every call answers a parsed object: {ok: ...} or {error: {option, reason}}.
+"use strict";
+class TolixRunner {
+  constructor(compiled) {
+    this.compiled = compiled;
+    this.spare = null;
+  }
+
+  static async fromBytes(bytes) {
+    return new TolixRunner(await WebAssembly.compile(bytes));
+  }
+
+  // A new instance; its `progress.report(done, total)` hears how far a trace has come.
+  instance() {
+    const compiled = this.compiled;
+    const progress = {report: null};
+    return createTolixModule({
+      instantiateWasm(imports, done) {
+        WebAssembly.instantiate(compiled, imports).then(instance => done(instance, compiled));
+        return {};
+      },
+      onTraceProgress(done, total) {
+        if (progress.report) progress.report(done, total);
+      },
+    }).then(module => ({module, progress}));
+  }
+
+  // The instance for the next run: the one made while idle, and another one made after it.
+  async fresh(report = null) {
+    const taken = await (this.spare || this.instance());
+    this.spare = null;
+    taken.progress.report = report;
+    setTimeout(() => { if (!this.spare) this.spare = this.instance(); }, 0);
+    return taken;
+  }
+
+  // One of the module's functions, its JSON reply parsed.
+  static call(instance, name, argTypes = [], args = []) {
+    return JSON.parse(instance.module.ccall(name, "string", argTypes, args));
+  }
+
+  // A view's values ({option: text}) handed to the module, then `name` called on them.
+  static withValues(instance, view, values, name, argTypes = [], args = []) {
+    for (const [option, text] of Object.entries(values)) {
+      instance.module.ccall("tolix_web_give", null, ["string", "string"], [option, String(text)]);
+    }
+    return TolixRunner.call(instance, name, ["string", ...argTypes], [view, ...args]);
+  }
+
+  // One run on a fresh instance: the reply, the milliseconds the module took (trace, table
+  // and picture), and the instance, which answers the pointer's questions about this run.
+  async run(view, values, report = null) {
+    const instance = await this.fresh(report);
+    const started = performance.now();
+    const reply = TolixRunner.withValues(instance, view, values, "tolix_web_run", ["number"], [0]);
+    return {reply, ms: performance.now() - started, instance};
+  }
+}
