@@ -40,6 +40,13 @@ std::string type_name(const OptionInfo& o) {
     return "";
 }
 
+// What --help says of an option: for a host's table entry its name there and the entry,
+// then what it does.
+std::string description(const OptionInfo& o) {
+    const std::string entry = host_entry(o);
+    return (entry.empty() ? "" : o.label + " (" + entry + "), ") + o.summary + (o.help.empty() ? "" : "; " + o.help);
+}
+
 // One view's options on the app (the top level or a subcommand): each one's text lands in
 // `texts`, whose elements stay where they are.
 struct ViewOnCommandLine {
@@ -61,13 +68,14 @@ ViewOnCommandLine add_view(CLI::App& app, const ViewDescription& view, std::dequ
         const std::string names = (o.short_name != 0 ? std::string("-") + o.short_name + "," : std::string()) + "--" + o.name;
         CLI::Option* option = nullptr;
         if (o.rule.kind == OptionKind::flag) {
-            option = app.add_flag(names, o.help);
+            const std::string text = description(o);
+            option = app.add_flag(names, text);
         } else {
             // A value may be missing ("--rays" at the end, or followed by "-o"): it is then
             // empty, and the option table answers for it as for a page's empty field.
             const std::string& fallback = view.defaults[i];
             option = app.add_option(names, texts.emplace_back(),
-                                    o.help + (fallback.empty() ? "" : " [default: " + fallback + "]"))
+                                    description(o) + (fallback.empty() ? "" : " [default: " + fallback + "]"))
                          ->type_name(type_name(o))
                          ->expected(0, 1);
         }

@@ -1,9 +1,14 @@
 #include "tools/preview/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 namespace tolix::preview::number_text {
 
@@ -17,40 +22,115 @@ std::string printed(const char* format, double v) {
 
 }  // namespace
 
-char* shortest(char* first, char* last, double v) {
-#if defined(__cpp_lib_to_chars)
-    return std::to_chars(first, last, v).ptr;
-#else
-    // C++ libraries without floating-point to_chars (emscripten's, before LLVM 17): the
-    // fewest significant digits that read back, and of printf's two forms of them the
-    // shorter ("10", not "1e+01"), as to_chars chooses.
-    int digits = 1;
-    for (; digits < 17; ++digits) {
-        std::snprintf(first, static_cast<std::size_t>(last - first), "%.*g", digits, v);
-        if (std::strtod(first, nullptr) == v || v != v) {
-            break;
-        }
-    }
+char* spell_shortest(char* out, double v, const char* digits, int count, int exponent) {
     char scientific[32];
-    const int s = std::snprintf(scientific, sizeof scientific, "%.*e", digits - 1, v);
-    const int f = std::snprintf(first, static_cast<std::size_t>(last - first), "%.*g", digits, v);
-    char fixed_form[400];
-    const double magnitude = v < 0 ? -v : v;
-    int n = f;
-    if (magnitude >= 1.0 && magnitude < 1e17) {
-        // As many digits as the integer part has, and no more after the point than needed.
-        int integer_digits = std::snprintf(fixed_form, sizeof fixed_form, "%.0f", magnitude);
-        const int after = digits > integer_digits ? digits - integer_digits : 0;
-        n = std::snprintf(fixed_form, sizeof fixed_form, "%.*f", after, v);
-        if (std::strtod(fixed_form, nullptr) != v || n > s) {
-            n = std::snprintf(first, static_cast<std::size_t>(last - first), "%s", scientific);
-        } else {
-            n = std::snprintf(first, static_cast<std::size_t>(last - first), "%s", fixed_form);
+    int s = 0;
+    scientific[s++] = digits[0];
+    if (count > 1) {
+        scientific[s++] = '.';
+        for (int i = 1; i < count; ++i) {
+            scientific[s++] = digits[i];
         }
     }
-    return first + n;
-#endif
+    scientific[s++] = 'e';
+    scientific[s++] = exponent < 0 ? '-' : '+';
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude < 10) {
+        scientific[s++] = '0';
+    }
+    char exponent_digits[8];
+    const int e = std::snprintf(exponent_digits, sizeof exponent_digits, "%d", magnitude);
+    for (int i = 0; i < e; ++i) {
+        scientific[s++] = exponent_digits[i];
+    }
+    const int fixed_length = exponent >= 0 ? (count <= exponent + 1 ? exponent + 1 : count + 1) : 1 - exponent + count;
+
+    if (s < fixed_length) {
+        if (v < 0) {
+            *out++ = '-';
+        }
+        for (int i = 0; i < s; ++i) {
+            *out++ = scientific[i];
+        }
+        return out;
+    }
+    if (count <= exponent) {
+        // A whole number with more digits than its shortest ones: every digit of the double.
+        return out + std::snprintf(out, 32, "%.0f", v);
+    }
+    if (v < 0) {
+        *out++ = '-';
+    }
+    if (exponent < 0) {
+        *out++ = '0';
+        *out++ = '.';
+        for (int i = 1; i < -exponent; ++i) {
+            *out++ = '0';
+        }
+        for (int i = 0; i < count; ++i) {
+            *out++ = digits[i];
+        }
+        return out;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (i == exponent + 1) {
+            *out++ = '.';
+        }
+        *out++ = digits[i];
+    }
+    return out;
 }
+
+#if defined(__cpp_lib_to_chars)
+
+char* shortest(char* first, char* last, double v) {
+    if (v == 0.0) {
+        *first = '0';
+        return first + 1;
+    }
+    return std::to_chars(first, last, v).ptr;
+}
+
+#elif defined(__EMSCRIPTEN__)
+
+namespace {
+
+// The shortest digits of |v| that read back to it, from the JavaScript engine: its
+// toExponential() without an argument writes as many digits as it takes to tell the double
+// apart from every other. Returns (exponent + 1000) * 32 + the number of digits.
+EM_JS(int, shortest_digits, (double v, char* digits), {
+    const text = Math.abs(v).toExponential();
+    const e = text.indexOf("e");
+    let n = 0;
+    for (let i = 0; i < e; i++) {
+        const c = text.charCodeAt(i);
+        if (c !== 46) HEAPU8[digits + n++] = c;
+    }
+    return (parseInt(text.substring(e + 1), 10) + 1000) * 32 + n;
+});
+
+}  // namespace
+
+char* shortest(char* first, char*, double v) {
+    if (v == 0.0) {
+        *first = '0';
+        return first + 1;
+    }
+    if (!std::isfinite(v)) {
+        const char* text = std::isnan(v) ? (std::signbit(v) ? "-nan" : "nan") : v < 0 ? "-inf" : "inf";
+        while (*text != '\0') {
+            *first++ = *text++;
+        }
+        return first;
+    }
+    char digits[24];
+    const int packed = shortest_digits(v, digits);
+    return spell_shortest(first, v, digits, packed % 32, packed / 32 - 1000);
+}
+
+#else
+#error "no shortest conversion of a double to text: the C++ library lacks floating-point to_chars"
+#endif
 
 std::string shortest(double v) {
     char buffer[32];
@@ -75,6 +155,18 @@ std::string fixed(double v, int decimals) {
 std::string table_length(double v) { return std::fabs(v) < 1e3 ? fixed(v, 6) : unsigned_zero(printed("%.4g", v)); }
 
 std::string percent(double share) { return fixed(share, 2) + "%"; }
+
+std::string point(double x, double y, double scale) {
+    const double zero = 1e-9 * std::fabs(scale);
+    x = std::fabs(x) <= zero ? 0.0 : x;
+    y = std::fabs(y) <= zero ? 0.0 : y;
+    const double larger = std::max(std::fabs(x), std::fabs(y));
+    if (larger == 0.0 || !std::isfinite(larger)) {
+        return "(" + general(x) + ", " + general(y) + ")";
+    }
+    const int decimals = std::clamp(3 - static_cast<int>(std::floor(std::log10(larger))), 0, 17);
+    return "(" + fixed(x, decimals) + ", " + fixed(y, decimals) + ")";
+}
 
 std::string whole(std::int64_t v) { return std::to_string(v); }
 

@@ -8,11 +8,20 @@
 
 namespace tolix::preview::number_text {
 
-// The shortest text that reads back to the same double: the CSV, the page's replies, the
-// host's table entries. Writes into [first, last) (32 characters are always enough) and
-// returns the end.
+// The shortest text that reads back to the same double, a zero without its sign: the CSV,
+// the page's replies, the host's table entries. Writes into [first, last) (32 characters
+// are always enough) and returns the end.
 char* shortest(char* first, char* last, double v);
 std::string shortest(double v);
+
+// The shortest form of a double from its shortest digits, as C++'s to_chars writes it: of
+// the fixed ("0.00012", "1500") and the scientific form ("1.2e-04", "1.5e+20") the shorter,
+// the fixed one when both are as long. `digits` are the significant digits, the first one
+// not 0; `exponent` is the power of ten of the first; `v` the double itself, whose exact
+// digits a whole number beyond them takes, as to_chars writes it. Where the C++ library has no
+// floating-point to_chars (emscripten's), the digits come from the JavaScript engine, whose
+// number-to-text conversion gives the shortest digits that read back.
+char* spell_shortest(char* first, double v, const char* digits, int count, int exponent);
 
 // A value as printf's %g writes it (six significant digits), a zero never signed: option
 // values in titles, notes and messages, tick labels.
@@ -32,6 +41,11 @@ std::string table_length(double v);
 
 // A share of the beam in per cent, two decimals: "25.50%".
 std::string percent(double share);
+
+// A point's two coordinates with the same decimals, four significant digits of the larger:
+// "(-2.345, 0.000)". A coordinate within rounding of zero on `scale` (the plot it is read
+// against) is 0.
+std::string point(double x, double y, double scale);
 
 // A whole number, and a count of things with its noun: "1 ray", "10201 rays".
 std::string whole(std::int64_t v);

@@ -84,6 +84,8 @@ struct OptionInfo {
     int host_index = -1;      // and which entry
     ValueRule rule;
     bool in_page = true;      // the page has a field for it (the output files it has not)
+    std::string sets;         // a flag that, when on, sets this other option itself, which is
+                              // then not to be given with it (mirror sets index-after)
 };
 
 // "extra[1]", or "" for an option that is no entry of the host's tables.
@@ -148,6 +150,11 @@ std::optional<OptionProblem> apply_given(const ViewTable<Options>& view, Options
             return OptionProblem{g.option, *reason};
         }
         option->write(options, std::get<OptionValue>(value));
+    }
+    for (const Option<Options>& o : view.options) {
+        if (!o.info.sets.empty() && o.read(options).flag && was_given(given, o.info.sets)) {
+            return OptionProblem{o.info.name, "not together with " + o.info.sets + ", which it sets itself"};
+        }
     }
     return view.check_together ? view.check_together(options, given) : std::nullopt;
 }

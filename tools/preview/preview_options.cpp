@@ -68,13 +68,43 @@ Entry beam_number_option(OptionInfo info, double BeamLayout::*field) {
 }
 
 struct AngleKind {
-    const char* name;   // "b", "db", "dt"
-    const char* label;  // "Angle B", as the module names the entries
-    const char* help;
+    const char* name;     // "b", "db", "dt"
+    const char* label;    // "Angle B", as the module names the entries
+    const char* summary;  // {k} is the facet's number
+    const char* help;     // {k}, and {side} its side, {lower} the side a cross tilt lowers
     const char* table;
     int first_entry;
     std::array<double, 4> SurfaceAngles::*angles;
 };
+
+// Facet k's side of the apex, and the side that a positive cross tilt lowers: its
+// counterclockwise side, seen from +z.
+constexpr std::array<const char*, 4> facet_sides = {"+x", "+y", "-x", "-y"};
+constexpr std::array<const char*, 4> lowered_sides = {"+y", "-x", "-y", "+x"};
+
+std::string for_facet(std::string text, std::size_t k) {
+    const std::pair<const char*, std::string> fields[] = {
+        {"{k}", std::to_string(k + 1)}, {"{side}", facet_sides[k]}, {"{lower}", lowered_sides[k]}};
+    for (const auto& [key, value] : fields) {
+        for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at)) {
+            text.replace(at, std::string(key).size(), value);
+        }
+    }
+    return text;
+}
+
+OptionInfo info(const char* name, const char* group, const char* label, const char* summary, const char* help,
+                const char* unit, ValueRule rule) {
+    OptionInfo i;
+    i.name = name;
+    i.group = group;
+    i.label = label;
+    i.summary = summary;
+    i.help = help;
+    i.unit = unit;
+    i.rule = std::move(rule);
+    return i;
+}
 
 Table make_beam_view() {
     Table t;
@@ -88,103 +118,91 @@ Table make_beam_view() {
                 {"output", "Screen and output"}};
 
     const AngleKind kinds[3] = {
-        {"b", "Angle B", "base angle of facet %d", "param", 0, &SurfaceAngles::base_angle},
-        {"db", "Angle dB", "base-angle offset of facet %d", "extra", 1, &SurfaceAngles::base_offset},
-        {"dt", "Angle dT", "cross tilt of facet %d", "extra", 5, &SurfaceAngles::cross_tilt},
+        {"b", "Angle B", "base angle, facet {k}",
+         "facet {k} (the {side} side) rises away from the apex by this angle plus its offset Angle dB{k}; a negative "
+         "tilt makes it fall",
+         "param", 0, &SurfaceAngles::base_angle},
+        {"db", "Angle dB", "base-angle offset, facet {k}",
+         "added to Angle B{k}: a positive offset steepens facet {k} alone, a negative one flattens it", "extra", 1,
+         &SurfaceAngles::base_offset},
+        {"dt", "Angle dT", "cross tilt, facet {k}",
+         "turns facet {k} about its fall line: a positive cross tilt lowers its counterclockwise side (towards "
+         "{lower}, seen from +z) and raises the other",
+         "extra", 5, &SurfaceAngles::cross_tilt},
     };
     for (const AngleKind& kind : kinds) {
-        for (int k = 0; k < 4; ++k) {
-            const std::string facet = std::to_string(k + 1);
-            std::string summary = kind.help;
-            summary.replace(summary.find("%d"), 2, facet);
-            OptionInfo info;
-            info.name = std::string("angle-") + kind.name + facet;
-            info.group = "surface";
-            info.label = kind.label + facet;
-            info.summary = summary;
-            info.help = summary + " (\"" + info.label + "\", " + kind.table + " " +
-                        std::to_string(kind.first_entry + k) + ")";
-            info.unit = "degrees";
-            info.host_table = kind.table;
-            info.host_index = kind.first_entry + k;
-            info.rule = finite();
+        for (std::size_t k = 0; k < 4; ++k) {
+            OptionInfo angle = info("", "surface", "", "", "", "degrees", finite());
+            angle.name = std::string("angle-") + kind.name + std::to_string(k + 1);
+            angle.label = kind.label + std::to_string(k + 1);
+            angle.summary = for_facet(kind.summary, k);
+            angle.help = for_facet(kind.help, k);
+            angle.host_table = kind.table;
+            angle.host_index = kind.first_entry + static_cast<int>(k);
             const auto angles = kind.angles;
-            const auto i = static_cast<std::size_t>(k);
-            t.options.push_back({std::move(info),
-                                 [angles, i](const PreviewOptions& o) { return OptionValue{(o.angles.*angles)[i], false, {}}; },
-                                 [angles, i](PreviewOptions& o, const OptionValue& v) { (o.angles.*angles)[i] = v.number; }});
+            t.options.push_back({std::move(angle),
+                                 [angles, k](const PreviewOptions& o) { return OptionValue{(o.angles.*angles)[k], false, {}}; },
+                                 [angles, k](PreviewOptions& o, const OptionValue& v) { (o.angles.*angles)[k] = v.number; }});
         }
     }
-    auto info = [](const char* name, const char* group, const char* label, const char* help, const char* unit,
-                   ValueRule rule) {
-        OptionInfo i;
-        i.name = name;
-        i.group = group;
-        i.label = label;
-        i.summary = help;
-        i.help = help;
-        i.unit = unit;
-        i.rule = std::move(rule);
-        return i;
-    };
+    t.options.push_back(number_option(info("index-before", "surface", "Index before",
+                                           "refractive index before the surface", "", "", positive()),
+                                      &PreviewOptions::index_before));
     t.options.push_back(number_option(
-        info("index-before", "surface", "index before", "refractive index before the surface", "", positive()),
-        &PreviewOptions::index_before));
-    t.options.push_back(number_option(info("index-after", "surface", "index after",
-                                           "refractive index after the surface; a negative value mirrors", "",
-                                           nonzero()),
-                                      &PreviewOptions::index_after));
-    t.options.push_back({info("mirror", "surface", "mirror", "make the surface a mirror: index after = -(index before)",
-                              "", kind_of(OptionKind::flag)),
+        info("index-after", "surface", "Index after", "refractive index after the surface",
+             "-(index before) makes a mirror, as the mirror option does; any other negative index sends the rays "
+             "back, but not by the law of reflection",
+             "", nonzero()),
+        &PreviewOptions::index_after));
+    OptionInfo mirror = info("mirror", "surface", "Mirror", "a mirror: index after = -(index before)",
+                             "not together with index-after", "", kind_of(OptionKind::flag));
+    mirror.sets = "index-after";
+    t.options.push_back({std::move(mirror),
                          [](const PreviewOptions& o) { return OptionValue{0.0, o.mirror, {}}; },
                          [](PreviewOptions& o, const OptionValue& v) { o.mirror = v.flag; }});
 
     ValueRule shapes = kind_of(OptionKind::choice);
     shapes.choices = {"square", "round"};
-    t.options.push_back({info("beam", "beam", "beam", "shape of the beam", "", shapes),
+    t.options.push_back({info("beam", "beam", "Beam shape", "a square beam, or a round one", "", "", shapes),
                          [](const PreviewOptions& o) {
                              return OptionValue{0.0, false, o.beam.shape == BeamShape::round ? "round" : "square"};
                          },
                          [](PreviewOptions& o, const OptionValue& v) {
                              o.beam.shape = v.text == "round" ? BeamShape::round : BeamShape::square;
                          }});
-    t.options.push_back(beam_number_option(
-        info("beam-width", "beam", "beam width", "side of the square, or diameter of the round beam", "length units",
-             positive()),
-        &BeamLayout::width));
-    t.options.push_back({info("rays", "beam", "rays", "rays across the beam, edges included (a grid of N x N)", "",
+    t.options.push_back(beam_number_option(info("beam-width", "beam", "Beam width",
+                                                "side of the square, or diameter of the round beam", "",
+                                                "length units", positive()),
+                                           &BeamLayout::width));
+    t.options.push_back({info("rays", "beam", "Rays across", "rays along each side of the beam, edges included",
+                              "an N x N grid; a round beam keeps the rays inside its circle", "",
                               whole_range(1, max_rays_across)),
                          [](const PreviewOptions& o) { return OptionValue{double(o.beam.rays_across), false, {}}; },
                          [](PreviewOptions& o, const OptionValue& v) { o.beam.rays_across = static_cast<int>(v.number); }});
-    t.options.push_back(beam_number_option(info("tilt-x", "beam", "tilt x",
-                                                "beam direction leans towards +x by this angle (degrees)", "degrees",
-                                                open_range(-90.0, 90.0)),
+    const char* const direction = "the direction is (tan tilt-x, tan tilt-y, 1), made unit";
+    t.options.push_back(beam_number_option(info("tilt-x", "beam", "Beam tilt x", "the beam leans towards +x by this angle",
+                                                direction, "degrees", open_range(-90.0, 90.0)),
                                            &BeamLayout::tilt_x));
-    t.options.push_back(beam_number_option(info("tilt-y", "beam", "tilt y",
-                                                "beam direction leans towards +y by this angle (degrees)", "degrees",
-                                                open_range(-90.0, 90.0)),
+    t.options.push_back(beam_number_option(info("tilt-y", "beam", "Beam tilt y", "the beam leans towards +y by this angle",
+                                                direction, "degrees", open_range(-90.0, 90.0)),
                                            &BeamLayout::tilt_y));
-    t.options.push_back(number_option(
-        info("screen", "output", "screen",
-             "distance of the screen plane from the apex (at z = +distance, or -distance for a mirror)", "length units",
-             positive()),
-        &PreviewOptions::screen_distance));
+    t.options.push_back(number_option(info("screen", "output", "Screen distance", "distance of the screen from the apex",
+                                           "the screen is the plane z = +distance, or z = -distance for a mirror",
+                                           "length units", positive()),
+                                      &PreviewOptions::screen_distance));
 
-    OptionInfo output = info("output", "output", "output", "the SVG picture to write", "", kind_of(OptionKind::text));
+    OptionInfo output = info("output", "output", "Picture", "the SVG picture to write", "", "", kind_of(OptionKind::text));
     output.short_name = 'o';
     output.in_page = false;
     t.options.push_back({std::move(output), [](const PreviewOptions& o) { return OptionValue{0.0, false, o.output}; },
                          [](PreviewOptions& o, const OptionValue& v) { o.output = v.text; }});
-    OptionInfo csv = info("csv", "output", "csv", "also write every traced ray to this CSV file", "",
+    OptionInfo csv = info("csv", "output", "Rays", "also write every traced ray to this CSV file", "", "",
                           kind_of(OptionKind::text));
     csv.in_page = false;
     t.options.push_back({std::move(csv), [](const PreviewOptions& o) { return OptionValue{0.0, false, o.csv}; },
                          [](PreviewOptions& o, const OptionValue& v) { o.csv = v.text; }});
 
-    t.check_together = [](const PreviewOptions& o, const GivenValues& given) -> std::optional<OptionProblem> {
-        if (o.mirror && was_given(given, "index-after")) {
-            return OptionProblem{"mirror", "not together with index-after: a mirror's index after is -(index before)"};
-        }
+    t.check_together = [](const PreviewOptions& o, const GivenValues&) -> std::optional<OptionProblem> {
         if (!beam_holds_a_ray(o.beam)) {
             return OptionProblem{"rays", "a round beam of " + std::to_string(o.beam.rays_across) +
                                              " rays across holds no ray (its grid points all lie outside the "

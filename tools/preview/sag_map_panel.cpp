@@ -39,6 +39,23 @@ std::string sag_colour(double fraction) {
 
 long hundredths(double px) { return std::lround(px * 100.0); }
 
+// The range of the map, apex included: the apex is z = 0, where every facet starts, though
+// no cell's centre lies on it. The end that is the apex says so.
+std::string sag_range_text(bool any, bool level, double lowest, double highest) {
+    if (!any) {
+        return "no sag answered";
+    }
+    const double low = std::min(0.0, lowest);
+    const double high = std::max(0.0, highest);
+    const double scale = high - low;
+    auto end = [scale](double v) { return v == 0.0 ? std::string("0 at the apex") : number_text::significant(v, scale); };
+    if (level) {
+        return "sag " + number_text::significant(lowest, 1.0) + " everywhere (length units), 1 step";
+    }
+    return "sag from " + end(low) + " to " + end(high) + " (length units)" +
+           (low < 0.0 && high > 0.0 ? ", 0 at the apex" : "") + ", " + number_text::count(sag_levels, "step");
+}
+
 }  // namespace
 
 SagMapLayout sag_map_layout(const SagMap& map, const FacetGeometry& geometry, const PanelPlace& place) {
@@ -121,12 +138,7 @@ SagMapLayout sag_map_layout(const SagMap& map, const FacetGeometry& geometry, co
     }
 
     LegendLayout legend(f.left, f.bottom() + 62.0, place.width - place.plot_left - 20.0);
-    const std::string scale_text =
-        any ? "sag from " + number_text::significant(std::min(0.0, lowest), highest - lowest) + " (apex) to " +
-                  number_text::significant(highest, highest - lowest) + " (length units), " +
-                  std::to_string(level ? 1 : sag_levels) + " steps"
-            : "no sag answered";
-    legend.swatch(sag_colour(0.5), scale_text, 330.0);
+    legend.swatch(sag_colour(0.5), sag_range_text(any, level, lowest, highest), 330.0);
     legend.next_row();
     legend.line("#777", "none", "ridges, seen along z (white on the map)", 330.0);
     layout.legend = legend.entries();

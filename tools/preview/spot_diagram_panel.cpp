@@ -121,9 +121,8 @@ SpotDiagramLayout spot_diagram_layout(const TraceSetup& setup, const BeamRun& ru
         const FacetStats& s = run.facets[k];
         std::string label = "facet " + std::to_string(k + 1) + ": ";
         if (s.reached_screen > 0) {
-            label += std::to_string(s.reached_screen) + " rays, centroid (" +
-                     number_text::significant(s.centroid_x, f.span) + ", " +
-                     number_text::significant(s.centroid_y, f.span) + "), rms radius " +
+            label += number_text::count(s.reached_screen, "ray") + ", centroid " +
+                     number_text::point(s.centroid_x, s.centroid_y, f.span) + ", rms radius " +
                      number_text::significant(rms_radius(s), f.span);
         } else {
             label += "no ray on the screen";

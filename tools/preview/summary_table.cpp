@@ -81,8 +81,9 @@ void print_surface(std::FILE* out, const PreviewRun& run) {
 void print_summary(std::FILE* out, const PreviewRun& run) {
     const BeamLayout& b = run.setup.beam;
     const Vec3 d = beam_direction(b);
-    std::fprintf(out, "beam: %s, width %s, %d x %d grid, %lld rays, direction (%s, %s, %s)\n", shape_name(b.shape),
-                 number_text::general(b.width).c_str(), b.rays_across, b.rays_across, static_cast<long long>(run.beam.rays),
+    std::fprintf(out, "beam: %s, width %s, %d x %d grid, %s, direction (%s, %s, %s)\n", shape_name(b.shape),
+                 number_text::general(b.width).c_str(), b.rays_across, b.rays_across,
+                 number_text::count(run.beam.rays, "ray").c_str(),
                  number_text::fixed(d.x, 6).c_str(), number_text::fixed(d.y, 6).c_str(), number_text::fixed(d.z, 6).c_str());
     std::fprintf(out, "screen: the plane z = %s\n\n", number_text::general(screen_z(run.setup)).c_str());
 

@@ -40,7 +40,7 @@ std::string svg_picture(const PreviewRun& run, const PictureSize& size) {
     const std::string beam_text =
         std::string(beam.shape == BeamShape::square ? "square" : "round") + " beam, width " +
         number_text::general(beam.width) + ", " + std::to_string(beam.rays_across) + " \u00d7 " +
-        std::to_string(beam.rays_across) + " grid, " + std::to_string(run.beam.rays) + " rays traced, tilt " +
+        std::to_string(beam.rays_across) + " grid, " + number_text::count(run.beam.rays, "ray") + " traced, tilt " +
         number_text::general(beam.tilt_x) + "\u00b0 in x, " + number_text::general(beam.tilt_y) +
         "\u00b0 in y; screen at z = " + number_text::general(screen_z(run.setup));
 
