@@ -13,14 +13,15 @@
 // process: the numbers are the command line's for the same options.
 #include <emscripten.h>
 
-#include <cstdio>
-#include <fstream>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tools/preview/facet_map_panel.h"
+#include "tools/preview/number_text.h"
 #include "tools/preview/preview_run.h"
 #include "tools/preview/ray_csv.h"
 #include "tools/preview/summary_table.h"
@@ -105,7 +106,7 @@ void view_json(Json& json, const ViewDescription& view) {
         json.key("unit").string(o.unit).key("host_entry").string(host_entry(o));
         json.key("kind").string(kind_name(o.rule.kind)).key("rule").string(rule_text(o.rule, o.unit));
         json.key("choices").strings(o.rule.choices).key("default").string(view.defaults[i]);
-        json.key("in_page").boolean(o.in_page).raw("}");
+        json.key("in_page").boolean(o.in_page).key("sets").string(o.sets).raw("}");
     }
     json.raw("]}");
 }
@@ -155,11 +156,21 @@ void ray_json(Json& json, const Session& s, int row, int column) {
     json.raw("}");
 }
 
-EM_JS(void, report_progress, (double done, double total), {
+EM_JS(void, report_trace_progress, (double done, double total), {
     if (Module["onTraceProgress"]) {
         Module["onTraceProgress"](done, total);
     }
 });
+
+EM_JS(void, send_csv_piece, (const char* text, int length), {
+    if (Module["onCsvPiece"]) {
+        Module["onCsvPiece"](HEAPU8.slice(text, text + length));
+    }
+});
+
+void report_progress(std::int64_t done, std::int64_t total) {
+    report_trace_progress(static_cast<double>(done), static_cast<double>(total));
+}
 
 }  // namespace
 
@@ -199,8 +210,8 @@ EMSCRIPTEN_KEEPALIVE const char* tolix_web_check(const char* view) {
 
 // The given values as an address's query holds them: each one on its own against the
 // defaults, then all together; {"ok": {"accepted": [{"option", "text"}], "refused":
-// [{"option", "text", "reason"}]}}. A value that cannot stand with the others is refused
-// and the rest tried again.
+// [{"option", "text", "reason"}]}}, an accepted value's text as its field holds it. A value
+// that cannot stand with the others is refused and the rest tried again.
 EMSCRIPTEN_KEEPALIVE const char* tolix_web_query(const char* view) {
     Session& s = session();
     GivenValues given = std::move(s.given);
@@ -255,58 +266,47 @@ EMSCRIPTEN_KEEPALIVE const char* tolix_web_query(const char* view) {
     Json json;
     json.raw("{").key("accepted").raw("[");
     for (const GivenValue& g : accepted) {
-        json.item().raw("{").key("option").string(g.option).key("text").string(g.text).raw("}");
+        // As the option's field holds it: "on" for "mirror=1", "12.5" for "12.50".
+        const OptionInfo& info = beam_view().find(g.option)->info;
+        const std::string text = value_text(info.rule, std::get<OptionValue>(parse_value(info.rule, info.unit, g.text)));
+        json.item().raw("{").key("option").string(g.option).key("text").string(text).raw("}");
     }
     json.raw("]").key("refused").raw(refused.raw("]").text()).raw("}");
     return ok(s, json);
 }
 
-// One preview from the given values. With `csv`, the CSV of every ray instead of the view.
-EMSCRIPTEN_KEEPALIVE const char* tolix_web_run(const char* view, int csv) {
+// One preview from the given values: the table, the notes, the host's table entries and the
+// picture, or the first problem with the values.
+EMSCRIPTEN_KEEPALIVE const char* tolix_web_run(const char* view) {
     Session& s = session();
     PreviewOptions options{};
     if (const auto problem = apply(s, view, options)) {
         return error(s, *problem);
     }
-
     const int n = options.beam.rays_across;
-    const bool keep = csv == 0 && n <= kept_rays_across;
+    const bool keep = n <= kept_rays_across;
     s.answers.assign(keep ? static_cast<std::size_t>(n) * static_cast<std::size_t>(n) : 0, TraceAnswer{});
-    std::optional<RayCsv> ray_csv;
-    const char* const csv_path = "/tolix-preview-rays.csv";
-    if (csv != 0) {
-        ray_csv.emplace(csv_path);
-    }
     RayObserver each_ray;
-    if (ray_csv) {
-        each_ray = [&ray_csv](const CsvRay& ray) { ray_csv->write(ray); };
-    } else if (keep) {
+    if (keep) {
         each_ray = [&s, n](const CsvRay& ray) {
             s.answers[static_cast<std::size_t>(ray.row) * static_cast<std::size_t>(n) +
                       static_cast<std::size_t>(ray.column)] = *ray.answer;
         };
     }
-    s.run = run_preview(s.host, options, each_ray, [](std::int64_t done, std::int64_t total) {
-        report_progress(static_cast<double>(done), static_cast<double>(total));
-    });
-    Json json;
-    if (ray_csv) {
-        ray_csv->close();
-        std::ifstream file(csv_path, std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        std::remove(csv_path);
-        json.raw("{").key("csv").string(text.str()).raw("}");
-        return ok(s, json);
-    }
-
+    s.run = run_preview(s.host, options, each_ray, report_progress);
     const PreviewRun& r = *s.run;
     s.map = picture_facet_map(r);
+    Json json;
     json.raw("{").key("description").string(r.answers.description);
-    json.key("index_after").number(r.options.index_after);
-    json.key("index_kind").string(index_kind(r.options));
     json.key("rays_across").number(n).key("rays").number(static_cast<double>(r.beam.rays));
+    json.key("summary").string(number_text::count(r.beam.rays, "ray") + " traced");
     json.key("answers_kept").boolean(keep);
+    // Every option's value as the run used it: a mirror's index after among them.
+    json.key("values").raw("{");
+    for (const Option<PreviewOptions>& o : beam_view().options) {
+        json.key(o.info.name.c_str()).string(value_text(o.info.rule, o.read(r.options)));
+    }
+    json.raw("}");
     const SummaryTable t = summary_table(r.beam);
     json.key("table").raw("{").key("header").strings(t.header).key("rows").raw("[");
     for (const std::vector<std::string>& row : t.rows) {
@@ -321,6 +321,42 @@ EMSCRIPTEN_KEEPALIVE const char* tolix_web_run(const char* view, int csv) {
     json.key("entries").strings(table_entries(r));
     json.key("svg").string(svg_picture(r));
     json.raw("}");
+    return ok(s, json);
+}
+
+// The CSV of every ray of a run from the given values, exactly as tolix-preview --csv
+// writes it: handed to Module.onCsvPiece in pieces of about `piece_bytes` (a Uint8Array
+// each) while the beam is traced, so that no piece is large and the trace's progress shows.
+// {"ok": {"rays": N, "bytes": B}} at the end.
+EMSCRIPTEN_KEEPALIVE const char* tolix_web_csv(const char* view, int piece_bytes) {
+    Session& s = session();
+    PreviewOptions options{};
+    if (const auto problem = apply(s, view, options)) {
+        return error(s, *problem);
+    }
+    const std::size_t limit = static_cast<std::size_t>(piece_bytes > 0 ? piece_bytes : 1);
+    std::size_t used = std::strlen(csv_header);
+    std::vector<char> piece(std::max(limit, used) + csv_line_bytes);
+    std::memcpy(piece.data(), csv_header, used);
+    double bytes = 0.0;
+    auto send = [&]() {
+        send_csv_piece(piece.data(), static_cast<int>(used));
+        bytes += static_cast<double>(used);
+        used = 0;
+    };
+    std::int64_t rays = 0;
+    run_preview(s.host, options,
+                [&](const CsvRay& ray) {
+                    used = static_cast<std::size_t>(csv_line(piece.data() + used, ray) - piece.data());
+                    ++rays;
+                    if (used >= limit) {
+                        send();
+                    }
+                },
+                report_progress);
+    send();
+    Json json;
+    json.raw("{").key("rays").number(static_cast<double>(rays)).key("bytes").number(bytes).raw("}");
     return ok(s, json);
 }
 

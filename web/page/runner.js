@@ -58,7 +58,7 @@ class TolixRunner {
   async run(view, values, report = null) {
     const instance = await this.fresh(report);
     const started = performance.now();
-    const reply = TolixRunner.withValues(instance, view, values, "tolix_web_run", ["number"], [0]);
+    const reply = TolixRunner.withValues(instance, view, values, "tolix_web_run");
     return {reply, ms: performance.now() - started, instance};
   }
 }

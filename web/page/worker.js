@@ -1,11 +1,26 @@
-// The page's worker: large runs and the CSV of every ray, each on a fresh instance of the
-// module (runner.js), away from the page's own thread. Messages in and out are objects:
-// {kind, id, ...}; a run's reply is the module's, parsed.
+// The page's workers: large runs, and the CSV of every ray, each on a fresh instance of the
+// module (runner.js), away from the page's own thread. The page starts one worker for views
+// and one for exports, so that neither waits behind the other. Messages in and out are
+// objects, {kind, id, ...}: the page asks ("run", "csv", "ray", "ray-grid"), the worker
+// reports "progress" and "csv-piece" and ends every request with one "reply", the module's
+// reply parsed.
 "use strict";
 let runner = null;
 let limits = null;
-let last = null;  // the instance of the last run shown, for the pointer's questions
+let last = null;  // the instance of the last run, for the pointer's questions
 let started = null;
+
+// Progress for the page at most every 50 ms: a message costs the page a wake-up.
+function reporter(id, fromPoints) {
+  let reported = performance.now();
+  return (done, total) => {
+    const now = performance.now();
+    if (total > fromPoints && now - reported >= 50) {
+      reported = now;
+      postMessage({kind: "progress", id, done, total});
+    }
+  };
+}
 
 onmessage = async event => {
   const m = event.data;
@@ -16,25 +31,23 @@ onmessage = async event => {
   }
   await started;
   if (m.kind === "run") {
-    // The page shows a bar for large beams only; a message costs the page a wake-up, so at
-    // most one every 50 ms, and none for a beam that is done sooner than that.
+    // The page shows a bar for large beams only.
     const inlinePoints = limits.inline_rays_across * limits.inline_rays_across;
-    let reported = performance.now();
-    const {reply, ms, instance} = await runner.run(m.view, m.values, (done, total) => {
-      const now = performance.now();
-      if (total > inlinePoints && now - reported >= 50) {
-        reported = now;
-        postMessage({kind: "progress", id: m.id, done, total});
-      }
-    });
+    const {reply, ms, instance} = await runner.run(m.view, m.values, reporter(m.id, inlinePoints));
     if (reply.ok) last = instance;
-    postMessage({kind: "result", id: m.id, reply, ms});
+    postMessage({kind: "reply", id: m.id, reply, ms});
   } else if (m.kind === "csv") {
+    // As tolix-preview --csv writes it, in pieces of about a megabyte while the beam is traced.
     const instance = await runner.instance();
-    postMessage({kind: "reply", id: m.id,
-      reply: TolixRunner.withValues(instance, m.view, m.values, "tolix_web_run", ["number"], [1])});
+    instance.progress.report = reporter(m.id, 0);
+    instance.module.onCsvPiece = piece => postMessage({kind: "csv-piece", id: m.id, piece}, [piece.buffer]);
+    const reply = TolixRunner.withValues(instance, m.view, m.values, "tolix_web_csv", ["number"], [1 << 20]);
+    postMessage({kind: "reply", id: m.id, reply});
   } else if (m.kind === "ray") {
     const reply = last ? TolixRunner.call(last, "tolix_web_ray_at", ["number", "number"], [m.x, m.y]) : {ok: null};
+    postMessage({kind: "reply", id: m.id, reply});
+  } else if (m.kind === "ray-grid") {
+    const reply = last ? TolixRunner.call(last, "tolix_web_ray", ["number", "number"], [m.row, m.column]) : {ok: null};
     postMessage({kind: "reply", id: m.id, reply});
   }
 };
