@@ -196,6 +196,24 @@ EMSCRIPTEN_KEEPALIVE void tolix_web_give(const char* option, const char* text) {
     session().given.push_back({option, text});
 }
 
+// Many values in one call: each "option\x1ftext", one after the other with \x1e between
+// (characters that no field holds; the page gives a value that holds them by itself).
+EMSCRIPTEN_KEEPALIVE void tolix_web_give_all(const char* packed) {
+    const std::string all(packed);
+    std::size_t start = 0;
+    while (start < all.size()) {
+        std::size_t end = all.find('\x1e', start);
+        if (end == std::string::npos) {
+            end = all.size();
+        }
+        const std::size_t split = all.find('\x1f', start);
+        if (split < end) {
+            session().given.push_back({all.substr(start, split - start), all.substr(split + 1, end - split - 1)});
+        }
+        start = end + 1;
+    }
+}
+
 // Checks the given values without running: {"ok": {"rays_across": N}} or the first problem.
 EMSCRIPTEN_KEEPALIVE const char* tolix_web_check(const char* view) {
     Session& s = session();
@@ -295,7 +313,7 @@ EMSCRIPTEN_KEEPALIVE const char* tolix_web_run(const char* view) {
     }
     s.run = run_preview(s.host, options, each_ray, report_progress);
     const PreviewRun& r = *s.run;
-    s.map = picture_facet_map(r);
+    PictureLayout picture = picture_layout(r);
     Json json;
     json.raw("{").key("description").string(r.answers.description);
     json.key("rays_across").number(n).key("rays").number(static_cast<double>(r.beam.rays));
@@ -319,8 +337,9 @@ EMSCRIPTEN_KEEPALIVE const char* tolix_web_run(const char* view) {
     json.raw("]}");
     json.key("notes").strings(r.notes);
     json.key("entries").strings(table_entries(r));
-    json.key("svg").string(svg_picture(r));
+    json.key("svg").string(draw_picture(r, picture));
     json.raw("}");
+    s.map = std::move(picture.facet_map);
     return ok(s, json);
 }
 

@@ -139,7 +139,7 @@ std::string rule_text(const ValueRule& r, const std::string& unit) {
 std::variant<OptionValue, std::string> parse_value(const ValueRule& r, const std::string& unit,
                                                    std::string_view given) {
     const std::string_view text = trimmed(given);
-    const std::string must = "must be " + rule_text(r, unit) + ", not ";
+    auto must = [&r, &unit]() { return "must be " + rule_text(r, unit) + ", not "; };
     OptionValue value;
     if (text.empty() && r.kind != OptionKind::flag && r.kind != OptionKind::text) {
         return r.kind == OptionKind::number ? "not a number: nothing given" : "nothing given: it must be " + rule_text(r, unit);
@@ -151,16 +151,16 @@ std::variant<OptionValue, std::string> parse_value(const ValueRule& r, const std
             }
             value.number = std::strtod(std::string(text).c_str(), nullptr);
             if (!within(r, value.number)) {
-                return must + std::string(text);
+                return must() + std::string(text);
             }
             return value;
         case OptionKind::whole:
             if (!whole_number(text)) {
-                return must + std::string(text);
+                return must() + std::string(text);
             }
             value.number = std::strtod(std::string(text).c_str(), nullptr);
             if (!within(r, value.number)) {
-                return must + std::string(text);
+                return must() + std::string(text);
             }
             return value;
         case OptionKind::choice:
@@ -170,7 +170,7 @@ std::variant<OptionValue, std::string> parse_value(const ValueRule& r, const std
                     return value;
                 }
             }
-            return must + quoted(text);
+            return must() + quoted(text);
         case OptionKind::flag:
             if (text.empty() || text == "1" || text == "on" || text == "true" || text == "yes") {
                 value.flag = true;
@@ -179,10 +179,10 @@ std::variant<OptionValue, std::string> parse_value(const ValueRule& r, const std
             if (text == "0" || text == "off" || text == "false" || text == "no") {
                 return value;
             }
-            return must + quoted(text);
+            return must() + quoted(text);
         case OptionKind::text:
             if (given.empty()) {
-                return must + "empty";
+                return must() + "empty";
             }
             value.text = std::string(given);
             return value;

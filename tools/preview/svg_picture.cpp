@@ -1,8 +1,6 @@
 #include "tools/preview/svg_picture.h"
 
 #include "tools/preview/number_text.h"
-#include "tools/preview/sag_map_panel.h"
-#include "tools/preview/spot_diagram_panel.h"
 #include "tools/preview/summary_table.h"
 
 namespace tolix::preview {
@@ -16,17 +14,23 @@ std::string list_of(const std::array<double, 4>& values) {
 
 }  // namespace
 
-FacetMapLayout picture_facet_map(const PreviewRun& run, const PictureSize& size) {
-    return facet_map_layout(run.setup, run.beam, size.panel(0));
+PictureLayout picture_layout(const PreviewRun& run, const PictureSize& size) {
+    PictureLayout p{size,
+                    facet_map_layout(run.setup, run.beam, size.panel(0)),
+                    sag_map_layout(run.sag, run.setup.geometry, size.panel(1)),
+                    spot_diagram_layout(run.setup, run.beam, size.panel(2), size.height()),
+                    0.0};
+    p.height = size.height() + (p.spot_diagram.insets.empty() ? 0.0 : size.inset_row_height());
+    return p;
 }
 
-std::string svg_picture(const PreviewRun& run, const PictureSize& size) {
-    const SpotDiagramLayout spots = spot_diagram_layout(run.setup, run.beam, size.panel(2), size.height());
+std::string draw_picture(const PreviewRun& run, const PictureLayout& layout) {
     SvgWriter body;
-    draw_facet_map(body, picture_facet_map(run, size));
-    draw_sag_map(body, sag_map_layout(run.sag, run.setup.geometry, size.panel(1)));
-    draw_spot_diagram(body, spots);
-    const double height = size.height() + (spots.insets.empty() ? 0.0 : size.inset_row_height());
+    draw_facet_map(body, layout.facet_map);
+    draw_sag_map(body, layout.sag_map);
+    draw_spot_diagram(body, layout.spot_diagram);
+    const double height = layout.height;
+    const PictureSize& size = layout.size;
 
     const PreviewOptions& o = run.options;
     const BeamLayout& beam = run.setup.beam;

@@ -15,14 +15,27 @@
 #include "tools/preview/facet_map_panel.h"
 #include "tools/preview/picture_style.h"
 #include "tools/preview/preview_run.h"
+#include "tools/preview/sag_map_panel.h"
+#include "tools/preview/spot_diagram_panel.h"
 
 namespace tolix::preview {
 
+// The three panels laid out side by side, and the picture's height.
+struct PictureLayout {
+    PictureSize size;
+    FacetMapLayout facet_map;
+    SagMapLayout sag_map;
+    SpotDiagramLayout spot_diagram;
+    double height;  // with the row of insets when the spots have them
+};
+PictureLayout picture_layout(const PreviewRun& run, const PictureSize& size = {});
+
 // The facet map's plot carries data-plot="left top size" (pixels) and data-world="x_min
 // y_min span" (length units, y upwards), so a reader can find the ray under a point.
-std::string svg_picture(const PreviewRun& run, const PictureSize& size = {});
+std::string draw_picture(const PreviewRun& run, const PictureLayout& layout);
 
-// The facet map's layout as svg_picture draws it: for finding the ray under a point.
-FacetMapLayout picture_facet_map(const PreviewRun& run, const PictureSize& size = {});
+inline std::string svg_picture(const PreviewRun& run, const PictureSize& size = {}) {
+    return draw_picture(run, picture_layout(run, size));
+}
 
 }  // namespace tolix::preview

@@ -45,10 +45,17 @@ class TolixRunner {
     return JSON.parse(instance.module.ccall(name, "string", argTypes, args));
   }
 
-  // A view's values ({option: text}) handed to the module, then `name` called on them.
+  // A view's values ({option: text}) handed to the module, then `name` called on them. In one
+  // call where no value holds the two separators, which no field can; else one by one.
   static withValues(instance, view, values, name, argTypes = [], args = []) {
-    for (const [option, text] of Object.entries(values)) {
-      instance.module.ccall("tolix_web_give", null, ["string", "string"], [option, String(text)]);
+    const entries = Object.entries(values).map(([option, text]) => [option, String(text)]);
+    if (entries.every(([option, text]) => !/[\x1e\x1f]/.test(option + text))) {
+      instance.module.ccall("tolix_web_give_all", null, ["string"],
+        [entries.map(([option, text]) => option + "\x1f" + text).join("\x1e")]);
+    } else {
+      for (const [option, text] of entries) {
+        instance.module.ccall("tolix_web_give", null, ["string", "string"], [option, text]);
+      }
     }
     return TolixRunner.call(instance, name, ["string", ...argTypes], [view, ...args]);
   }
