@@ -14,7 +14,6 @@
     frames: 0,        // views laid out and painted
     refusals: 0,      // values the module refused
     downloads: 0,     // files offered
-    rays: 0,          // rays shown under the pointer, a tap or a key
     lastDownload: null,  // {name, blob}
     timings: null,       // {updateMs, workerMs, frameMs} of the last view
     waiting: [],
@@ -480,7 +479,6 @@
     }
     if (ray.screen) lines.push(`on the screen at ${vec(ray.screen)}`);
     $("ray-info").textContent = lines.join("\n");
-    hooks.count("rays");
   }
 
   function attachPicture() {
