@@ -6,9 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#if defined(__EMSCRIPTEN__)
-#include <emscripten.h>
-#endif
+
+#include "tools/preview/shortest_digits.h"
 
 namespace tolix::preview::number_text {
 
@@ -38,11 +37,13 @@ char* spell_shortest(char* out, double v, const char* digits, int count, int exp
     if (magnitude < 10) {
         scientific[s++] = '0';
     }
-    char exponent_digits[8];
-    const int e = std::snprintf(exponent_digits, sizeof exponent_digits, "%d", magnitude);
-    for (int i = 0; i < e; ++i) {
-        scientific[s++] = exponent_digits[i];
+    if (magnitude >= 100) {
+        scientific[s++] = static_cast<char>('0' + magnitude / 100);
     }
+    if (magnitude >= 10) {
+        scientific[s++] = static_cast<char>('0' + magnitude / 10 % 10);
+    }
+    scientific[s++] = static_cast<char>('0' + magnitude % 10);
     const int fixed_length = exponent >= 0 ? (count <= exponent + 1 ? exponent + 1 : count + 1) : 1 - exponent + count;
 
     if (s < fixed_length) {
@@ -91,26 +92,10 @@ char* shortest(char* first, char* last, double v) {
     return std::to_chars(first, last, v).ptr;
 }
 
-#elif defined(__EMSCRIPTEN__)
+#else
 
-namespace {
-
-// The shortest digits of |v| that read back to it, from the JavaScript engine: its
-// toExponential() without an argument writes as many digits as it takes to tell the double
-// apart from every other. Returns (exponent + 1000) * 32 + the number of digits.
-EM_JS(int, shortest_digits, (double v, char* digits), {
-    const text = Math.abs(v).toExponential();
-    const e = text.indexOf("e");
-    let n = 0;
-    for (let i = 0; i < e; i++) {
-        const c = text.charCodeAt(i);
-        if (c !== 46) HEAPU8[digits + n++] = c;
-    }
-    return (parseInt(text.substring(e + 1), 10) + 1000) * 32 + n;
-});
-
-}  // namespace
-
+// C++ libraries without floating-point to_chars (emscripten's): the same shortest digits,
+// found by exact integer arithmetic, spelled as to_chars spells them.
 char* shortest(char* first, char*, double v) {
     if (v == 0.0) {
         *first = '0';
@@ -123,13 +108,19 @@ char* shortest(char* first, char*, double v) {
         }
         return first;
     }
+    const ShortestDigits d = shortest_digits(v);
+    char reversed[24];
+    int count = 0;
+    for (std::uint64_t rest = d.digits; rest > 0; rest /= 10) {
+        reversed[count++] = static_cast<char>('0' + rest % 10);
+    }
     char digits[24];
-    const int packed = shortest_digits(v, digits);
-    return spell_shortest(first, v, digits, packed % 32, packed / 32 - 1000);
+    for (int i = 0; i < count; ++i) {
+        digits[i] = reversed[count - 1 - i];
+    }
+    return spell_shortest(first, v, digits, count, d.exponent + count - 1);
 }
 
-#else
-#error "no shortest conversion of a double to text: the C++ library lacks floating-point to_chars"
 #endif
 
 std::string shortest(double v) {

@@ -19,8 +19,8 @@ std::string shortest(double v);
 // the fixed one when both are as long. `digits` are the significant digits, the first one
 // not 0; `exponent` is the power of ten of the first; `v` the double itself, whose exact
 // digits a whole number beyond them takes, as to_chars writes it. Where the C++ library has no
-// floating-point to_chars (emscripten's), the digits come from the JavaScript engine, whose
-// number-to-text conversion gives the shortest digits that read back.
+// floating-point to_chars (emscripten's), shortest() spells the digits of shortest_digits.h
+// with it.
 char* spell_shortest(char* first, double v, const char* digits, int count, int exponent);
 
 // A value as printf's %g writes it (six significant digits), a zero never signed: option

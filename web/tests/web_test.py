@@ -9,6 +9,7 @@ answers to the shared table. A screenshot of each view is written to SCREENSHOT_
 """
 
 import csv
+import hashlib
 import http.server
 import io
 import math
@@ -304,28 +305,35 @@ class Exports(PageTest):
 
 
     def test_a_large_csv_is_written_in_pieces_with_progress_and_a_stop(self):
-        self.browser.open_page(PAGE, "rays=401")
-        self.driver.find_element("id", "export-csv").click()
-        self.assertEqual(self.driver.find_element("id", "csv-progress-label").text, "writing the CSV of 401 × 401 rays")
-        progressed = self.driver.execute_async_script("""
+        self.browser.open_page(PAGE, "rays=1001")
+        bar_moves = """
             const done = arguments[arguments.length - 1];
             const bar = document.getElementById('csv-progress');
-            const t = setInterval(() => { if (bar.value > 0) { clearInterval(t); done(bar.value); } }, 10);
-            setTimeout(() => { clearInterval(t); done(null); }, 60000);""")
-        self.assertIsNotNone(progressed, "the CSV's bar moved")
-        # The views go on while the CSV is written.
+            const t = setInterval(() => { if (bar.value > 0) { clearInterval(t); done(bar.value); } }, 5);
+            setTimeout(() => { clearInterval(t); done(null); }, 60000);"""
+        self.driver.find_element("id", "export-csv").click()
+        self.assertEqual(self.driver.find_element("id", "csv-progress-label").text,
+                         "writing the CSV of 1001 × 1001 rays")
+        self.assertIsNotNone(self.driver.execute_async_script(bar_moves), "the CSV's bar moved")
+        self.shot("csv-progress")
+        self.driver.find_element("id", "csv-stop").click()
+        self.assertFalse(self.driver.find_element("id", "csv-progress").is_displayed())
+        self.assertEqual(self.browser.hook("downloads"), 0, "a stopped CSV offers no file")
+        # Written again, whole, while the views go on: the command line's bytes.
+        self.driver.find_element("id", "export-csv").click()
         set_field(self.driver, "screen", "30")
         self.browser.wait_for_views(2)
-        self.assertSameTable(cli("--rays", "401", "--screen", "30"))
-        self.shot("csv-progress")
-        if self.driver.find_element("id", "csv-stop").is_displayed():
-            self.driver.find_element("id", "csv-stop").click()
-            self.assertFalse(self.driver.find_element("id", "csv-progress").is_displayed())
-            self.assertEqual(self.browser.hook("downloads"), 0, "a stopped CSV offers no file")
-        # Written again, whole: the command line's bytes.
-        self.driver.find_element("id", "export-csv").click()
+        self.assertSameTable(cli("--rays", "1001", "--screen", "30"))
         self.browser.wait_for("downloads", 1)
-        self.assertEqual(self.browser.last_download()["text"], cli("--rays", "401", "--screen", "30", csv_file=True)["csv"])
+        digest = self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            window.tolixHooks.lastDownload.blob.arrayBuffer().then(b => crypto.subtle.digest('SHA-256', b))
+                .then(d => done([...new Uint8Array(d)].map(x => x.toString(16).padStart(2, '0')).join('')));""")
+        with tempfile.TemporaryDirectory() as folder:
+            rays = os.path.join(folder, "r.csv")
+            subprocess.run([TOOL, "--rays", "1001", "-o", os.devnull, "--csv", rays], check=True, capture_output=True)
+            with open(rays, "rb") as f:
+                self.assertEqual(digest, hashlib.sha256(f.read()).hexdigest())
         self.assertNoConsoleErrors()
 
 

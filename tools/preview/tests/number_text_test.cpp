@@ -2,6 +2,8 @@
 // or a value worked out by hand.
 #include "tools/preview/number_text.h"
 
+#include "tools/preview/shortest_digits.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -11,28 +13,22 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/preview/shortest_digits.h"
+
 namespace {
 
 using namespace tolix::preview;
 
-// What the page's build does where its C++ library lacks floating-point to_chars: the
-// shortest digits (here from to_chars in scientific form, there from the JavaScript
-// engine), spelled by spell_shortest. It must give to_chars' own text.
-std::string spelled_from_digits(double v) {
-    char scientific[40];
-    char* end = std::to_chars(scientific, scientific + sizeof scientific, std::fabs(v), std::chars_format::scientific).ptr;
-    *end = '\0';
-    char digits[24];
-    int count = 0;
-    const char* e = std::strchr(scientific, 'e');
-    for (const char* c = scientific; c < e; ++c) {
-        if (*c != '.') {
-            digits[count++] = *c;
-        }
-    }
+// What the page's build does, where its C++ library lacks floating-point to_chars: the
+// shortest digits by shortest_digits, spelled by spell_shortest. It must give to_chars' own
+// text, digit for digit.
+std::string as_the_page_writes_it(double v) {
+    const ShortestDigits d = shortest_digits(v);
+    const std::string digits = std::to_string(d.digits);
     char out[40];
-    char* spelled_end = number_text::spell_shortest(out, v, digits, count, std::atoi(e + 1));
-    return std::string(out, spelled_end);
+    char* end = number_text::spell_shortest(out, v, digits.c_str(), static_cast<int>(digits.size()),
+                                            d.exponent + static_cast<int>(digits.size()) - 1);
+    return std::string(out, end);
 }
 
 std::string plain_to_chars(double v) {
@@ -40,26 +36,44 @@ std::string plain_to_chars(double v) {
     return std::string(out, std::to_chars(out, out + sizeof out, v).ptr);
 }
 
-TEST(NumberText, SpelledDigitsAreToCharsOwnText) {
+TEST(NumberText, ThePagesDigitsAreToCharsOwnText) {
     for (const double v : {1.0, -1.0, 0.1, 1e-5, 1.5e-5, 123456.0, 1e15, 1e16, 1e17, 1.2345e20, 1e21, 1e22,
                            100.0, 1000.0, 1e-7, 0.001, 0.00012, 5e-324, 1.7976931348623157e308, -2.5e-308,
                            0.30000000000000004, 9007199254740993.0, 123.456, 1e-10, 12345678901234567890.0}) {
-        EXPECT_EQ(spelled_from_digits(v), plain_to_chars(v)) << v;
+        EXPECT_EQ(as_the_page_writes_it(v), plain_to_chars(v)) << v;
     }
-    // Seeded doubles of every magnitude, and the short decimals a designer types.
+    // Every power of two and of ten, and their neighbours: the edges of the method's tables.
+    for (int e = -1074; e <= 1023; ++e) {
+        const double p = std::ldexp(1.0, e);
+        for (const double v : {p, std::nextafter(p, 0.0), std::nextafter(p, INFINITY)}) {
+            if (std::isfinite(v) && v > 0.0) {
+                ASSERT_EQ(as_the_page_writes_it(v), plain_to_chars(v)) << v;
+            }
+        }
+    }
+    for (int e = -323; e <= 308; ++e) {
+        const double p = std::strtod(("1e" + std::to_string(e)).c_str(), nullptr);
+        for (const double v : {p, std::nextafter(p, 0.0), std::nextafter(p, INFINITY), -p}) {
+            ASSERT_EQ(as_the_page_writes_it(v), plain_to_chars(v)) << v;
+        }
+    }
+    // Seeded doubles of every magnitude, whole numbers, and the short decimals a designer types.
     std::mt19937_64 random(20261101);
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 1000000; ++i) {
         std::uint64_t bits = random();
         double v;
         std::memcpy(&v, &bits, sizeof v);
         if (!std::isfinite(v) || v == 0.0) {
             continue;
         }
-        ASSERT_EQ(spelled_from_digits(v), plain_to_chars(v)) << bits;
+        ASSERT_EQ(as_the_page_writes_it(v), plain_to_chars(v)) << bits;
         const double typed = static_cast<double>(static_cast<std::int64_t>(random() % 2000001) - 1000000) /
                              std::pow(10.0, static_cast<int>(random() % 12));
-        if (typed != 0.0) {
-            ASSERT_EQ(spelled_from_digits(typed), plain_to_chars(typed)) << typed;
+        const double whole = static_cast<double>(random() >> (random() % 64));
+        for (const double v : {typed, whole}) {
+            if (v != 0.0) {
+                ASSERT_EQ(as_the_page_writes_it(v), plain_to_chars(v)) << v;
+            }
         }
     }
 }
