@@ -1,7 +1,8 @@
 // The shortest decimal digits that read back to a double, and of those the nearest to it:
 // what C++'s to_chars writes, for the C++ libraries that have no floating-point to_chars
-// (the WebAssembly build's). Exact integer arithmetic on the double's bits, with 128-bit
-// powers of five (the method of Ulf Adams' Ryu, 2018).
+// (the WebAssembly build's). Exact integer arithmetic on the double's bits: the double and
+// the halfway points to its neighbours scaled by a 128-bit power of five, then the fewest
+// digits that stay between the halfway points.
 #pragma once
 
 #include <cstdint>
