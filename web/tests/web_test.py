@@ -469,6 +469,8 @@ class PageDefects(PageTest):
         self.assertEqual(self.driver.find_element("id", "angle-dt3").get_attribute("aria-describedby"),
                          "angle-dt3-help angle-dt3-why")
         self.assertTrue(self.driver.find_element("css selector", "a[href='guide.html']").is_displayed())
+        # One view only: no chooser of views.
+        self.assertFalse(self.driver.find_element("id", "views").is_displayed())
         self.assertIn("1 ray traced", cli("--rays", "1")["svg"])
         self.browser.open_page(PAGE, "rays=1")
         self.assertIn("1 ray traced", self.driver.find_element("id", "status").text)
