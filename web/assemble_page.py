@@ -2,15 +2,15 @@
 
 The page's own files (page/), the module's JavaScript glue and its WebAssembly binary (as
 base64, compiled in the page: a file:// page may fetch nothing) and the measured ulp
-distance from the native module go into one index.html that needs no server and reaches
-no network.
+distance from the native module (the data file that tolix_web_conformance writes) go into
+one index.html that needs no server and reaches no network.
 
-Usage: assemble_page.py --page DIR --module tolix_web.js --ulps wasm-ulps.txt --out index.html
+Usage: assemble_page.py --page DIR --module tolix_web.js --ulps wasm-ulps.json --out index.html
 """
 
 import argparse
 import base64
-import html
+import json
 import os
 import re
 
@@ -35,22 +35,23 @@ def main():
     wasm_path = os.path.splitext(a.module)[0] + ".wasm"
     with open(wasm_path, "rb") as f:
         wasm = base64.b64encode(f.read()).decode("ascii")
-    measured = read(a.ulps)
-    m = re.search(r"largest ulp distance from the native answers: (\d+) in (\d+) of (\d+) cases", measured)
-    t = re.search(r"largest ulp distance of sine and cosine from the native C library's: (\d+)", measured)
-    if not m or not t:
-        raise SystemExit(f"assemble_page: {a.ulps} does not hold the measured ulp distances")
-    ulps, differing, cases = m.groups()
+    try:
+        measured = json.loads(read(a.ulps))
+        figures = {key: int(measured[key]) for key in
+                   ("largest_answer_ulps", "differing_cases", "cases", "largest_trig_ulps")}
+    except (ValueError, KeyError, TypeError) as error:
+        raise SystemExit(f"assemble_page: {a.ulps} does not hold the measured ulp distances ({error})")
     parts = {
         "@PAGE_CSS@": inline_text(read(os.path.join(a.page, "page.css")), "page.css"),
         "@PAGE_JS@": inline_text(read(os.path.join(a.page, "page.js")), "page.js"),
         "@MODULE_JS@": inline_text(read(a.module), "the module's glue"),
+        "@RUNNER_JS@": inline_text(read(os.path.join(a.page, "runner.js")), "runner.js"),
         "@WORKER_JS@": inline_text(read(os.path.join(a.page, "worker.js")), "the worker"),
         "@WASM_BASE64@": wasm,
-        "@ULPS@": ulps,
-        "@ULP_CASES@": cases,
-        "@ULP_DIFFERING@": differing,
-        "@TRIG_ULPS@": t[1],
+        "@ULPS@": str(figures["largest_answer_ulps"]),
+        "@ULP_CASES@": str(figures["cases"]),
+        "@ULP_DIFFERING@": str(figures["differing_cases"]),
+        "@TRIG_ULPS@": str(figures["largest_trig_ulps"]),
     }
     for key, value in parts.items():
         if key not in page:

@@ -5,10 +5,12 @@
 // rounds differently, the doubles that depend on them may differ, and it measures by how
 // many ulps.
 //
-// Usage: node tolix_web_conformance.js NATIVE_ANSWERS
+// Usage: node tolix_web_conformance.js NATIVE_ANSWERS [DATA_JSON]
 // Prints "largest ulp distance from the native answers: N in C of T cases" (0 when every
 // answer is bit for bit the native one) and the same of the sines and cosines of the cases'
-// angles, and exits 1 on any difference never allowed.
+// angles, and exits 1 on any difference never allowed. With DATA_JSON it also writes the
+// figures there for the page, which states them: {"largest_answer_ulps": N,
+// "differing_cases": C, "cases": T, "largest_trig_ulps": M}.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -21,8 +23,8 @@
 
 int main(int argc, char** argv) {
     using namespace tolix::conformance;
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s NATIVE_ANSWERS\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s NATIVE_ANSWERS [DATA_JSON]\n", argv[0]);
         return 2;
     }
     std::string error;
@@ -72,6 +74,20 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(largest_trig));
     if (differing > 0) {
         std::printf("the largest answer distance is in case %s\n", worst.c_str());
+    }
+    if (argc == 3 && failures == 0) {
+        std::FILE* data = std::fopen(argv[2], "w");
+        const bool written =
+            data != nullptr &&
+            std::fprintf(data,
+                         "{\"largest_answer_ulps\": %llu, \"differing_cases\": %zu, \"cases\": %zu, "
+                         "\"largest_trig_ulps\": %llu}\n",
+                         static_cast<unsigned long long>(largest), differing, answers.size(),
+                         static_cast<unsigned long long>(largest_trig)) > 0;
+        if (data == nullptr || std::fclose(data) != 0 || !written) {
+            std::fprintf(stderr, "FAIL: cannot write %s\n", argv[2]);
+            return 1;
+        }
     }
     return failures == 0 ? 0 : 1;
 }

@@ -1,108 +1,52 @@
-// The page's door into the preview, called from JavaScript in the page's worker. It runs
-// the command line's own preview (tools/preview): the host session on byte records, the
-// module's entry point, the beam trace, the table and the picture, all compiled to
-// WebAssembly. Answers are JSON text, valid until the next call.
+// The page's door into the preview, called from JavaScript (web/page/runner.js). It runs
+// the command line's own preview (tools/preview): the option table, the host session on
+// byte records, the module's entry point, the beam trace, the table and the picture, all
+// compiled to WebAssembly.
 //
-// The worker makes a fresh instance of the module for every run, so the module's retry
+// Every reply is JSON text, valid until the next call: {"ok": ...} or
+// {"error": {"option": ..., "reason": ...}}. Values reach a view as text, one call of
+// tolix_web_give each, and are read by the option table exactly as the command line reads
+// them.
+//
+// The page makes a fresh instance of the module for every run, so the module's retry
 // generator starts from its fixed state and the calls are those of a fresh tolix-preview
 // process: the numbers are the command line's for the same options.
 #include <emscripten.h>
 
-#include <cmath>
-#include <cstdio>
-#include <fstream>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tools/preview/facet_map_panel.h"
+#include "tools/preview/number_text.h"
 #include "tools/preview/preview_run.h"
 #include "tools/preview/ray_csv.h"
-#include "tools/preview/shortest_number.h"
 #include "tools/preview/summary_table.h"
 #include "tools/preview/svg_picture.h"
-#include "web/web_options.h"
+#include "web/json_writer.h"
 
 namespace {
 
 using namespace tolix::preview;
+using tolix::web::Json;
 
+// The limits of the page, which it reads from the table's reply. Beams of up to this many
+// rays across are traced in the page itself (some 15 to 30 ms for the default one); a larger
+// one in the worker, with a progress bar and a stop button.
+constexpr int inline_rays_across = 201;
 // The answers of beams up to this many rays across are kept for the pointer (88 bytes a
 // ray: 88 MB at most); a larger beam keeps its outcomes only.
 constexpr int kept_rays_across = 1001;
 
-class Json {
-public:
-    Json& raw(const std::string& s) {
-        text_ += s;
-        return *this;
-    }
-    Json& string(const std::string& s) {
-        text_ += '"';
-        text_.reserve(text_.size() + s.size() + s.size() / 16 + 2);
-        for (const char c : s) {
-            const auto u = static_cast<unsigned char>(c);
-            if (u >= 0x20 && c != '"' && c != '\\') {
-                text_ += c;
-            } else if (c == '"' || c == '\\') {
-                text_ += '\\';
-                text_ += c;
-            } else if (c == '\n') {
-                text_ += "\\n";
-            } else if (u < 0x20) {
-                char buffer[8];
-                std::snprintf(buffer, sizeof buffer, "\\u%04x", u);
-                text_ += buffer;
-            } else {
-                text_ += c;
-            }
-        }
-        text_ += '"';
-        return *this;
-    }
-    // The shortest form that reads back to the same double; null for NaN and infinities.
-    Json& number(double v) {
-        if (!std::isfinite(v)) {
-            return raw("null");
-        }
-        char buffer[32];
-        *shortest_number(buffer, buffer + sizeof buffer - 1, v) = '\0';
-        return raw(buffer);
-    }
-    Json& vector(Vec3 v) { return raw("[").number(v.x).raw(",").number(v.y).raw(",").number(v.z).raw("]"); }
-    Json& key(const char* k) {
-        if (!text_.empty() && text_.back() != '{' && text_.back() != '[') {
-            text_ += ',';
-        }
-        return string(k).raw(":");
-    }
-    Json& strings(const std::vector<std::string>& list) {
-        raw("[");
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if (i > 0) {
-                raw(",");
-            }
-            string(list[i]);
-        }
-        return raw("]");
-    }
-    std::string& text() { return text_; }
-
-private:
-    std::string text_;
-};
-
-const char* const field_names[12] = {"angle-b1",  "angle-b2",  "angle-b3",  "angle-b4",  "angle-db1", "angle-db2",
-                                     "angle-db3", "angle-db4", "angle-dt1", "angle-dt2", "angle-dt3", "angle-dt4"};
-
-double angle_value(const SurfaceAngles& a, std::size_t i) {
-    return i < 4 ? a.base_angle[i] : i < 8 ? a.base_offset[i - 4] : a.cross_tilt[i - 8];
-}
-
 struct Session {
     HostSession host;
     std::optional<SurfaceAngles> defaults;
-    std::optional<PreviewRun> run;
+    GivenValues given;                 // the values for the next check or run
+    std::optional<PreviewRun> run;     // the last run
+    std::optional<FacetMapLayout> map;  // its facet map, for the pointer
     std::vector<TraceAnswer> answers;  // of the last run, row-major, when kept
     std::string reply;
 };
@@ -113,11 +57,11 @@ Session& session() {
 }
 
 // The module's Defaults, asked once per instance as the first call, as tolix-preview does.
-const SurfaceAngles& defaults_of(Session& s) {
+PreviewOptions defaults_of(Session& s) {
     if (!s.defaults) {
         s.defaults = surface_defaults(s.host);
     }
-    return *s.defaults;
+    return default_options(*s.defaults);
 }
 
 const char* reply(Session& s, Json& json) {
@@ -125,129 +69,342 @@ const char* reply(Session& s, Json& json) {
     return s.reply.c_str();
 }
 
-EM_JS(void, report_progress, (double done, double total), {
-    if (Module["onTraceProgress"]) {
-        Module["onTraceProgress"](done, total);
-    }
-});
-
-}  // namespace
-
-extern "C" {
-
-// {"description": ..., "fields": {"angle-b1": 10, ..., "screen": 20}}: every field's
-// default, the angles from the module's Defaults answer, the rest the command line's.
-EMSCRIPTEN_KEEPALIVE const char* tolix_web_defaults() {
-    Session& s = session();
-    const PreviewOptions o = default_options(defaults_of(s));
+const char* ok(Session& s, Json& body) {
     Json json;
-    json.raw("{").key("description").string(s.host.describe(0)).key("fields").raw("{");
-    for (std::size_t i = 0; i < 12; ++i) {
-        json.key(field_names[i]).number(angle_value(o.angles, i));
-    }
-    json.key("index-before").number(o.index_before).key("index-after").number(o.index_after);
-    json.key("mirror").raw(o.mirror ? "true" : "false");
-    json.key("beam").string(o.beam.shape == BeamShape::round ? "round" : "square");
-    json.key("beam-width").number(o.beam.width).key("rays").number(o.beam.rays_across);
-    json.key("tilt-x").number(o.beam.tilt_x).key("tilt-y").number(o.beam.tilt_y);
-    json.key("screen").number(o.screen_distance).key("max-rays").number(max_rays_across);
-    return reply(s, json.raw("}}"));
+    json.raw("{").key("ok").raw(body.text()).raw("}");
+    return reply(s, json);
 }
 
-// One preview from the page's fields ("name=value" lines). With `csv`, the CSV of every
-// ray instead of the view. The reply names the field and the reason when a value is bad.
-EMSCRIPTEN_KEEPALIVE const char* tolix_web_run(const char* fields, int csv) {
-    Session& s = session();
-    PreviewOptions options = default_options(defaults_of(s));
+const char* error(Session& s, const OptionProblem& p) {
     Json json;
-    if (const tolix::web::FieldProblem p = tolix::web::apply_fields(options, fields); !p.field.empty()) {
-        return reply(s, json.raw("{").key("error").raw("{").key("field").string(p.field).key("message")
-                            .string(p.message).raw("}}"));
-    }
+    json.raw("{").key("error").raw("{").key("option").string(p.option).key("reason").string(p.reason).raw("}}");
+    return reply(s, json);
+}
 
-    const int n = options.beam.rays_across;
-    const bool keep = csv == 0 && n <= kept_rays_across;
-    s.answers.assign(keep ? static_cast<std::size_t>(n) * static_cast<std::size_t>(n) : 0, TraceAnswer{});
-    std::optional<RayCsv> ray_csv;
-    const char* const csv_path = "/tolix-preview-rays.csv";
-    if (csv != 0) {
-        ray_csv.emplace(csv_path);
+const char* kind_name(OptionKind k) {
+    switch (k) {
+        case OptionKind::number: return "number";
+        case OptionKind::whole: return "whole";
+        case OptionKind::choice: return "choice";
+        case OptionKind::flag: return "flag";
+        case OptionKind::text: return "text";
     }
-    RayObserver each_ray;
-    if (ray_csv) {
-        each_ray = [&ray_csv](const CsvRay& ray) { ray_csv->write(ray); };
-    } else if (keep) {
-        each_ray = [&s, n](const CsvRay& ray) {
-            s.answers[static_cast<std::size_t>(ray.row) * static_cast<std::size_t>(n) +
-                      static_cast<std::size_t>(ray.column)] = *ray.answer;
-        };
-    }
-    s.run = run_preview(s.host, options, each_ray, [](std::int64_t done, std::int64_t total) {
-        report_progress(static_cast<double>(done), static_cast<double>(total));
-    });
-    if (ray_csv) {
-        ray_csv->close();
-        std::ifstream file(csv_path, std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        std::remove(csv_path);
-        return reply(s, json.raw("{").key("csv").string(text.str()).raw("}"));
-    }
+    return "";
+}
 
-    const PreviewRun& r = *s.run;
-    json.raw("{").key("description").string(r.answers.description);
-    json.key("names").strings(r.answers.parameter_names);
-    json.key("extra_names").strings(r.answers.extra_names);
-    json.key("index_answer").number(r.answers.index_answer);
-    json.key("index_after").number(r.options.index_after);
-    json.key("index_kind").string(index_kind(r.options));
-    json.key("rays_across").number(n).key("rays").number(static_cast<double>(r.beam.rays));
-    json.key("answers_kept").raw(keep ? "true" : "false");
-    const SummaryTable t = summary_table(r.beam);
-    json.key("table").raw("{").key("header").strings(t.header).key("rows").raw("[");
-    for (std::size_t i = 0; i < t.rows.size(); ++i) {
-        json.raw(i == 0 ? "" : ",").strings(t.rows[i]);
+void view_json(Json& json, const ViewDescription& view) {
+    json.raw("{").key("name").string(view.name).key("title").string(view.title);
+    json.key("groups").raw("[");
+    for (const OptionGroup& g : view.groups) {
+        json.item().raw("{").key("name").string(g.name).key("title").string(g.title).raw("}");
     }
-    json.raw("]").key("counters").raw("[");
-    for (std::size_t i = 0; i < t.counters.size(); ++i) {
-        json.raw(i == 0 ? "" : ",").strings({t.counters[i].first, t.counters[i].second});
+    json.raw("]").key("options").raw("[");
+    for (std::size_t i = 0; i < view.options.size(); ++i) {
+        const OptionInfo& o = view.options[i];
+        json.item().raw("{").key("name").string(o.name).key("group").string(o.group);
+        json.key("label").string(o.label).key("summary").string(o.summary).key("help").string(o.help);
+        json.key("unit").string(o.unit).key("host_entry").string(host_entry(o));
+        json.key("kind").string(kind_name(o.rule.kind)).key("rule").string(rule_text(o.rule, o.unit));
+        json.key("choices").strings(o.rule.choices).key("default").string(view.defaults[i]);
+        json.key("in_page").boolean(o.in_page).key("sets").string(o.sets).raw("}");
     }
     json.raw("]}");
-    json.key("notes").strings(r.notes);
-    json.key("entries").strings(table_entries(r));
-    json.key("svg").string(svg_picture(r));
-    return reply(s, json.raw("}"));
 }
 
-// The ray of the last run at grid row and column: where it starts, what became of it and,
-// when the run kept its answers, the module's hit, normal, path length and direction.
-EMSCRIPTEN_KEEPALIVE const char* tolix_web_ray(int row, int column) {
-    Session& s = session();
-    Json json;
-    if (!s.run || row < 0 || column < 0 || row >= s.run->beam.rays_across || column >= s.run->beam.rays_across) {
-        return reply(s, json.raw("null"));
+// The given values applied to the defaults; the given values are used up.
+std::optional<OptionProblem> apply(Session& s, const char* view, PreviewOptions& options) {
+    GivenValues given = std::move(s.given);
+    s.given.clear();
+    if (std::string(view) != beam_view().name) {
+        return OptionProblem{"", "no such view: '" + std::string(view) + "'"};
     }
-    const BeamRun& b = s.run->beam;
+    options = defaults_of(s);
+    return apply_given(beam_view(), options, given);
+}
+
+void ray_json(Json& json, const Session& s, int row, int column) {
+    const PreviewRun& run = *s.run;
+    const BeamRun& b = run.beam;
     const std::size_t i = static_cast<std::size_t>(row) * static_cast<std::size_t>(b.rays_across) +
                           static_cast<std::size_t>(column);
     const RayOutcome& o = b.outcomes[i];
     static const char* const fates[] = {"outside the beam", "missed every facet, also after the retry",
                                         "totally internally reflected", "left the surface away from the screen",
                                         "reached the screen"};
-    const BeamLayout& beam = s.run->setup.beam;
+    const BeamLayout& beam = run.setup.beam;
+    const double x = grid_coordinate(beam, column);
+    const double y = grid_coordinate(beam, row);
     json.raw("{").key("row").number(row).key("column").number(column);
-    json.key("start").vector({grid_coordinate(beam, column), grid_coordinate(beam, row), 0.0});
+    json.key("start").raw("[").number(x).raw(",").number(y).raw(",").number(0.0).raw("]");
+    // Where the ray starts in the picture, for the page's marker.
+    json.key("marker").raw("[").number(s.map->frame.px(x)).raw(",").number(s.map->frame.py(y)).raw("]");
     json.key("fate").string(fates[static_cast<int>(o.fate)]).key("facet").number(o.facet);
-    json.key("retried").raw(o.retried ? "true" : "false");
+    json.key("retried").boolean(o.retried);
+    auto vector = [&json](const char* name, Vec3 v) {
+        json.key(name).raw("[").number(v.x).raw(",").number(v.y).raw(",").number(v.z).raw("]");
+    };
     if (o.fate == RayFate::reached_screen) {
-        json.key("screen").vector({o.screen_x, o.screen_y, screen_z(s.run->setup)});
+        vector("screen", {o.screen_x, o.screen_y, screen_z(run.setup)});
     }
     if (!s.answers.empty() && o.facet != 0) {
         const TraceAnswer& a = s.answers[i];
-        json.key("hit").vector(a.position).key("normal").vector(a.normal);
-        json.key("path_length").number(a.path_length).key("direction").vector(a.direction);
+        vector("hit", a.position);
+        vector("normal", a.normal);
+        json.key("path_length").number(a.path_length);
+        vector("direction", a.direction);
     }
-    return reply(s, json.raw("}"));
+    json.raw("}");
+}
+
+EM_JS(void, report_trace_progress, (double done, double total), {
+    if (Module["onTraceProgress"]) {
+        Module["onTraceProgress"](done, total);
+    }
+});
+
+EM_JS(void, send_csv_piece, (const char* text, int length), {
+    if (Module["onCsvPiece"]) {
+        Module["onCsvPiece"](HEAPU8.slice(text, text + length));
+    }
+});
+
+void report_progress(std::int64_t done, std::int64_t total) {
+    report_trace_progress(static_cast<double>(done), static_cast<double>(total));
+}
+
+}  // namespace
+
+extern "C" {
+
+// {"ok": {"description", "views": [{"name", "title", "groups", "options"}], "limits"}}: every
+// view's options as the option table describes them, each with its default (the angles'
+// from the module's Defaults answer), and the page's limits.
+EMSCRIPTEN_KEEPALIVE const char* tolix_web_table() {
+    Session& s = session();
+    const PreviewOptions defaults = defaults_of(s);
+    Json json;
+    json.raw("{").key("description").string(s.host.describe(0)).key("views").raw("[");
+    json.item();
+    view_json(json, describe_view(beam_view(), defaults));
+    json.raw("]").key("limits").raw("{").key("inline_rays_across").number(inline_rays_across);
+    json.key("kept_rays_across").number(kept_rays_across).key("max_rays_across").number(max_rays_across).raw("}}");
+    return ok(s, json);
+}
+
+// One value for the next check, query or run: the option's name and its text.
+EMSCRIPTEN_KEEPALIVE void tolix_web_give(const char* option, const char* text) {
+    session().given.push_back({option, text});
+}
+
+// Many values in one call: each "option\x1ftext", one after the other with \x1e between
+// (characters that no field holds; the page gives a value that holds them by itself).
+EMSCRIPTEN_KEEPALIVE void tolix_web_give_all(const char* packed) {
+    const std::string all(packed);
+    std::size_t start = 0;
+    while (start < all.size()) {
+        std::size_t end = all.find('\x1e', start);
+        if (end == std::string::npos) {
+            end = all.size();
+        }
+        const std::size_t split = all.find('\x1f', start);
+        if (split < end) {
+            session().given.push_back({all.substr(start, split - start), all.substr(split + 1, end - split - 1)});
+        }
+        start = end + 1;
+    }
+}
+
+// Checks the given values without running: {"ok": {"rays_across": N}} or the first problem.
+EMSCRIPTEN_KEEPALIVE const char* tolix_web_check(const char* view) {
+    Session& s = session();
+    PreviewOptions options{};
+    if (const auto problem = apply(s, view, options)) {
+        return error(s, *problem);
+    }
+    Json json;
+    json.raw("{").key("rays_across").number(options.beam.rays_across).raw("}");
+    return ok(s, json);
+}
+
+// The given values as an address's query holds them: each one on its own against the
+// defaults, then all together; {"ok": {"accepted": [{"option", "text"}], "refused":
+// [{"option", "text", "reason"}]}}, an accepted value's text as its field holds it. A value
+// that cannot stand with the others is refused and the rest tried again.
+EMSCRIPTEN_KEEPALIVE const char* tolix_web_query(const char* view) {
+    Session& s = session();
+    GivenValues given = std::move(s.given);
+    s.given.clear();
+    Json refused;
+    refused.raw("[");
+    auto refuse = [&refused](const GivenValue& g, const std::string& reason) {
+        refused.item().raw("{").key("option").string(g.option).key("text").string(g.text);
+        refused.key("reason").string(reason).raw("}");
+    };
+    GivenValues accepted;
+    if (std::string(view) != beam_view().name) {
+        return error(s, {"", "no such view: '" + std::string(view) + "'"});
+    }
+    const PreviewOptions defaults = defaults_of(s);
+    for (const GivenValue& g : given) {
+        const Option<PreviewOptions>* option = beam_view().find(g.option);
+        if (option == nullptr || !option->info.in_page) {
+            refuse(g, "no such field");
+            continue;
+        }
+        auto value = parse_value(option->info.rule, option->info.unit, g.text);
+        if (const std::string* reason = std::get_if<std::string>(&value)) {
+            refuse(g, *reason);
+        } else {
+            accepted.push_back(g);
+        }
+    }
+    for (;;) {
+        PreviewOptions together = defaults;
+        const auto problem = apply_given(beam_view(), together, accepted);
+        if (!problem) {
+            break;
+        }
+        std::size_t named = accepted.size();
+        for (std::size_t i = 0; i < accepted.size(); ++i) {
+            if (accepted[i].option == problem->option) {
+                named = i;
+            }
+        }
+        if (named == accepted.size()) {
+            // A problem of values together that names no value given: none of them is kept.
+            for (const GivenValue& g : accepted) {
+                refuse(g, problem->reason);
+            }
+            accepted.clear();
+            break;
+        }
+        refuse(accepted[named], problem->reason);
+        accepted.erase(accepted.begin() + static_cast<std::ptrdiff_t>(named));
+    }
+    Json json;
+    json.raw("{").key("accepted").raw("[");
+    for (const GivenValue& g : accepted) {
+        // As the option's field holds it: "on" for "mirror=1", "12.5" for "12.50".
+        const OptionInfo& info = beam_view().find(g.option)->info;
+        const std::string text = value_text(info.rule, std::get<OptionValue>(parse_value(info.rule, info.unit, g.text)));
+        json.item().raw("{").key("option").string(g.option).key("text").string(text).raw("}");
+    }
+    json.raw("]").key("refused").raw(refused.raw("]").text()).raw("}");
+    return ok(s, json);
+}
+
+// One preview from the given values: the table, the notes, the host's table entries and the
+// picture, or the first problem with the values.
+EMSCRIPTEN_KEEPALIVE const char* tolix_web_run(const char* view) {
+    Session& s = session();
+    PreviewOptions options{};
+    if (const auto problem = apply(s, view, options)) {
+        return error(s, *problem);
+    }
+    const int n = options.beam.rays_across;
+    const bool keep = n <= kept_rays_across;
+    s.answers.assign(keep ? static_cast<std::size_t>(n) * static_cast<std::size_t>(n) : 0, TraceAnswer{});
+    RayObserver each_ray;
+    if (keep) {
+        each_ray = [&s, n](const CsvRay& ray) {
+            s.answers[static_cast<std::size_t>(ray.row) * static_cast<std::size_t>(n) +
+                      static_cast<std::size_t>(ray.column)] = *ray.answer;
+        };
+    }
+    s.run = run_preview(s.host, options, each_ray, report_progress);
+    const PreviewRun& r = *s.run;
+    PictureLayout picture = picture_layout(r);
+    Json json;
+    json.raw("{").key("description").string(r.answers.description);
+    json.key("rays_across").number(n).key("rays").number(static_cast<double>(r.beam.rays));
+    json.key("summary").string(number_text::count(r.beam.rays, "ray") + " traced");
+    json.key("answers_kept").boolean(keep);
+    // Every option's value as the run used it: a mirror's index after among them.
+    json.key("values").raw("{");
+    for (const Option<PreviewOptions>& o : beam_view().options) {
+        json.key(o.info.name.c_str()).string(value_text(o.info.rule, o.read(r.options)));
+    }
+    json.raw("}");
+    const SummaryTable t = summary_table(r.beam);
+    json.key("table").raw("{").key("header").strings(t.header).key("rows").raw("[");
+    for (const std::vector<std::string>& row : t.rows) {
+        json.item().strings(row);
+    }
+    json.raw("]").key("counters").raw("[");
+    for (const auto& [label, count] : t.counters) {
+        json.item().strings({label, count});
+    }
+    json.raw("]}");
+    json.key("notes").strings(r.notes);
+    json.key("entries").strings(table_entries(r));
+    json.key("svg").string(draw_picture(r, picture));
+    json.raw("}");
+    s.map = std::move(picture.facet_map);
+    return ok(s, json);
+}
+
+// The CSV of every ray of a run from the given values, exactly as tolix-preview --csv
+// writes it: handed to Module.onCsvPiece in pieces of about `piece_bytes` (a Uint8Array
+// each) while the beam is traced, so that no piece is large and the trace's progress shows.
+// {"ok": {"rays": N, "bytes": B}} at the end.
+EMSCRIPTEN_KEEPALIVE const char* tolix_web_csv(const char* view, int piece_bytes) {
+    Session& s = session();
+    PreviewOptions options{};
+    if (const auto problem = apply(s, view, options)) {
+        return error(s, *problem);
+    }
+    const std::size_t limit = static_cast<std::size_t>(piece_bytes > 0 ? piece_bytes : 1);
+    std::size_t used = std::strlen(csv_header);
+    std::vector<char> piece(std::max(limit, used) + csv_line_bytes);
+    std::memcpy(piece.data(), csv_header, used);
+    double bytes = 0.0;
+    auto send = [&]() {
+        send_csv_piece(piece.data(), static_cast<int>(used));
+        bytes += static_cast<double>(used);
+        used = 0;
+    };
+    std::int64_t rays = 0;
+    run_preview(s.host, options,
+                [&](const CsvRay& ray) {
+                    used = static_cast<std::size_t>(csv_line(piece.data() + used, ray) - piece.data());
+                    ++rays;
+                    if (used >= limit) {
+                        send();
+                    }
+                },
+                report_progress);
+    send();
+    Json json;
+    json.raw("{").key("rays").number(static_cast<double>(rays)).key("bytes").number(bytes).raw("}");
+    return ok(s, json);
+}
+
+// The ray of the last run under a point of its picture (the picture's own coordinates):
+// where it starts, what became of it and, when the run kept its answers, the module's hit,
+// normal, path length and direction. {"ok": null} off the facet map.
+EMSCRIPTEN_KEEPALIVE const char* tolix_web_ray_at(double x, double y) {
+    Session& s = session();
+    Json json;
+    const auto point = s.run ? ray_under(*s.map, s.run->setup.beam, x, y) : std::nullopt;
+    if (!point) {
+        json.raw("null");
+    } else {
+        ray_json(json, s, point->row, point->column);
+    }
+    return ok(s, json);
+}
+
+// The ray of the last run at a grid row and column, as tolix_web_ray_at answers.
+EMSCRIPTEN_KEEPALIVE const char* tolix_web_ray(int row, int column) {
+    Session& s = session();
+    Json json;
+    const int n = s.run ? s.run->beam.rays_across : 0;
+    if (row < 0 || column < 0 || row >= n || column >= n) {
+        json.raw("null");
+    } else {
+        ray_json(json, s, row, column);
+    }
+    return ok(s, json);
 }
 
 }  // extern "C"

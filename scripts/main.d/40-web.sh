@@ -12,5 +12,9 @@ cmake --preset web
 cmake --build --preset web --target tolix_web_page
 mkdir -p out/web
 cp build/web/web/index.html out/web/index.html
+# The designer's guide beside the page, which links it (the native build of step 10 made it).
+if [ -f build/native/docs/guide.html ]; then
+  cp build/native/docs/guide.html out/web/guide.html
+fi
 echo "the web preview: out/web/index.html; open file://$PWD/out/web/index.html in a browser," \
      "or serve it with: python3 -m http.server -d out/web"

@@ -1,6 +1,7 @@
 #include "tools/preview/command_line.h"
 
 #include <cstdio>
+#include <deque>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -8,8 +9,6 @@
 namespace tolix::preview {
 
 namespace {
-
-constexpr int usage_error = 2;
 
 std::string one_line(std::string text) {
     for (char& c : text) {
@@ -23,85 +22,114 @@ std::string one_line(std::string text) {
     return text;
 }
 
+// What the help shows in place of the value.
+std::string type_name(const OptionInfo& o) {
+    switch (o.rule.kind) {
+        case OptionKind::number: return o.unit == "degrees" ? "DEGREES" : o.unit == "length units" ? "LENGTH" : "NUMBER";
+        case OptionKind::whole: return "N";
+        case OptionKind::choice: {
+            std::string words;
+            for (const std::string& c : o.rule.choices) {
+                words += (words.empty() ? "" : "|") + c;
+            }
+            return words;
+        }
+        case OptionKind::flag: return "";
+        case OptionKind::text: return "FILE";
+    }
+    return "";
+}
+
+// What --help says of an option: for a host's table entry its name there and the entry,
+// then what it does.
+std::string description(const OptionInfo& o) {
+    const std::string entry = host_entry(o);
+    return (entry.empty() ? "" : o.label + " (" + entry + "), ") + o.summary + (o.help.empty() ? "" : "; " + o.help);
+}
+
+// One view's options on the app (the top level or a subcommand): each one's text lands in
+// `texts`, whose elements stay where they are.
+struct ViewOnCommandLine {
+    const ViewDescription* view;
+    CLI::App* app;
+    std::vector<CLI::Option*> options;  // one per option of the view
+};
+
+ViewOnCommandLine add_view(CLI::App& app, const ViewDescription& view, std::deque<std::string>& texts) {
+    ViewOnCommandLine added{&view, &app, {}};
+    for (std::size_t i = 0; i < view.options.size(); ++i) {
+        const OptionInfo& o = view.options[i];
+        std::string group;
+        for (const OptionGroup& g : view.groups) {
+            if (g.name == o.group) {
+                group = g.title;
+            }
+        }
+        const std::string names = (o.short_name != 0 ? std::string("-") + o.short_name + "," : std::string()) + "--" + o.name;
+        CLI::Option* option = nullptr;
+        if (o.rule.kind == OptionKind::flag) {
+            const std::string text = description(o);
+            option = app.add_flag(names, text);
+        } else {
+            // A value may be missing ("--rays" at the end, or followed by "-o"): it is then
+            // empty, and the option table answers for it as for a page's empty field.
+            const std::string& fallback = view.defaults[i];
+            option = app.add_option(names, texts.emplace_back(),
+                                    description(o) + (fallback.empty() ? "" : " [default: " + fallback + "]"))
+                         ->type_name(type_name(o))
+                         ->expected(0, 1);
+        }
+        option->group(group);
+        added.options.push_back(option);
+    }
+    return added;
+}
+
 }  // namespace
 
-ParsedCommandLine parse_command_line(int argc, char** argv, const SurfaceAngles& surface_defaults) {
-    PreviewOptions o = default_options(surface_defaults);
-
-    CLI::App app{"Shows what the tolix pyramid surface does to a collimated beam: it plays the host,\n"
-                 "traces the beam through UserDefinedSurface3, prints a table per facet and writes\n"
-                 "an SVG picture (facet map, sag map, spot diagram on a screen).",
-                 "tolix-preview"};
-    app.option_defaults()->always_capture_default();
+ParsedCommandLine parse_command_line(int argc, char** argv, const std::vector<ViewDescription>& views) {
+    CLI::App app{views.front().summary, "tolix-preview"};
     app.get_formatter()->column_width(36);
-
-    const char* const surface_group = "Surface (angles in degrees; defaults are the module's own)";
-    struct AngleOption {
-        const char* name;
-        double* value;
-        const char* help;
-    };
-    const AngleOption angle_options[12] = {
-        {"--angle-b1", &o.angles.base_angle[0], "base angle of facet 1 (\"Angle B1\", param 0)"},
-        {"--angle-b2", &o.angles.base_angle[1], "base angle of facet 2 (\"Angle B2\", param 1)"},
-        {"--angle-b3", &o.angles.base_angle[2], "base angle of facet 3 (\"Angle B3\", param 2)"},
-        {"--angle-b4", &o.angles.base_angle[3], "base angle of facet 4 (\"Angle B4\", param 3)"},
-        {"--angle-db1", &o.angles.base_offset[0], "base-angle offset of facet 1 (\"Angle dB1\", extra 1)"},
-        {"--angle-db2", &o.angles.base_offset[1], "base-angle offset of facet 2 (\"Angle dB2\", extra 2)"},
-        {"--angle-db3", &o.angles.base_offset[2], "base-angle offset of facet 3 (\"Angle dB3\", extra 3)"},
-        {"--angle-db4", &o.angles.base_offset[3], "base-angle offset of facet 4 (\"Angle dB4\", extra 4)"},
-        {"--angle-dt1", &o.angles.cross_tilt[0], "cross tilt of facet 1 (\"Angle dT1\", extra 5)"},
-        {"--angle-dt2", &o.angles.cross_tilt[1], "cross tilt of facet 2 (\"Angle dT2\", extra 6)"},
-        {"--angle-dt3", &o.angles.cross_tilt[2], "cross tilt of facet 3 (\"Angle dT3\", extra 7)"},
-        {"--angle-dt4", &o.angles.cross_tilt[3], "cross tilt of facet 4 (\"Angle dT4\", extra 8)"},
-    };
-    for (const AngleOption& a : angle_options) {
-        app.add_option(a.name, *a.value, a.help)->group(surface_group);
+    std::deque<std::string> texts;
+    std::vector<ViewOnCommandLine> added{add_view(app, views.front(), texts)};
+    for (std::size_t v = 1; v < views.size(); ++v) {
+        CLI::App* sub = app.add_subcommand(views[v].name, views[v].summary);
+        added.push_back(add_view(*sub, views[v], texts));
     }
-    app.add_option("--index-before", o.index_before, "refractive index before the surface")->group(surface_group);
-    CLI::Option* index_after =
-        app.add_option("--index-after", o.index_after, "refractive index after the surface; a negative value mirrors")
-            ->group(surface_group);
-    app.add_flag("--mirror", o.mirror, "make the surface a mirror: index after = -(index before)")
-        ->group(surface_group)
-        ->excludes(index_after);
 
-    const char* const beam_group = "Beam (starts in the plane z = 0 through the apex)";
-    std::string shape = "square";
-    app.add_option("--beam", shape, "shape of the beam")
-        ->check(CLI::IsMember({"square", "round"}))
-        ->group(beam_group);
-    app.add_option("--beam-width", o.beam.width, "side of the square, or diameter of the round beam")->group(beam_group);
-    app.add_option("--rays", o.beam.rays_across, "rays across the beam, edges included (a grid of N x N)")
-        ->check(CLI::Range(1, max_rays_across))
-        ->group(beam_group);
-    app.add_option("--tilt-x", o.beam.tilt_x, "beam direction leans towards +x by this angle (degrees)")->group(beam_group);
-    app.add_option("--tilt-y", o.beam.tilt_y, "beam direction leans towards +y by this angle (degrees)")->group(beam_group);
-
-    const char* const output_group = "Screen and output";
-    app.add_option("--screen", o.screen_distance,
-                   "distance of the screen plane from the apex (at z = +distance, or -distance for a mirror)")
-        ->group(output_group);
-    app.add_option("-o,--output", o.output, "the SVG picture to write")->group(output_group);
-    app.add_option("--csv", o.csv, "also write every traced ray to this CSV file")
-        ->default_str("")
-        ->group(output_group);
-
+    ParsedCommandLine parsed;
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         std::fputs(app.help().c_str(), stdout);
-        return {std::nullopt, 0};
+        parsed.stop = 0;
+        return parsed;
     } catch (const CLI::ParseError& e) {
         std::fprintf(stderr, "tolix-preview: %s (see --help)\n", one_line(e.what()).c_str());
-        return {std::nullopt, usage_error};
+        parsed.stop = usage_error;
+        return parsed;
     }
-    o.beam.shape = shape == "round" ? BeamShape::round : BeamShape::square;
-    if (const std::string problem = check_options(o); !problem.empty()) {
-        std::fprintf(stderr, "tolix-preview: %s\n", one_line(problem).c_str());
-        return {std::nullopt, usage_error};
+    const ViewOnCommandLine* chosen = &added.front();
+    for (const ViewOnCommandLine& a : added) {
+        if (a.app != &app && a.app->parsed()) {
+            chosen = &a;
+        }
     }
-    return {settled(o), 0};
+    parsed.view = chosen->view->name;
+    for (std::size_t i = 0; i < chosen->options.size(); ++i) {
+        const CLI::Option* option = chosen->options[i];
+        if (option->count() == 0) {
+            continue;
+        }
+        const OptionInfo& o = chosen->view->options[i];
+        const std::vector<std::string>& results = option->results();
+        parsed.given.push_back({o.name, o.rule.kind == OptionKind::flag ? "on" : results.empty() ? "" : results.back()});
+    }
+    return parsed;
+}
+
+void report_problem(const OptionProblem& problem) {
+    std::fprintf(stderr, "tolix-preview: --%s: %s\n", problem.option.c_str(), one_line(problem.reason).c_str());
 }
 
 }  // namespace tolix::preview

@@ -1,19 +1,29 @@
-// The command line of tolix-preview.
+// The command line of tolix-preview, set up from the views' option tables: the first view's
+// options at the top level, every other view a subcommand with its own.
 #pragma once
 
 #include <optional>
+#include <string>
+#include <vector>
 
-#include "tools/preview/preview_options.h"
+#include "tools/preview/option_table.h"
 
 namespace tolix::preview {
 
 struct ParsedCommandLine {
-    std::optional<PreviewOptions> options;  // empty when the program should stop
-    int exit_code;                          // what it should then return (0 after --help)
+    std::string view;        // the view asked for: the first one unless a subcommand names another
+    GivenValues given;       // the values given, in the table's order, as text
+    std::optional<int> stop; // set when the program should stop and return this (0 after --help)
 };
 
-// Parses the command line; angles not given keep `surface_defaults`, the module's own
-// Defaults answer. Prints --help to stdout and any error as one line on stderr.
-ParsedCommandLine parse_command_line(int argc, char** argv, const SurfaceAngles& surface_defaults);
+// Parses the command line. Prints --help to stdout and any error of the command line's
+// syntax as one line on stderr; the values themselves are read by the option table
+// (apply_given), not here.
+ParsedCommandLine parse_command_line(int argc, char** argv, const std::vector<ViewDescription>& views);
+
+// The one line a refused value gives on stderr: "tolix-preview: --rays: must be ...".
+void report_problem(const OptionProblem& problem);
+
+inline constexpr int usage_error = 2;
 
 }  // namespace tolix::preview

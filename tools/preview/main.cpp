@@ -14,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tools/preview/command_line.h"
 #include "tools/preview/host_session.h"
@@ -55,13 +56,14 @@ struct OutputFile {
     }
 };
 
-int run(int argc, char** argv) {
-    HostSession host;
-    const ParsedCommandLine command_line = parse_command_line(argc, argv, surface_defaults(host));
-    if (!command_line.options) {
-        return command_line.exit_code;
+// The beam view: the beam through the pyramid, its table and its picture.
+int run_beam(HostSession& host, const PreviewOptions& defaults, const GivenValues& values) {
+    PreviewOptions given = defaults;
+    if (const auto problem = apply_given(beam_view(), given, values)) {
+        report_problem(*problem);
+        return usage_error;
     }
-    const PreviewOptions& options = *command_line.options;
+    const PreviewOptions options = settled(given);
 
     // Open the outputs first: a bad path stops the program before any work.
     OutputFile picture(options.output);
@@ -87,6 +89,19 @@ int run(int argc, char** argv) {
         std::printf("rays: %s\n", options.csv.c_str());
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int run(int argc, char** argv) {
+    HostSession host;
+    // The module's Defaults answer first, as a host asks it: the angles' defaults.
+    const PreviewOptions defaults = default_options(surface_defaults(host));
+    // The views, the first one the default; each other one a subcommand named after it.
+    const std::vector<ViewDescription> views = {describe_view(beam_view(), defaults)};
+    const ParsedCommandLine command_line = parse_command_line(argc, argv, views);
+    if (command_line.stop) {
+        return *command_line.stop;
+    }
+    return run_beam(host, defaults, command_line.given);
 }
 
 }  // namespace

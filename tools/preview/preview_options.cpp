@@ -1,19 +1,11 @@
 #include "tools/preview/preview_options.h"
 
 #include <array>
-#include <cmath>
 #include <cstddef>
-#include <sstream>
 
 namespace tolix::preview {
 
 namespace {
-
-std::string shown(double v) {
-    std::ostringstream s;
-    s << v;
-    return s.str();
-}
 
 // Whether any point of the grid lies in the beam: a round beam of two rays across keeps
 // only the four corners of its square, all outside the circle.
@@ -28,7 +20,205 @@ bool beam_holds_a_ray(const BeamLayout& beam) {
     return false;
 }
 
+using Table = ViewTable<PreviewOptions>;
+using Entry = Option<PreviewOptions>;
+
+ValueRule finite() { return {}; }
+ValueRule positive() {
+    ValueRule r;
+    r.low = 0.0;
+    r.low_open = true;
+    return r;
+}
+ValueRule nonzero() {
+    ValueRule r;
+    r.nonzero = true;
+    return r;
+}
+ValueRule open_range(double low, double high) {
+    ValueRule r;
+    r.low = low;
+    r.high = high;
+    r.low_open = true;
+    r.high_open = true;
+    return r;
+}
+ValueRule whole_range(double low, double high) {
+    ValueRule r;
+    r.kind = OptionKind::whole;
+    r.low = low;
+    r.high = high;
+    return r;
+}
+ValueRule kind_of(OptionKind kind) {
+    ValueRule r;
+    r.kind = kind;
+    return r;
+}
+
+// An option holding a double of the options.
+Entry number_option(OptionInfo info, double PreviewOptions::*field) {
+    return {std::move(info), [field](const PreviewOptions& o) { return OptionValue{o.*field, false, {}}; },
+            [field](PreviewOptions& o, const OptionValue& v) { o.*field = v.number; }};
+}
+
+Entry beam_number_option(OptionInfo info, double BeamLayout::*field) {
+    return {std::move(info), [field](const PreviewOptions& o) { return OptionValue{o.beam.*field, false, {}}; },
+            [field](PreviewOptions& o, const OptionValue& v) { o.beam.*field = v.number; }};
+}
+
+struct AngleKind {
+    const char* name;     // "b", "db", "dt"
+    const char* label;    // "Angle B", as the module names the entries
+    const char* summary;  // {k} is the facet's number
+    const char* help;     // {k}, and {side} its side, {lower} the side a cross tilt lowers
+    const char* table;
+    int first_entry;
+    std::array<double, 4> SurfaceAngles::*angles;
+};
+
+// Facet k's side of the apex, and the side that a positive cross tilt lowers: its
+// counterclockwise side, seen from +z.
+constexpr std::array<const char*, 4> facet_sides = {"+x", "+y", "-x", "-y"};
+constexpr std::array<const char*, 4> lowered_sides = {"+y", "-x", "-y", "+x"};
+
+std::string for_facet(std::string text, std::size_t k) {
+    const std::pair<const char*, std::string> fields[] = {
+        {"{k}", std::to_string(k + 1)}, {"{side}", facet_sides[k]}, {"{lower}", lowered_sides[k]}};
+    for (const auto& [key, value] : fields) {
+        for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at)) {
+            text.replace(at, std::string(key).size(), value);
+        }
+    }
+    return text;
+}
+
+OptionInfo info(const char* name, const char* group, const char* label, const char* summary, const char* help,
+                const char* unit, ValueRule rule) {
+    OptionInfo i;
+    i.name = name;
+    i.group = group;
+    i.label = label;
+    i.summary = summary;
+    i.help = help;
+    i.unit = unit;
+    i.rule = std::move(rule);
+    return i;
+}
+
+Table make_beam_view() {
+    Table t;
+    t.name = "beam";
+    t.title = "Beam through the pyramid";
+    t.summary = "Shows what the tolix pyramid surface does to a collimated beam: it plays the host,\n"
+                "traces the beam through UserDefinedSurface3, prints a table per facet and writes\n"
+                "an SVG picture (facet map, sag map, spot diagram on a screen).";
+    t.groups = {{"surface", "Surface (angles in degrees; defaults are the module's own)"},
+                {"beam", "Beam (starts in the plane z = 0 through the apex)"},
+                {"output", "Screen and output"}};
+
+    const AngleKind kinds[3] = {
+        {"b", "Angle B", "base angle, facet {k}",
+         "facet {k} (the {side} side) rises away from the apex by this angle plus its offset Angle dB{k}; a negative "
+         "tilt makes it fall",
+         "param", 0, &SurfaceAngles::base_angle},
+        {"db", "Angle dB", "base-angle offset, facet {k}",
+         "added to Angle B{k}: a positive offset steepens facet {k} alone, a negative one flattens it", "extra", 1,
+         &SurfaceAngles::base_offset},
+        {"dt", "Angle dT", "cross tilt, facet {k}",
+         "turns facet {k} about its fall line: a positive cross tilt lowers its counterclockwise side (towards "
+         "{lower}, seen from +z) and raises the other",
+         "extra", 5, &SurfaceAngles::cross_tilt},
+    };
+    for (const AngleKind& kind : kinds) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            OptionInfo angle = info("", "surface", "", "", "", "degrees", finite());
+            angle.name = std::string("angle-") + kind.name + std::to_string(k + 1);
+            angle.label = kind.label + std::to_string(k + 1);
+            angle.summary = for_facet(kind.summary, k);
+            angle.help = for_facet(kind.help, k);
+            angle.host_table = kind.table;
+            angle.host_index = kind.first_entry + static_cast<int>(k);
+            const auto angles = kind.angles;
+            t.options.push_back({std::move(angle),
+                                 [angles, k](const PreviewOptions& o) { return OptionValue{(o.angles.*angles)[k], false, {}}; },
+                                 [angles, k](PreviewOptions& o, const OptionValue& v) { (o.angles.*angles)[k] = v.number; }});
+        }
+    }
+    t.options.push_back(number_option(info("index-before", "surface", "Index before",
+                                           "refractive index before the surface", "", "", positive()),
+                                      &PreviewOptions::index_before));
+    t.options.push_back(number_option(
+        info("index-after", "surface", "Index after", "refractive index after the surface",
+             "-(index before) makes a mirror, as the mirror option does; any other negative index sends the rays "
+             "back, but not by the law of reflection",
+             "", nonzero()),
+        &PreviewOptions::index_after));
+    OptionInfo mirror = info("mirror", "surface", "Mirror", "a mirror: index after = -(index before)",
+                             "not together with index-after", "", kind_of(OptionKind::flag));
+    mirror.sets = "index-after";
+    t.options.push_back({std::move(mirror),
+                         [](const PreviewOptions& o) { return OptionValue{0.0, o.mirror, {}}; },
+                         [](PreviewOptions& o, const OptionValue& v) { o.mirror = v.flag; }});
+
+    ValueRule shapes = kind_of(OptionKind::choice);
+    shapes.choices = {"square", "round"};
+    t.options.push_back({info("beam", "beam", "Beam shape", "a square beam, or a round one", "", "", shapes),
+                         [](const PreviewOptions& o) {
+                             return OptionValue{0.0, false, o.beam.shape == BeamShape::round ? "round" : "square"};
+                         },
+                         [](PreviewOptions& o, const OptionValue& v) {
+                             o.beam.shape = v.text == "round" ? BeamShape::round : BeamShape::square;
+                         }});
+    t.options.push_back(beam_number_option(info("beam-width", "beam", "Beam width",
+                                                "side of the square, or diameter of the round beam", "",
+                                                "length units", positive()),
+                                           &BeamLayout::width));
+    t.options.push_back({info("rays", "beam", "Rays across", "rays along each side of the beam, edges included",
+                              "an N x N grid; a round beam keeps the rays inside its circle", "",
+                              whole_range(1, max_rays_across)),
+                         [](const PreviewOptions& o) { return OptionValue{double(o.beam.rays_across), false, {}}; },
+                         [](PreviewOptions& o, const OptionValue& v) { o.beam.rays_across = static_cast<int>(v.number); }});
+    const char* const direction = "the direction is (tan tilt-x, tan tilt-y, 1), made unit";
+    t.options.push_back(beam_number_option(info("tilt-x", "beam", "Beam tilt x", "the beam leans towards +x by this angle",
+                                                direction, "degrees", open_range(-90.0, 90.0)),
+                                           &BeamLayout::tilt_x));
+    t.options.push_back(beam_number_option(info("tilt-y", "beam", "Beam tilt y", "the beam leans towards +y by this angle",
+                                                direction, "degrees", open_range(-90.0, 90.0)),
+                                           &BeamLayout::tilt_y));
+    t.options.push_back(number_option(info("screen", "output", "Screen distance", "distance of the screen from the apex",
+                                           "the screen is the plane z = +distance, or z = -distance for a mirror",
+                                           "length units", positive()),
+                                      &PreviewOptions::screen_distance));
+
+    OptionInfo output = info("output", "output", "Picture", "the SVG picture to write", "", "", kind_of(OptionKind::text));
+    output.short_name = 'o';
+    output.in_page = false;
+    t.options.push_back({std::move(output), [](const PreviewOptions& o) { return OptionValue{0.0, false, o.output}; },
+                         [](PreviewOptions& o, const OptionValue& v) { o.output = v.text; }});
+    OptionInfo csv = info("csv", "output", "Rays", "also write every traced ray to this CSV file", "", "",
+                          kind_of(OptionKind::text));
+    csv.in_page = false;
+    t.options.push_back({std::move(csv), [](const PreviewOptions& o) { return OptionValue{0.0, false, o.csv}; },
+                         [](PreviewOptions& o, const OptionValue& v) { o.csv = v.text; }});
+
+    t.check_together = [](const PreviewOptions& o, const GivenValues&) -> std::optional<OptionProblem> {
+        if (!beam_holds_a_ray(o.beam)) {
+            return OptionProblem{"rays", "a round beam of " + std::to_string(o.beam.rays_across) +
+                                             " rays across holds no ray (its grid points all lie outside the "
+                                             "circle): take 1, or 3 or more"};
+        }
+        return std::nullopt;
+    };
+    return t;
+}
+
 }  // namespace
+
+const ViewTable<PreviewOptions>& beam_view() {
+    static const Table table = make_beam_view();
+    return table;
+}
 
 PreviewOptions default_options(const SurfaceAngles& surface_defaults) {
     PreviewOptions o{};
@@ -42,56 +232,21 @@ PreviewOptions default_options(const SurfaceAngles& surface_defaults) {
     return o;
 }
 
-std::string check_options(const PreviewOptions& o) {
-    static const char* const angle_names[3] = {"b", "db", "dt"};
-    const std::array<double, 4>* tables[3] = {&o.angles.base_angle, &o.angles.base_offset, &o.angles.cross_tilt};
-    for (std::size_t t = 0; t < 3; ++t) {
-        for (std::size_t k = 0; k < 4; ++k) {
-            const double v = (*tables[t])[k];
-            if (!std::isfinite(v)) {
-                return "--angle-" + std::string(angle_names[t]) + std::to_string(k + 1) +
-                       ": an angle must be a finite number of degrees, not " + shown(v);
-            }
-        }
-    }
-    if (!std::isfinite(o.index_before) || !(o.index_before > 0.0)) {
-        return "--index-before: the index must be a positive finite number, not " + shown(o.index_before);
-    }
-    if (!o.mirror && (!std::isfinite(o.index_after) || o.index_after == 0.0)) {
-        return "--index-after: the index must be a finite number other than 0 (negative mirrors), not " +
-               shown(o.index_after);
-    }
-    if (!std::isfinite(o.beam.width) || !(o.beam.width > 0.0)) {
-        return "--beam-width: the width must be a positive finite length, not " + shown(o.beam.width);
-    }
-    if (o.beam.rays_across < 1 || o.beam.rays_across > max_rays_across) {
-        return "--rays: the rays across must be a whole number from 1 to " + std::to_string(max_rays_across) +
-               ", not " + std::to_string(o.beam.rays_across);
-    }
-    if (!beam_holds_a_ray(o.beam)) {
-        return "--rays: a round beam of " + std::to_string(o.beam.rays_across) +
-               " rays across holds no ray (its grid points all lie outside the circle): take 1, or 3 or more";
-    }
-    if (!(std::fabs(o.beam.tilt_x) < 90.0)) {
-        return "--tilt-x: the tilt must lie strictly between -90 and 90 degrees, not " + shown(o.beam.tilt_x);
-    }
-    if (!(std::fabs(o.beam.tilt_y) < 90.0)) {
-        return "--tilt-y: the tilt must lie strictly between -90 and 90 degrees, not " + shown(o.beam.tilt_y);
-    }
-    if (!std::isfinite(o.screen_distance) || !(o.screen_distance > 0.0)) {
-        return "--screen: the distance must be a positive finite length, not " + shown(o.screen_distance);
-    }
-    if (o.output.empty()) {
-        return "--output: the file name must not be empty";
-    }
-    return "";
-}
-
 PreviewOptions settled(PreviewOptions o) {
     if (o.mirror) {
         o.index_after = -o.index_before;
     }
     return o;
+}
+
+std::vector<HostEntry> host_entries(const PreviewOptions& o) {
+    std::vector<HostEntry> entries;
+    for (const Option<PreviewOptions>& option : beam_view().options) {
+        if (!option.info.host_table.empty()) {
+            entries.push_back({option.info.host_table, option.info.host_index, option.read(o).number});
+        }
+    }
+    return entries;
 }
 
 }  // namespace tolix::preview

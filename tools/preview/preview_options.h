@@ -1,11 +1,12 @@
-// What the preview is asked to show: the twelve angles, the indices, the beam, the screen
-// and the outputs, as the command line and the web page both give them.
+// What the preview's beam view is asked to show: the twelve angles, the indices, the beam,
+// the screen and the outputs, and the table that describes each of them once.
 #pragma once
 
 #include <string>
 
 #include "tools/preview/beam.h"
 #include "tools/preview/facet_geometry.h"
+#include "tools/preview/option_table.h"
 
 namespace tolix::preview {
 
@@ -22,14 +23,22 @@ struct PreviewOptions {
     std::string csv;     // every traced ray; empty for none
 };
 
+// The beam view's options, as the command line and the page take them.
+const ViewTable<PreviewOptions>& beam_view();
+
 // The defaults of every option; the angles are the module's own Defaults answer.
 PreviewOptions default_options(const SurfaceAngles& surface_defaults);
 
-// The first thing wrong with the values, naming the option ("--rays: ..."), or "".
-// A mirror takes its index after from the index before.
-std::string check_options(const PreviewOptions& o);
-
 // The values as they will be used: a mirror's index after set from its index before.
 PreviewOptions settled(PreviewOptions o);
+
+// The host's table entries among the options, in the table's order: which table, which
+// entry and the angle it holds.
+struct HostEntry {
+    std::string table;  // "param" or "extra"
+    int entry;
+    double value;
+};
+std::vector<HostEntry> host_entries(const PreviewOptions& o);
 
 }  // namespace tolix::preview

@@ -3,24 +3,22 @@
 #include <cmath>
 #include <cstddef>
 #include <numbers>
-#include <sstream>
+
+#include "tools/preview/number_text.h"
 
 namespace tolix::preview {
 
 namespace {
 
-void put_angles_in_tables(HostSession& host, const SurfaceAngles& a) {
-    for (std::size_t k = 0; k < 4; ++k) {
-        host.set_param(k, a.base_angle[k]);
-        host.set_extra(1 + k, a.base_offset[k]);
-        host.set_extra(5 + k, a.cross_tilt[k]);
+void put_angles_in_tables(HostSession& host, const PreviewOptions& o) {
+    for (const HostEntry& e : host_entries(o)) {
+        const auto entry = static_cast<std::size_t>(e.entry);
+        if (e.table == "param") {
+            host.set_param(entry, e.value);
+        } else {
+            host.set_extra(entry, e.value);
+        }
     }
-}
-
-std::string shown(double v) {
-    std::ostringstream s;
-    s << v;
-    return s.str();
 }
 
 // The ridges seen along z, in turn from ridge 1|2 to ridge 4|1: for four sectors side by
@@ -65,8 +63,8 @@ std::vector<std::string> notes_for(const PreviewOptions& o, const TraceSetup& se
                         "1 to 4 takes a ray that two could take");
     }
     if (o.index_after < 0.0 && o.index_after != -o.index_before) {
-        notes.push_back("index after " + shown(o.index_after) + " has the opposite sign of index before " +
-                        shown(o.index_before) + ": the rays are sent back, but not by the law of reflection; only "
+        notes.push_back("index after " + number_text::general(o.index_after) +
+                        " has the opposite sign of index before " + number_text::general(o.index_before) + ": the rays are sent back, but not by the law of reflection; only "
                         "index after = -(index before) makes a plain mirror");
     }
     return notes;
@@ -76,13 +74,15 @@ std::vector<std::string> notes_for(const PreviewOptions& o, const TraceSetup& se
 
 SurfaceAngles surface_defaults(HostSession& host) {
     host.reset_to_defaults();
-    SurfaceAngles a{};
-    for (std::size_t k = 0; k < 4; ++k) {
-        a.base_angle[k] = host.param(k);
-        a.base_offset[k] = host.extra(1 + k);
-        a.cross_tilt[k] = host.extra(5 + k);
+    PreviewOptions o{};
+    for (const Option<PreviewOptions>& option : beam_view().options) {
+        const OptionInfo& info = option.info;
+        if (!info.host_table.empty()) {
+            const auto entry = static_cast<std::size_t>(info.host_index);
+            option.write(o, {info.host_table == "param" ? host.param(entry) : host.extra(entry), false, {}});
+        }
     }
-    return a;
+    return o.angles;
 }
 
 PreviewRun run_preview(HostSession& host, const PreviewOptions& given, const RayObserver& each_ray,
@@ -90,7 +90,7 @@ PreviewRun run_preview(HostSession& host, const PreviewOptions& given, const Ray
     PreviewRun run;
     run.options = settled(given);
     const PreviewOptions& o = run.options;
-    put_angles_in_tables(host, o.angles);
+    put_angles_in_tables(host, o);
     host.set_indices(o.index_before, o.index_after);
 
     run.answers.description = host.describe(0);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "tools/preview/shortest_number.h"
+#include "tools/preview/number_text.h"
 
 namespace tolix::preview {
 
@@ -13,14 +13,14 @@ namespace {
 
 class Line {
 public:
+    explicit Line(char* out) : cursor_(out), end_(out + csv_line_bytes - 1) {}
     void field(double v) {
         separator();
-        cursor_ = shortest_number(cursor_, end_, v);
+        cursor_ = number_text::shortest(cursor_, end_, v);
     }
     void field(std::int64_t v) {
         separator();
-        const auto r = std::to_chars(cursor_, end_, v);
-        cursor_ = r.ptr;
+        cursor_ = std::to_chars(cursor_, end_, v).ptr;
     }
     void field(Vec3 v) {
         field(v.x);
@@ -32,9 +32,9 @@ public:
             separator();
         }
     }
-    void write_to(std::FILE* file) {
+    char* end() {
         *cursor_++ = '\n';
-        std::fwrite(buffer_, 1, static_cast<std::size_t>(cursor_ - buffer_), file);
+        return cursor_;
     }
 
 private:
@@ -44,10 +44,8 @@ private:
         }
         first_ = false;
     }
-    // 22 fields, none longer than 24 characters.
-    char buffer_[22 * 26 + 2];
-    char* cursor_ = buffer_;
-    char* end_ = buffer_ + sizeof buffer_ - 2;
+    char* cursor_;
+    char* end_;
     bool first_ = true;
 };
 
@@ -57,24 +55,12 @@ std::runtime_error write_error(const std::string& path) {
 
 }  // namespace
 
-RayCsv::RayCsv(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "w")) {
-    if (file_ == nullptr) {
-        throw write_error(path);
-    }
-    std::fputs("ray,row,column,start_x,start_y,start_z,result,facet,retried,hit_x,hit_y,hit_z,"
-               "normal_x,normal_y,normal_z,path_length,dir_x,dir_y,dir_z,screen_x,screen_y,screen_z\n",
-               file_);
-}
+const char csv_header[] =
+    "ray,row,column,start_x,start_y,start_z,result,facet,retried,hit_x,hit_y,hit_z,"
+    "normal_x,normal_y,normal_z,path_length,dir_x,dir_y,dir_z,screen_x,screen_y,screen_z\n";
 
-RayCsv::~RayCsv() {
-    if (file_ != nullptr) {  // never closed: the run stopped, so the file is incomplete
-        std::fclose(file_);
-        std::remove(path_.c_str());
-    }
-}
-
-void RayCsv::write(const CsvRay& ray) {
-    Line line;
+char* csv_line(char* out, const CsvRay& ray) {
+    Line line(out);
     line.field(ray.ray);
     line.field(static_cast<std::int64_t>(ray.row));
     line.field(static_cast<std::int64_t>(ray.column));
@@ -95,7 +81,26 @@ void RayCsv::write(const CsvRay& ray) {
     } else {
         line.empty(3);
     }
-    line.write_to(file_);
+    return line.end();
+}
+
+RayCsv::RayCsv(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "w")) {
+    if (file_ == nullptr) {
+        throw write_error(path);
+    }
+    std::fputs(csv_header, file_);
+}
+
+RayCsv::~RayCsv() {
+    if (file_ != nullptr) {  // never closed: the run stopped, so the file is incomplete
+        std::fclose(file_);
+        std::remove(path_.c_str());
+    }
+}
+
+void RayCsv::write(const CsvRay& ray) {
+    char buffer[csv_line_bytes];
+    std::fwrite(buffer, 1, static_cast<std::size_t>(csv_line(buffer, ray) - buffer), file_);
 }
 
 void RayCsv::close() {

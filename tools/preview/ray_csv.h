@@ -6,9 +6,10 @@
 // internal reflection); facet is 0 for no facet. Fields that do not apply are empty: the
 // hit for a miss, the screen point for a ray that never reaches the screen. The direction
 // is as the module wrote it (for a mirror, the reversed mirror image); doubles are written
-// in the shortest form that reads back to the same bits.
+// in the shortest form that reads back to the same double, a zero without its sign.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -29,6 +30,16 @@ struct CsvRay {
     const TraceAnswer* answer;
     std::optional<Vec3> screen_point;
 };
+
+// The first line: the columns' names, and a line break.
+extern const char csv_header[];
+
+// The longest line csv_line writes: 22 fields, none longer than 24 characters.
+inline constexpr std::size_t csv_line_bytes = 22 * 26 + 2;
+
+// Writes the ray's line, with its line break, at `out` (room for csv_line_bytes) and
+// returns its end.
+char* csv_line(char* out, const CsvRay& ray);
 
 class RayCsv {
 public:

@@ -4,39 +4,15 @@
 #include <cmath>
 #include <cstddef>
 
-#include "tools/preview/shortest_number.h"
+#include "tools/preview/number_text.h"
 
 namespace tolix::preview {
 
 namespace {
 
-std::string formatted(const char* format, double v) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, v);
-    return unsigned_zero(buffer);
-}
-
-// Six decimals, or four significant digits with an exponent for lengths of 1000 and more.
-std::string length_cell(double v) { return formatted(std::fabs(v) < 1e3 ? "%.6f" : "%.4g", v); }
-
 const char* shape_name(BeamShape s) { return s == BeamShape::square ? "square" : "round"; }
 
 }  // namespace
-
-std::string unsigned_zero(std::string text) {
-    // A minus before nothing but zeros (up to an exponent or a unit): not before 1..9, inf, nan.
-    if (text.size() < 2 || text[0] != '-') {
-        return text;
-    }
-    bool zero = false;
-    for (std::size_t i = 1; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
-        if ((text[i] >= '1' && text[i] <= '9') || text[i] == 'i' || text[i] == 'n') {
-            return text;
-        }
-        zero = zero || text[i] == '0';
-    }
-    return zero ? text.substr(1) : text;
-}
 
 std::string index_kind(const PreviewOptions& o) {
     if (o.index_after < 0.0) {
@@ -54,13 +30,13 @@ SummaryTable summary_table(const BeamRun& run) {
         const FacetStats& s = run.facets[k];
         std::vector<std::string> row = {
             std::to_string(k + 1), std::to_string(s.hits),
-            formatted("%.2f%%", total > 0.0 ? 100.0 * static_cast<double>(s.hits) / total : 0.0),
+            number_text::percent(total > 0.0 ? 100.0 * static_cast<double>(s.hits) / total : 0.0),
             std::to_string(s.internally_reflected)};
-        row.push_back(s.left > 0 ? formatted("%.4f deg", s.deviation_sum / static_cast<double>(s.left)) : "-");
+        row.push_back(s.left > 0 ? number_text::fixed(s.deviation_sum / static_cast<double>(s.left), 4) + " deg" : "-");
         if (s.reached_screen > 0) {
             const double rms = std::sqrt(s.squared_radius_sum / static_cast<double>(s.reached_screen));
             for (const double v : {s.centroid_x, s.centroid_y, rms, s.max_radius}) {
-                row.push_back(length_cell(v));
+                row.push_back(number_text::table_length(v));
             }
         } else {
             row.insert(row.end(), 4, "-");
@@ -76,20 +52,14 @@ SummaryTable summary_table(const BeamRun& run) {
 
 std::vector<std::string> table_entries(const PreviewRun& run) {
     const SurfaceAnswers& answers = run.answers;
-    const SurfaceAngles& a = run.options.angles;
     std::vector<std::string> lines;
-    auto line = [&lines](const char* table, std::size_t entry, const std::string& name, double v) {
-        char value[32];
-        *shortest_number(value, value + sizeof value - 1, v) = '\0';
+    for (const HostEntry& e : host_entries(run.options)) {
+        const auto i = static_cast<std::size_t>(e.entry);
+        const std::string& name = e.table == "param" ? answers.parameter_names[i] : answers.extra_names[i - 1];
         char buffer[96];
-        std::snprintf(buffer, sizeof buffer, "%s[%zu]  %-10s %s", table, entry, name.c_str(), value);
+        std::snprintf(buffer, sizeof buffer, "%s[%d]  %-10s %s", e.table.c_str(), e.entry, name.c_str(),
+                      number_text::shortest(e.value).c_str());
         lines.push_back(buffer);
-    };
-    for (std::size_t k = 0; k < 4; ++k) {
-        line("param", k, answers.parameter_names[k], a.base_angle[k]);
-    }
-    for (std::size_t k = 0; k < 8; ++k) {
-        line("extra", k + 1, answers.extra_names[k], k < 4 ? a.base_offset[k] : a.cross_tilt[k - 4]);
     }
     return lines;
 }
@@ -103,17 +73,19 @@ void print_surface(std::FILE* out, const PreviewRun& run) {
         std::fprintf(out, "  %s\n", entry.c_str());
     }
     const std::string kind = index_kind(o);
-    std::fprintf(out, "index before %g, after %g (the module's Index answer: %g)%s%s\n", o.index_before, o.index_after,
-                 answers.index_answer, kind.empty() ? "" : ": ", kind.c_str());
+    std::fprintf(out, "index before %s, after %s (the module's Index answer: %s)%s%s\n",
+                 number_text::general(o.index_before).c_str(), number_text::general(o.index_after).c_str(),
+                 number_text::general(answers.index_answer).c_str(), kind.empty() ? "" : ": ", kind.c_str());
 }
 
 void print_summary(std::FILE* out, const PreviewRun& run) {
     const BeamLayout& b = run.setup.beam;
     const Vec3 d = beam_direction(b);
-    std::fprintf(out, "beam: %s, width %g, %d x %d grid, %lld rays, direction (%s, %s, %s)\n", shape_name(b.shape),
-                 b.width, b.rays_across, b.rays_across, static_cast<long long>(run.beam.rays),
-                 formatted("%.6f", d.x).c_str(), formatted("%.6f", d.y).c_str(), formatted("%.6f", d.z).c_str());
-    std::fprintf(out, "screen: the plane z = %g\n\n", screen_z(run.setup));
+    std::fprintf(out, "beam: %s, width %s, %d x %d grid, %s, direction (%s, %s, %s)\n", shape_name(b.shape),
+                 number_text::general(b.width).c_str(), b.rays_across, b.rays_across,
+                 number_text::count(run.beam.rays, "ray").c_str(),
+                 number_text::fixed(d.x, 6).c_str(), number_text::fixed(d.y, 6).c_str(), number_text::fixed(d.z, 6).c_str());
+    std::fprintf(out, "screen: the plane z = %s\n\n", number_text::general(screen_z(run.setup)).c_str());
 
     // Each column as wide as its widest cell, so that counts of any length stay aligned.
     const SummaryTable t = summary_table(run.beam);

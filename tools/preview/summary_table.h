@@ -22,9 +22,6 @@ SummaryTable summary_table(const BeamRun& run);
 // "a mirror", "opposite signs, not a plain mirror", or "" for a refracting surface.
 std::string index_kind(const PreviewOptions& options);
 
-// A number as printf gives it, but a zero never signed: "-0.000000" becomes "0.000000".
-std::string unsigned_zero(std::string formatted);
-
 // The twelve values as the host's table entries, one line each: "param[0]  Angle B1   10",
 // the name as the module gives it, the value in the shortest form that reads back the same.
 std::vector<std::string> table_entries(const PreviewRun& run);

@@ -22,7 +22,8 @@ import browser  # noqa: E402
 CHANGE_AND_WAIT = """
 const [step, done] = [arguments[0], arguments[arguments.length - 1]];
 setTimeout(() => {
-  document.addEventListener("tolix-view", e => done(e.detail), {once: true});
+  const hooks = window.tolixHooks;
+  hooks.wait("frames", hooks.frames + 1).then(() => done(hooks.timings));
   const slider = document.getElementById("angle-b1-slider");
   slider.value = String(8 + 0.1 * step);
   slider.dispatchEvent(new Event("input"));

@@ -1,45 +1,201 @@
-// The page: its fields, the URL query kept in step with them, and the module's runs: a
-// beam of up to 201 rays across right here (some 15 ms), a larger one in a worker with a
-// progress bar. Every number shown comes from the module and the preview's C++ code; this
-// script only moves text between them and the page.
+// The page: its fields, built from the module's option table; the URL query kept in step
+// with them; and the module's runs (runner.js): a beam of up to the table's inline limit
+// right here, a larger one in a worker with a progress bar and a stop button, and the CSV
+// of every ray in a worker of its own. Every number shown comes from the module and the
+// preview's C++ code; this script only moves values between them and the page.
 "use strict";
 (function () {
-  const angleFields = [];
-  for (const [kind, entry] of [["b", "param[%d]"], ["db", "extra[%d]"], ["dt", "extra[%d]"]]) {
-    for (let k = 1; k <= 4; k++) {
-      const index = kind === "b" ? k - 1 : kind === "db" ? k : k + 4;
-      angleFields.push({name: "angle-" + kind + k, entry: entry.replace("%d", index)});
+  const $ = id => document.getElementById(id);
+
+  // What the page's tests watch, in one place: counters they can wait for, the last file
+  // offered for download and the last view's times.
+  const hooks = window.tolixHooks = {
+    views: 0,         // views shown
+    frames: 0,        // views laid out and painted
+    refusals: 0,      // values the module refused
+    downloads: 0,     // files offered
+    lastDownload: null,  // {name, blob}
+    timings: null,       // {updateMs, workerMs, frameMs} of the last view
+    waiting: [],
+    // Resolves once the counter `what` has reached `count`.
+    wait(what, count) {
+      return new Promise(resolve => { hooks.waiting.push({what, count, resolve}); hooks.notify(); });
+    },
+    count(what) {
+      hooks[what] += 1;
+      hooks.notify();
+    },
+    notify() {
+      hooks.waiting = hooks.waiting.filter(w => {
+        if (hooks[w.what] < w.count) return true;
+        w.resolve(hooks[w.what]);
+        return false;
+      });
+    },
+  };
+
+  let table = null;     // the module's option table and limits
+  let view = null;      // the view shown: its description from the table
+  let runner = null;    // the module's instances here
+  let checker = null;   // an instance that reads values without running
+  let nextId = 1;
+  let running = null;   // {id, values, large, started}
+  let pending = null;   // the newest values waiting for the run before them
+  let shown = null;     // the run on display: {reply, values, instance (here) or null (worker)}
+  let selected = null;  // the ray shown under the picture: {row, column}
+  const setAside = {};  // a set option's own text while the flag that sets it is on
+
+  // ---- workers ----
+  function wasmBytes() {
+    return Uint8Array.from(atob($("tolix-wasm").textContent.trim()), c => c.charCodeAt(0));
+  }
+
+  // A worker with its requests: each one answered by one reply, with progress and pieces
+  // before it. Stopping it answers every open request with null.
+  class Lane {
+    constructor() {
+      this.worker = null;
+      this.requests = new Map();
+    }
+    request(message, {onProgress = null, onPiece = null} = {}) {
+      if (!this.worker) this.start();
+      const id = nextId++;
+      return new Promise(resolve => {
+        this.requests.set(id, {resolve, onProgress, onPiece});
+        this.worker.postMessage(Object.assign({id}, message));
+      });
+    }
+    start() {
+      const source = [$("tolix-module-glue").textContent, $("tolix-runner-source").textContent,
+        $("tolix-worker-source").textContent].join("\n");
+      this.worker = new Worker(URL.createObjectURL(new Blob([source], {type: "text/javascript"})));
+      this.worker.onmessage = event => this.received(event.data);
+      this.worker.onerror = e => { $("status").textContent = "the module's worker failed: " + e.message; };
+      const bytes = wasmBytes();
+      this.worker.postMessage({kind: "init", wasm: bytes.buffer, limits: table.limits}, [bytes.buffer]);
+    }
+    received(m) {
+      const r = this.requests.get(m.id);
+      if (!r) return;
+      if (m.kind === "progress") {
+        if (r.onProgress) r.onProgress(m.total > 0 ? m.done / m.total : 0);
+      } else if (m.kind === "csv-piece") {
+        if (r.onPiece) r.onPiece(m.piece);
+      } else if (m.kind === "reply") {
+        this.requests.delete(m.id);
+        r.resolve(m);
+      }
+    }
+    stop() {
+      if (this.worker) this.worker.terminate();
+      this.worker = null;
+      for (const r of this.requests.values()) r.resolve(null);
+      this.requests.clear();
     }
   }
-  const numberFields = ["index-before", "index-after", "beam-width", "rays", "tilt-x", "tilt-y", "screen"];
-  const allFields = angleFields.map(f => f.name).concat(numberFields, ["beam", "mirror"]);
-  const largeBeam = 201;  // rays across above which a run may be stopped for a newer one
+  const lanes = {views: new Lane(), exports: new Lane()};
 
-  const $ = id => document.getElementById(id);
-  let defaults = null;  // every field's default, from the module
-  let worker = null;
-  let nextId = 1;
-  let running = null;   // {id, fields, large, started}
-  let pending = null;   // the newest fields waiting for the worker
-  let shown = null;     // the run on display: {reply, fields, here}
-  const waiting = new Map();  // id -> resolve, for requests that are not runs
+  // A job's row under the fields: its labelled bar and its stop button.
+  function job(prefix) {
+    const parts = [$(prefix + "progress"), $(prefix + "progress-label"), $(prefix + "stop")];
+    return {
+      show(label) {
+        parts[1].textContent = label;
+        parts[0].value = 0;
+        for (const p of parts) p.hidden = false;
+      },
+      progress(fraction) { parts[0].value = fraction; },
+      hide() { for (const p of parts) p.hidden = true; },
+    };
+  }
+  const viewJob = job("");
+  const csvJob = job("csv-");
 
-  // ---- the fields ----
-  function buildAngleRows() {
-    const box = document.querySelector("#surface .angles");
-    for (const f of angleFields) {
-      const row = document.createElement("div");
-      row.className = "row";
-      row.innerHTML = `<label for="${f.name}" title="${f.entry}">${f.name}</label>` +
-        `<input type="range" id="${f.name}-slider" min="-60" max="60" step="0.1" aria-label="${f.name} slider">` +
-        `<input type="text" inputmode="decimal" id="${f.name}" name="${f.name}">` +
-        `<span class="why" id="${f.name}-why"></span>`;
-      box.appendChild(row);
-      const slider = row.querySelector("input[type=range]");
-      const field = row.querySelector("input[type=text]");
-      slider.addEventListener("input", () => { field.value = slider.value; changed(); });
-      field.addEventListener("input", () => { syncSlider(f.name); changed(); });
+  // ---- the fields, from the option table ----
+  function pageOptions() {
+    return view.options.filter(o => o.in_page);
+  }
+
+  function optionOf(name) {
+    return view.options.find(o => o.name === name);
+  }
+
+  function element(tag, properties = {}, text = "") {
+    const el = document.createElement(tag);
+    Object.assign(el, properties);
+    if (text) el.textContent = text;
+    return el;
+  }
+
+  function buildFields() {
+    const box = $("fields");
+    box.replaceChildren();
+    for (const group of view.groups) {
+      const options = pageOptions().filter(o => o.group === group.name);
+      if (options.length === 0) continue;
+      const fieldset = element("fieldset", {id: "group-" + group.name});
+      fieldset.appendChild(element("legend", {}, group.title));
+      for (const o of options) fieldset.appendChild(fieldRow(o));
+      box.appendChild(fieldset);
     }
+  }
+
+  // One option's row: what a designer reads (its label and summary, its host's table entry),
+  // its control, its help (shown while the row has the focus) and why a value was refused.
+  function fieldRow(o) {
+    const row = element("div", {className: "row" + (o.host_entry ? " angle" : "")});
+    const label = element("label", {htmlFor: o.name, title: o.help});
+    label.appendChild(element("b", {}, o.label));
+    label.appendChild(element("span", {className: "summary"}, " " + o.summary));
+    if (o.host_entry) label.appendChild(element("code", {className: "entry"}, o.host_entry));
+    row.appendChild(label);
+    const controls = element("div", {className: "controls"});
+    let control;
+    if (o.kind === "choice") {
+      control = element("select");
+      for (const choice of o.choices) control.add(new Option(choice, choice));
+      control.addEventListener("change", changed);
+    } else if (o.kind === "flag") {
+      control = element("input", {type: "checkbox"});
+      control.addEventListener("change", () => { flagChanged(o); changed(); });
+    } else {
+      if (o.host_entry) controls.appendChild(angleSlider(o));
+      control = element("input", {type: "text", inputMode: o.kind === "whole" ? "numeric" : "decimal"});
+      control.addEventListener("input", () => { syncSlider(o.name); changed(); });
+    }
+    control.id = o.name;
+    control.name = o.name;
+    control.setAttribute("aria-describedby", o.name + "-help " + o.name + "-why");
+    controls.appendChild(control);
+    if (o.unit === "degrees") controls.appendChild(element("span", {className: "unit"}, "°"));
+    row.appendChild(controls);
+    const help = [o.help, "takes " + o.rule].filter(Boolean).join("; ");
+    row.appendChild(element("span", {className: "help", id: o.name + "-help"}, help));
+    row.appendChild(element("span", {className: "why", id: o.name + "-why"}));
+    return row;
+  }
+
+  // An angle's slider, for moving it by hand. A press on its track away from the thumb steps
+  // the angle by one degree towards the press, rather than jumping to the track's value
+  // there (the middle of the track is a flat facet).
+  function angleSlider(o) {
+    const slider = element("input", {type: "range", id: o.name + "-slider", min: "-60", max: "60", step: "0.1"});
+    slider.setAttribute("aria-label", o.label + " slider");
+    slider.addEventListener("input", () => { $(o.name).value = slider.value; changed(); });
+    slider.addEventListener("pointerdown", event => {
+      const box = slider.getBoundingClientRect();
+      const thumb = 8;  // half the thumb's width, in pixels
+      const fraction = (Number(slider.value) - Number(slider.min)) / (Number(slider.max) - Number(slider.min));
+      const at = box.left + thumb + fraction * (box.width - 2 * thumb);
+      if (Math.abs(event.clientX - at) <= thumb + 2) return;  // on the thumb: drag as usual
+      event.preventDefault();
+      const value = Number($(o.name).value);
+      if ($(o.name).value.trim() === "" || !Number.isFinite(value)) return;
+      slider.value = String(value + (event.clientX > at ? 1 : -1));
+      $(o.name).value = slider.value;
+      changed();
+    });
+    return slider;
   }
 
   function syncSlider(name) {
@@ -48,37 +204,54 @@
     if (slider && $(name).value.trim() !== "" && Number.isFinite(v)) slider.value = String(v);
   }
 
-  function setField(name, value) {
+  function setField(name, text) {
     const el = $(name);
-    if (el.type === "checkbox") el.checked = value === true || value === "1" || value === "true" || value === "" || value === "on";
-    else el.value = String(value);
+    if (el.type === "checkbox") el.checked = text === "on";
+    else el.value = text;
     syncSlider(name);
   }
 
   function fieldText(name) {
     const el = $(name);
-    return el.type === "checkbox" ? (el.checked ? "1" : "0") : el.value.trim();
+    return el.type === "checkbox" ? (el.checked ? "on" : "off") : el.value;
   }
 
-  function currentFields() {
-    return allFields.map(name => name + "=" + fieldText(name)).join("\n");
+  // A flag that sets another option (mirror sets index-after): while it is on the other
+  // field is shown, disabled, with the value the run used; turned off, it gets back the
+  // text it had before.
+  function flagChanged(o) {
+    if (!o.sets) return;
+    if ($(o.name).checked) {
+      setAside[o.sets] = $(o.sets).value;
+    } else if (o.sets in setAside) {
+      $(o.sets).value = setAside[o.sets];
+      delete setAside[o.sets];
+    }
+    setState();
   }
 
-  function mirrorState() {
-    $("index-after").disabled = $("mirror").checked;
+  function setState() {
+    for (const o of pageOptions()) {
+      if (o.sets) $(o.sets).disabled = $(o.name).checked;
+    }
   }
 
-  // The URL holds every field that differs from its default, so a link reproduces a view.
+  // The view's values as the module reads them; an option that an "on" flag sets is not given.
+  function currentValues() {
+    const values = {};
+    for (const o of pageOptions()) {
+      if (!$(o.name).disabled) values[o.name] = fieldText(o.name);
+    }
+    return values;
+  }
+
+  // The URL holds the view's values that differ from their defaults, so a link reproduces
+  // the view.
   function updateQuery() {
     const query = new URLSearchParams();
-    for (const name of allFields) {
-      const value = fieldText(name);
-      const fallback = defaults[name];
-      if (name === "mirror") {
-        if ($("mirror").checked) query.set("mirror", "1");
-      } else if (String(fallback) !== value && !(Number(value) === fallback && value !== "")) {
-        query.set(name, value);
-      }
+    if (view !== table.views[0]) query.set("view", view.name);
+    for (const [name, text] of Object.entries(currentValues())) {
+      if (text.trim() !== optionOf(name).default) query.set(name, optionOf(name).kind === "flag" ? "1" : text.trim());
     }
     const text = query.toString();
     try {
@@ -88,281 +261,275 @@
     }
   }
 
+  // The address's values, read by the module: the fields take those it accepts, and the page
+  // says which it refused and why; those fields keep their defaults.
   function readQuery() {
-    const query = new URLSearchParams(location.search);
-    for (const [name, value] of query) {
-      if (allFields.includes(name)) setField(name, value);
+    for (const [name, text] of new URLSearchParams(location.search)) {
+      if (name !== "view") checker.module.ccall("tolix_web_give", null, ["string", "string"], [name, text]);
     }
+    const reply = TolixRunner.call(checker, "tolix_web_query", ["string"], [view.name]).ok;
+    for (const a of reply.accepted) setField(a.option, a.text);
+    const notice = $("notice");
+    notice.replaceChildren();
+    if (reply.refused.length > 0) {
+      notice.appendChild(element("span", {}, "Not taken from the address: "));
+      reply.refused.forEach((r, i) => {
+        if (i > 0) notice.appendChild(document.createTextNode("; "));
+        notice.appendChild(element("code", {}, r.option + "=" + r.text));
+        notice.appendChild(document.createTextNode(" (" + r.reason + ")"));
+      });
+      notice.appendChild(document.createTextNode(". The view shows the default" +
+        (reply.refused.length > 1 ? "s" : "") + " instead."));
+    }
+    notice.hidden = reply.refused.length === 0;
   }
 
   function markProblem(problem) {
-    for (const name of allFields) {
-      $(name).classList.remove("invalid");
-      $(name).removeAttribute("aria-invalid");
-      const why = $(name + "-why");
-      if (why) why.textContent = "";
+    for (const o of pageOptions()) {
+      $(o.name).classList.remove("invalid");
+      $(o.name).removeAttribute("aria-invalid");
+      $(o.name + "-why").textContent = "";
     }
     if (!problem) return;
-    const name = allFields.includes(problem.field) ? problem.field : "rays";
-    $(name).classList.add("invalid");
-    $(name).setAttribute("aria-invalid", "true");
-    const why = $(name + "-why");
-    if (why) why.textContent = problem.message;
-    $("status").textContent = problem.field + ": " + problem.message + " (the view shows the last good values)";
+    const o = optionOf(problem.option);
+    if (o && $(o.name)) {
+      $(o.name).classList.add("invalid");
+      $(o.name).setAttribute("aria-invalid", "true");
+      $(o.name + "-why").textContent = problem.reason;
+    }
+    $("status").textContent = (o ? o.label : problem.option) + ": " + problem.reason +
+      (shown ? " (the view shows the last good values)" : "");
   }
 
-  // ---- the module here, for beams of up to largeBeam rays across ----
-  // A fresh instance for every run, as in the worker; the next one is made while idle.
-  const here = {compiled: null, spare: null, last: null};
-
-  function freshHere() {
-    return createTolixModule({
-      instantiateWasm(imports, done) {
-        WebAssembly.instantiate(here.compiled, imports).then(instance => done(instance, here.compiled));
-        return {};
-      },
-    });
+  // ---- runs ----
+  function changed() {
+    setState();
+    updateQuery();
+    request(currentValues(), performance.now());
   }
 
-  async function runHere(fields) {
-    const module = await (here.spare || freshHere());
-    here.spare = null;
-    const t0 = performance.now();
-    const reply = module.ccall("tolix_web_run", "string", ["string", "number"], [fields, 0]);
-    const ms = performance.now() - t0;
-    if (!reply.startsWith('{"error"')) here.last = module;
-    setTimeout(() => { if (!here.spare) here.spare = freshHere(); }, 0);
-    return {reply, ms};
-  }
-
-  // ---- the worker ----
-  function wasmBytes() {
-    return Uint8Array.from(atob($("tolix-wasm").textContent.trim()), c => c.charCodeAt(0));
-  }
-
-  function startWorker() {
-    const source = $("tolix-module-glue").textContent + "\n" + $("tolix-worker-source").textContent;
-    worker = new Worker(URL.createObjectURL(new Blob([source], {type: "text/javascript"})));
-    worker.onmessage = received;
-    worker.onerror = e => { $("status").textContent = "the module's worker failed: " + e.message; };
-    const bytes = wasmBytes();
-    worker.postMessage({kind: "init", wasm: bytes.buffer}, [bytes.buffer]);
-  }
-
-  function ask(message) {
-    const id = nextId++;
-    return new Promise(resolve => {
-      waiting.set(id, resolve);
-      worker.postMessage(Object.assign({id}, message));
-    });
-  }
-
-  function raysOf(fields) {
-    const m = /(^|\n)rays=(\d+)/.exec(fields);
-    return m ? Number(m[2]) : 0;
-  }
-
-  function run(fields, started) {
-    const id = nextId++;
-    running = {id, fields, large: raysOf(fields) > largeBeam, started};
-    if (!running.large) {
-      runHere(fields).then(({reply, ms}) => finished(id, reply, ms, true));
+  function request(values, started) {
+    const checked = TolixRunner.withValues(checker, view.name, values, "tolix_web_check");
+    if (checked.error) {
+      markProblem(checked.error);
+      hooks.count("refusals");
       return;
     }
-    const n = raysOf(fields);
-    $("progress").value = 0;
-    $("progress").hidden = false;
-    $("status").textContent = `tracing ${n} × ${n} rays in the worker; the view below is the last one until then`;
-    worker.postMessage({kind: "run", id, fields});
+    markProblem(null);
+    const n = checked.ok.rays_across;
+    const large = n > table.limits.inline_rays_across;
+    if (running && !running.large) {
+      pending = {values, started, large, n};
+      return;
+    }
+    if (running) {
+      // A large beam takes long: stop it and start afresh with the newest values. The view
+      // of the last finished run stays until the new one is ready.
+      lanes.views.stop();
+      running = null;
+    }
+    begin(values, started, large, n);
   }
 
-  function finished(id, reply, ms, inPage) {
+  function begin(values, started, large, n) {
+    const id = nextId++;
+    running = {id, values, large, started};
+    if (!large) {
+      runner.run(view.name, values).then(({reply, ms, instance}) => finished(id, reply, ms, instance));
+      return;
+    }
+    viewJob.show(`tracing ${n} × ${n} rays in the worker`);
+    $("status").textContent = "the view below is the last one until the new one is ready";
+    lanes.views.request({kind: "run", view: view.name, values}, {onProgress: f => viewJob.progress(f)})
+      .then(m => { if (m) finished(id, m.reply, m.ms, null); });
+  }
+
+  function finished(id, reply, ms, instance) {
     if (!running || id !== running.id) return;
     const done = running;
     running = null;
-    $("progress").hidden = true;
-    show(JSON.parse(reply), done, ms, inPage);
+    if (done.large) viewJob.hide();
+    show(reply, done, ms, instance);
     if (pending) {
       const next = pending;
       pending = null;
-      run(next.fields, next.started);
+      begin(next.values, next.started, next.large, next.n);
     }
   }
 
-  function changed() {
-    mirrorState();
-    updateQuery();
-    request(currentFields(), performance.now());
-  }
-
-  function request(fields, started) {
-    if (!running) {
-      run(fields, started);
-      return;
-    }
-    pending = {fields, started};
-    if (running.large) {
-      // A large beam takes long: stop it and start afresh with the newest fields. The
-      // view of the last finished run stays until the new one is ready.
-      worker.terminate();
-      for (const resolve of waiting.values()) resolve(null);
-      waiting.clear();
-      running = null;
-      startWorker();
-      const next = pending;
-      pending = null;
-      run(next.fields, next.started);
-    }
-  }
-
-  function received(event) {
-    const m = event.data;
-    if (m.kind === "progress") {
-      if (running && m.id === running.id && running.large) $("progress").value = m.total > 0 ? m.done / m.total : 0;
-      return;
-    }
-    if (m.kind === "reply") {
-      const resolve = waiting.get(m.id);
-      waiting.delete(m.id);
-      if (resolve) resolve(m.reply);
-      return;
-    }
-    if (m.kind === "result") finished(m.id, m.reply, m.ms, false);
+  function stopView() {
+    if (!running || !running.large) return;
+    lanes.views.stop();
+    running = null;
+    viewJob.hide();
+    $("status").textContent = "stopped: the view shows the last run that finished" +
+      (shown ? "" : " (none yet)");
   }
 
   // ---- the view ----
   function cell(tag, text) {
-    const el = document.createElement(tag);
-    el.textContent = text;
-    return el;
+    return element(tag, {}, text);
   }
 
-  function show(reply, done, workerMs, inPage) {
+  function show(reply, done, moduleMs, instance) {
     if (reply.error) {
       markProblem(reply.error);
-      $("status").dataset.refused = String(Number($("status").dataset.refused || 0) + 1);
-      document.dispatchEvent(new CustomEvent("tolix-refused", {detail: reply.error}));
+      hooks.count("refusals");
       return;
     }
-    markProblem(null);
-    shown = {reply, fields: done.fields, here: inPage};
-    $("picture").innerHTML = reply.svg;
+    const r = reply.ok;
+    shown = {reply: r, values: done.values, instance};
+    selected = null;
+    renderers[view.name](r);
+    for (const o of pageOptions()) {
+      if ($(o.name).disabled) setField(o.name, r.values[o.name]);  // as the run used it
+    }
+    const ms = performance.now() - done.started;
+    $("status").textContent = `${r.summary}; updated in ${ms.toFixed(1)} ms ` +
+      `(module and picture ${moduleMs.toFixed(1)} ms${instance ? "" : ", in the worker"})`;
+    hooks.count("views");
+    // The time until the frame after the one that shows the new view has begun, so that
+    // the new view has been laid out and painted: what a designer waits.
+    requestAnimationFrame(() => requestAnimationFrame(() => {
+      hooks.timings = {updateMs: ms, workerMs: moduleMs, frameMs: performance.now() - done.started};
+      hooks.count("frames");
+    }));
+  }
+
+  // How each view shows the module's reply to its run.
+  const renderers = {beam: showBeam};
+
+  function showBeam(r) {
+    $("picture").innerHTML = r.svg;
     const head = $("facet-table").tHead;
     head.replaceChildren();
     const headRow = head.insertRow();
-    for (const title of reply.table.header) headRow.appendChild(cell("th", title));
+    for (const title of r.table.header) headRow.appendChild(cell("th", title));
     const body = $("facet-table").tBodies[0];
     body.replaceChildren();
-    for (const row of reply.table.rows) {
+    for (const row of r.table.rows) {
       const tr = body.insertRow();
       for (const value of row) tr.appendChild(cell("td", value));
     }
-    $("counters").replaceChildren(...reply.table.counters.map(([label, count]) => {
+    $("counters").replaceChildren(...r.table.counters.map(([label, count]) => {
       const li = cell("li", label + ": ");
       const b = cell("b", count);
       b.dataset.counter = label;
       li.appendChild(b);
       return li;
     }));
-    $("notes").replaceChildren(...reply.notes.map(note => cell("li", "note: " + note)));
-    $("entries").value = reply.entries.join("\n");
-    $("description").textContent = reply.description;
-    if ($("mirror").checked) $("index-after").value = String(reply.index_after);
-    const ms = performance.now() - done.started;
-    $("status").textContent = `${reply.rays} rays traced; updated in ${ms.toFixed(1)} ms ` +
-      `(module and picture ${workerMs.toFixed(1)} ms${inPage ? "" : ", in the worker"})`;
-    $("status").dataset.updateMs = ms.toFixed(3);
-    $("status").dataset.workerMs = workerMs.toFixed(3);
-    $("status").dataset.runs = String(Number($("status").dataset.runs || 0) + 1);
-    $("ray-info").textContent = "Point at a ray in the facet map to see its start, facet, hit, normal, path length and direction.";
-    attachPointer();
-    // The time until the frame after the one that shows the new view has begun, so that
-    // the new view has been laid out and painted: what a designer waits.
-    requestAnimationFrame(() => requestAnimationFrame(() => {
-      const frameMs = performance.now() - done.started;
-      $("status").dataset.frameMs = frameMs.toFixed(3);
-      document.dispatchEvent(new CustomEvent("tolix-view", {detail: {updateMs: ms, workerMs, frameMs}}));
-    }));
+    $("notes").replaceChildren(...r.notes.map(note => cell("li", "note: " + note)));
+    $("entries").value = r.entries.join("\n");
+    $("description").textContent = r.description;
+    $("ray-info").textContent = "Point at a ray of the facet map, tap it, or focus the picture and use the arrow " +
+      "keys, to see its start, facet, hit, normal, path length and direction.";
   }
 
-  function fieldValue(fields, name) {
-    const m = new RegExp("(^|\\n)" + name + "=([^\\n]*)").exec(fields);
-    return m ? m[2] : "";
-  }
-
+  // ---- a ray of the facet map, under the pointer, a tap or the arrow keys ----
   function vec(v) {
     return v ? "(" + v.map(x => x === null ? "NaN" : String(x)).join(", ") + ")" : "—";
   }
 
-  function attachPointer() {
+  async function ask(kind, message) {
+    const current = shown;
+    const reply = current.instance ? TolixRunner.call(current.instance, kind === "ray" ? "tolix_web_ray_at" : "tolix_web_ray",
+      ["number", "number"], kind === "ray" ? [message.x, message.y] : [message.row, message.column])
+      : (await lanes.views.request(Object.assign({kind}, message)) || {}).reply;
+    return shown === current && reply ? reply.ok : null;
+  }
+
+  async function pointAt(clientX, clientY) {
     const svg = $("picture").querySelector("svg");
-    const map = svg && svg.querySelector("#facet-map");
-    if (!map) return;
-    const [left, top, size] = map.dataset.plot.split(" ").map(Number);
-    const [xMin, yMin, span] = map.dataset.world.split(" ").map(Number);
+    if (!svg || !shown) return;
+    const point = new DOMPoint(clientX, clientY).matrixTransform(svg.getScreenCTM().inverse());
+    showRay(await ask("ray", {x: point.x, y: point.y}));
+  }
+
+  async function moveSelection(rows, columns) {
+    if (!shown) return;
     const n = shown.reply.rays_across;
-    const width = Number(fieldValue(shown.fields, "beam-width"));
-    let marker = null;
-    let lastCell = "";
-    svg.addEventListener("mousemove", async event => {
-      const point = new DOMPoint(event.clientX, event.clientY).matrixTransform(svg.getScreenCTM().inverse());
-      if (point.x < left || point.x > left + size || point.y < top || point.y > top + size) return;
-      const x = xMin + (point.x - left) / size * span;
-      const y = yMin + (top + size - point.y) / size * span;
-      const column = n < 2 ? 0 : Math.round((x / width + 0.5) * (n - 1));
-      const row = n < 2 ? 0 : Math.round((y / width + 0.5) * (n - 1));
-      if (row < 0 || column < 0 || row >= n || column >= n || lastCell === row + "," + column) return;
-      lastCell = row + "," + column;
-      const answer = shown.here ? (here.last ? here.last.ccall("tolix_web_ray", "string", ["number", "number"], [row, column]) : null)
-                                : await ask({kind: "ray", row, column});
-      if (!answer || shown === null) return;
-      const ray = JSON.parse(answer);
-      if (!ray) return;
-      if (!marker) {
-        marker = document.createElementNS("http://www.w3.org/2000/svg", "circle");
-        marker.setAttribute("r", "5");
-        marker.setAttribute("fill", "none");
-        marker.setAttribute("stroke", "#000");
-        marker.setAttribute("stroke-width", "2");
-        marker.setAttribute("pointer-events", "none");
-        svg.appendChild(marker);
-      }
-      marker.setAttribute("cx", String(left + (ray.start[0] - xMin) / span * size));
-      marker.setAttribute("cy", String(top + size - (ray.start[1] - yMin) / span * size));
-      const lines = [`ray at row ${ray.row}, column ${ray.column}: start ${vec(ray.start)}`,
-        `${ray.facet ? "facet " + ray.facet + (ray.retried ? " (by the module's retry)" : "") + ", " : ""}${ray.fate}`];
-      if (ray.hit) {
-        lines.push(`hit ${vec(ray.hit)}  normal ${vec(ray.normal)}`);
-        lines.push(`path length ${ray.path_length}  direction ${vec(ray.direction)}`);
-      } else if (ray.facet && !shown.reply.answers_kept) {
-        lines.push("(hit, normal, path length and direction are kept for beams of up to 1001 rays across)");
-      }
-      if (ray.screen) lines.push(`on the screen at ${vec(ray.screen)}`);
-      $("ray-info").textContent = lines.join("\n");
+    const from = selected || {row: (n - 1) >> 1, column: (n - 1) >> 1};
+    const clamp = v => Math.min(n - 1, Math.max(0, v));
+    showRay(await ask("ray-grid", {row: clamp(from.row + (selected ? rows : 0)),
+      column: clamp(from.column + (selected ? columns : 0))}));
+  }
+
+  function showRay(ray) {
+    if (!ray || (selected && selected.row === ray.row && selected.column === ray.column)) return;
+    selected = {row: ray.row, column: ray.column};
+    const svg = $("picture").querySelector("svg");
+    let marker = svg.querySelector("#ray-marker");
+    if (!marker) {
+      marker = document.createElementNS("http://www.w3.org/2000/svg", "circle");
+      marker.id = "ray-marker";
+      for (const [k, v] of [["r", "5"], ["fill", "none"], ["stroke", "#000"], ["stroke-width", "2"],
+        ["pointer-events", "none"]]) marker.setAttribute(k, v);
+      svg.appendChild(marker);
+    }
+    marker.setAttribute("cx", String(ray.marker[0]));
+    marker.setAttribute("cy", String(ray.marker[1]));
+    const lines = [`ray at row ${ray.row}, column ${ray.column}: start ${vec(ray.start)}`,
+      `${ray.facet ? "facet " + ray.facet + (ray.retried ? " (by the module's retry)" : "") + ", " : ""}${ray.fate}`];
+    if (ray.hit) {
+      lines.push(`hit ${vec(ray.hit)}  normal ${vec(ray.normal)}`);
+      lines.push(`path length ${ray.path_length}  direction ${vec(ray.direction)}`);
+    } else if (ray.facet && !shown.reply.answers_kept) {
+      lines.push(`(hit, normal, path length and direction are kept for beams of up to ` +
+        `${table.limits.kept_rays_across} rays across)`);
+    }
+    if (ray.screen) lines.push(`on the screen at ${vec(ray.screen)}`);
+    $("ray-info").textContent = lines.join("\n");
+  }
+
+  function attachPicture() {
+    const picture = $("picture");
+    picture.addEventListener("mousemove", event => pointAt(event.clientX, event.clientY));
+    // A tap (touch or pen) shows the ray under it; a mouse shows it by hovering.
+    picture.addEventListener("pointerdown", event => {
+      if (event.pointerType !== "mouse") pointAt(event.clientX, event.clientY);
+    });
+    const steps = {ArrowLeft: [0, -1], ArrowRight: [0, 1], ArrowUp: [1, 0], ArrowDown: [-1, 0],
+      PageUp: [10, 0], PageDown: [-10, 0]};
+    picture.addEventListener("keydown", event => {
+      const step = steps[event.key];
+      if (!step) return;
+      event.preventDefault();
+      moveSelection(step[0], step[1]);
     });
   }
 
   // ---- exports ----
-  function download(name, type, text) {
-    window.tolixLastDownload = {name, text};  // what was offered last, for the page's tests
-    const a = document.createElement("a");
-    a.href = URL.createObjectURL(new Blob([text], {type}));
-    a.download = name;
+  function download(name, type, parts) {
+    const blob = new Blob(parts, {type});
+    hooks.lastDownload = {name, blob};
+    hooks.count("downloads");
+    const a = element("a", {href: URL.createObjectURL(blob), download: name});
     document.body.appendChild(a);
     a.click();
     a.remove();
   }
 
+  // The CSV of every ray, written by the module in the export worker piece by piece, with a
+  // bar and a stop button; the views go on meanwhile.
   async function exportCsv() {
-    if (!shown) return;
-    $("status").textContent = "writing the CSV of every ray…";
-    const answer = await ask({kind: "csv", fields: shown.fields});
-    if (!answer) return;
-    const reply = JSON.parse(answer);
-    if (reply.csv !== undefined) {
-      download("tolix-preview-rays.csv", "text/csv", reply.csv);
-      $("status").textContent = "CSV written: tolix-preview-rays.csv";
+    if (!shown || $("export-csv").disabled) return;
+    const n = shown.reply.rays_across;
+    const pieces = [];
+    $("export-csv").disabled = true;
+    csvJob.show(`writing the CSV of ${n} × ${n} rays`);
+    const m = await lanes.exports.request({kind: "csv", view: view.name, values: shown.values},
+      {onProgress: f => csvJob.progress(f), onPiece: piece => pieces.push(piece)});
+    csvJob.hide();
+    $("export-csv").disabled = false;
+    if (m && m.reply.ok) {
+      download("tolix-preview-rays.csv", "text/csv", pieces);
+      $("status").textContent = `CSV written: tolix-preview-rays.csv, ${m.reply.ok.rays} lines of rays`;
     }
+  }
+
+  function stopCsv() {
+    lanes.exports.stop();
+    $("status").textContent = "the CSV was stopped; nothing was written";
   }
 
   function copyEntries() {
@@ -376,35 +543,52 @@
     }
   }
 
-  async function applyDefaults() {
-    const answer = await ask({kind: "defaults"});
-    if (!answer) return;
-    // The module's Defaults answer is the twelve angles; the beam and the indices stay.
-    const reply = JSON.parse(answer);
-    for (const f of angleFields) setField(f.name, reply.fields[f.name]);
+  // The module's Defaults answer is the twelve angles, which the table carries; the beam and
+  // the indices stay. No run needs to finish first.
+  function applyDefaults() {
+    for (const o of pageOptions()) {
+      if (o.host_entry) setField(o.name, o.default);
+    }
     changed();
   }
 
   // ---- start ----
-  async function start() {
-    buildAngleRows();
-    startWorker();
-    here.compiled = await WebAssembly.compile(wasmBytes());
-    const answer = await ask({kind: "defaults"});
-    defaults = JSON.parse(answer).fields;
-    for (const name of allFields) setField(name, defaults[name]);
+  async function startPage() {
+    runner = await TolixRunner.fromBytes(wasmBytes());
+    checker = await runner.instance();
+    table = TolixRunner.call(checker, "tolix_web_table").ok;
+    // The view the address asks for (?view=NAME), or the first; a link to each other one.
+    const asked = new URLSearchParams(location.search).get("view");
+    view = table.views.find(v => v.name === asked) || table.views[0];
+    const nav = $("views");
+    nav.replaceChildren(...table.views.map(v => {
+      const a = element("a", {href: "?view=" + encodeURIComponent(v.name)}, v.title);
+      if (v === view) a.setAttribute("aria-current", "page");
+      return a;
+    }));
+    nav.hidden = table.views.length < 2;
+    buildFields();
+    for (const o of pageOptions()) setField(o.name, o.default);
     readQuery();
-    for (const name of numberFields) $(name).addEventListener("input", changed);
-    $("beam").addEventListener("change", changed);
-    $("mirror").addEventListener("change", changed);
+    for (const o of pageOptions()) {
+      if (o.sets && $(o.name).checked) setAside[o.sets] = optionOf(o.sets).default;
+    }
+    attachPicture();
     $("defaults").addEventListener("click", applyDefaults);
-    $("export-svg").addEventListener("click", () => { if (shown) download("tolix-preview.svg", "image/svg+xml", shown.reply.svg); });
+    $("export-svg").addEventListener("click", () => {
+      if (shown) download("tolix-preview.svg", "image/svg+xml", [shown.reply.svg]);
+    });
     $("export-csv").addEventListener("click", exportCsv);
     $("copy-entries").addEventListener("click", copyEntries);
-    mirrorState();
+    $("stop").addEventListener("click", stopView);
+    $("csv-stop").addEventListener("click", stopCsv);
+    setState();
     updateQuery();
-    request(currentFields(), performance.now());
+    request(currentValues(), performance.now());
   }
 
-  start();
+  startPage().catch(error => {
+    $("status").textContent = "the page could not start the module: " + error;
+    throw error;
+  });
 })();

@@ -1,70 +1,53 @@
-// The page's worker: the module's instance per run, so that each run's calls are those of
-// a fresh tolix-preview process (its retry generator from the fixed state).
+// The page's workers: large runs, and the CSV of every ray, each on a fresh instance of the
+// module (runner.js), away from the page's own thread. The page starts one worker for views
+// and one for exports, so that neither waits behind the other. Messages in and out are
+// objects, {kind, id, ...}: the page asks ("run", "csv", "ray", "ray-grid"), the worker
+// reports "progress" and "csv-piece" and ends every request with one "reply", the module's
+// reply parsed.
 "use strict";
-let compiled = null;
-const progressRays = 201 * 201;  // the page's large beams start above this many grid points
-let last = null;  // the instance of the last run shown, for the pointer's questions
+let runner = null;
+let limits = null;
+let last = null;  // the instance of the last run, for the pointer's questions
+let started = null;
 
-function freshInstance(onTraceProgress) {
-  return createTolixModule({
-    instantiateWasm(imports, done) {
-      WebAssembly.instantiate(compiled, imports).then(instance => done(instance, compiled));
-      return {};
-    },
-    onTraceProgress,
-  });
-}
-
-// The instance for the next run, made while the page is idle after a run: a change of a
-// field then waits only for the run itself.
-let spare = null;
-
-function prepareSpare() {
-  const progress = {report: null};
-  spare = freshInstance((done, total) => { if (progress.report) progress.report(done, total); })
-    .then(module => ({module, progress}));
-}
-
-async function takeSpare(report) {
-  if (spare === null) prepareSpare();
-  const taken = await spare;
-  spare = null;
-  taken.progress.report = report;
-  return taken.module;
+// Progress for the page at most every 50 ms: a message costs the page a wake-up.
+function reporter(id, fromPoints) {
+  let reported = performance.now();
+  return (done, total) => {
+    const now = performance.now();
+    if (total > fromPoints && now - reported >= 50) {
+      reported = now;
+      postMessage({kind: "progress", id, done, total});
+    }
+  };
 }
 
 onmessage = async event => {
   const m = event.data;
   if (m.kind === "init") {
-    compiled = await WebAssembly.compile(m.wasm);
+    limits = m.limits;
+    started = TolixRunner.fromBytes(m.wasm).then(r => { runner = r; });
     return;
   }
-  while (compiled === null) await new Promise(r => setTimeout(r, 5));
-  if (m.kind === "defaults") {
-    const module = await freshInstance();
-    postMessage({kind: "reply", id: m.id, reply: module.ccall("tolix_web_defaults", "string", [], [])});
-  } else if (m.kind === "run") {
-    // The page shows a bar for large beams only; a message costs the page a wake-up, so at
-    // most one every 50 ms, and none for a beam that is done sooner than that.
-    let reported = performance.now();
-    const module = await takeSpare((done, total) => {
-      const now = performance.now();
-      if (total > progressRays && now - reported >= 50) {
-        reported = now;
-        postMessage({kind: "progress", id: m.id, done, total});
-      }
-    });
-    const t0 = performance.now();
-    const reply = module.ccall("tolix_web_run", "string", ["string", "number"], [m.fields, 0]);
-    const ms = performance.now() - t0;
-    if (!reply.startsWith('{"error"')) last = module;
-    postMessage({kind: "result", id: m.id, reply, ms});
-    setTimeout(prepareSpare, 0);
+  await started;
+  if (m.kind === "run") {
+    // The page shows a bar for large beams only.
+    const inlinePoints = limits.inline_rays_across * limits.inline_rays_across;
+    const {reply, ms, instance} = await runner.run(m.view, m.values, reporter(m.id, inlinePoints));
+    if (reply.ok) last = instance;
+    postMessage({kind: "reply", id: m.id, reply, ms});
   } else if (m.kind === "csv") {
-    const module = await freshInstance();
-    postMessage({kind: "reply", id: m.id, reply: module.ccall("tolix_web_run", "string", ["string", "number"], [m.fields, 1])});
+    // As tolix-preview --csv writes it, in pieces of about a megabyte while the beam is traced.
+    const instance = await runner.instance();
+    instance.progress.report = reporter(m.id, 0);
+    instance.module.onCsvPiece = piece => postMessage({kind: "csv-piece", id: m.id, piece}, [piece.buffer]);
+    const reply = TolixRunner.withValues(instance, m.view, m.values, "tolix_web_csv", ["number"], [1 << 20]);
+    postMessage({kind: "reply", id: m.id, reply});
   } else if (m.kind === "ray") {
-    const reply = last ? last.ccall("tolix_web_ray", "string", ["number", "number"], [m.row, m.column]) : "null";
+    const reply = last ? TolixRunner.call(last, "tolix_web_ray_at", ["number", "number"], [m.x, m.y]) : {ok: null};
+    postMessage({kind: "reply", id: m.id, reply});
+  } else if (m.kind === "ray-grid") {
+    const reply = last ? TolixRunner.call(last, "tolix_web_ray", ["number", "number"], [m.row, m.column]) : {ok: null};
     postMessage({kind: "reply", id: m.id, reply});
   }
 };

@@ -66,23 +66,38 @@ class Browser:
         if wait:
             self.wait_for_views(1)
 
+    def hook(self, name):
+        """A value of the page's test hooks (window.tolixHooks), or None before the page has them."""
+        return self.driver.execute_script("return window.tolixHooks ? window.tolixHooks[arguments[0]] : null", name)
+
     def views(self):
-        return int(self.driver.execute_script("return document.getElementById('status').dataset.runs || '0'"))
+        return self.hook("views") or 0
+
+    def wait_for(self, what, count, timeout=300):
+        """Waits, without polling, until the page's counter `what` (views, frames, refusals,
+        downloads) has reached `count`; the page's hooks may not be there yet."""
+        self.driver.execute_async_script("""
+            const [what, count, timeout, done] = arguments;
+            const stop = setTimeout(() => done(false), timeout * 1000);
+            (function ready() {
+                if (!window.tolixHooks) return setTimeout(ready, 10);
+                window.tolixHooks.wait(what, count).then(() => { clearTimeout(stop); done(true); });
+            })();
+        """, what, count, timeout)
+        got = self.hook(what) or 0
+        if got < count:
+            raise AssertionError(f"the page's {what} reached {got}, not {count}")
 
     def wait_for_views(self, count, timeout=300):
-        """Waits, without polling, until the page has shown `count` views."""
-        self.driver.execute_async_script("""
-            const [count, timeout, done] = arguments;
-            const status = document.getElementById("status");
-            const shown = () => Number(status.dataset.runs || 0) >= count;
-            if (shown()) return done(true);
-            const stop = setTimeout(() => done(false), timeout * 1000);
-            document.addEventListener("tolix-view", function check() {
-                if (shown()) { clearTimeout(stop); document.removeEventListener("tolix-view", check); done(true); }
-            });
-        """, count, timeout)
-        if self.views() < count:
-            raise AssertionError(f"the page showed {self.views()} views, not {count}")
+        """Waits until the page has shown `count` views."""
+        self.wait_for("views", count, timeout)
+
+    def last_download(self):
+        """The name and text of the file the page offered last."""
+        return self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const d = window.tolixHooks.lastDownload;
+            d.blob.text().then(text => done({name: d.name, text}));""")
 
     def console_errors(self):
         return [e for e in self.driver.get_log("browser") if e.get("level") == "SEVERE"]

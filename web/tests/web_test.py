@@ -9,6 +9,7 @@ answers to the shared table. A screenshot of each view is written to SCREENSHOT_
 """
 
 import csv
+import hashlib
 import http.server
 import io
 import math
@@ -21,6 +22,9 @@ import tempfile
 import threading
 import unittest
 import xml.etree.ElementTree as ET
+
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
 
 import browser
 
@@ -70,6 +74,32 @@ def set_field(driver, name, value):
         if (el.type === 'checkbox') { el.checked = value; el.dispatchEvent(new Event('change')); }
         else if (el.tagName === 'SELECT') { el.value = value; el.dispatchEvent(new Event('change')); }
         else { el.value = value; el.dispatchEvent(new Event('input')); }""", name, value)
+
+
+def ray_point(driver, row, column, rays_across, width=2.0):
+    """Where the ray of a grid row and column starts in the facet map, in the window's pixels,
+    from the picture's own data (data-plot, data-world)."""
+    return driver.execute_script("""
+        const [row, column, n, width] = arguments;
+        const svg = document.querySelector('#picture svg');
+        const map = svg.querySelector('#facet-map');
+        const [left, top, size] = map.dataset.plot.split(' ').map(Number);
+        const [xMin, yMin, span] = map.dataset.world.split(' ').map(Number);
+        const x = width * (column / (n - 1) - 0.5), y = width * (row / (n - 1) - 0.5);
+        const p = new DOMPoint(left + (x - xMin) / span * size, top + size - (y - yMin) / span * size)
+            .matrixTransform(svg.getScreenCTM());
+        return [p.x, p.y];""", row, column, rays_across, width)
+
+
+def wait_for_ray_info(driver, row, column):
+    driver.execute_async_script("""
+        const [row, column, done] = arguments;
+        const t = setInterval(() => {
+            if (document.getElementById('ray-info').textContent.includes(`row ${row}, column ${column}:`)) {
+                clearInterval(t); done();
+            }
+        }, 10);""", row, column)
+    return driver.find_element("id", "ray-info").text
 
 
 class PageTest(unittest.TestCase):
@@ -151,7 +181,9 @@ class Views(PageTest):
 class BadInput(PageTest):
     cases = [
         ("angle-b1", "abc", "not a number"),
+        ("angle-b1", "0x1A", "not a number"),
         ("angle-dt2", "nan", "finite number"),
+        ("beam-width", "1,5", "not a number"),
         ("rays", "5000", "from 1 to 2001"),
         ("rays", "2.5", "whole number"),
         ("index-before", "-1", "positive"),
@@ -167,14 +199,15 @@ class BadInput(PageTest):
             with self.subTest(field=field, value=value):
                 self.browser.open_page(PAGE)
                 set_field(self.driver, field, value)
-                self.driver.execute_async_script("""
-                    const done = arguments[arguments.length - 1];
-                    if (document.getElementById('status').dataset.refused) return done();
-                    document.addEventListener('tolix-refused', () => done(), {once: true});""")
+                self.browser.wait_for("refusals", 1)
                 el = self.driver.find_element("id", field)
                 self.assertIn("invalid", el.get_attribute("class"))
                 self.assertEqual(el.get_attribute("aria-invalid"), "true")
-                self.assertIn(why, self.driver.find_element("id", field + "-why").text)
+                reason = self.driver.find_element("id", field + "-why").text
+                self.assertIn(why, reason)
+                # The command line's answer for the same value, word for word.
+                p = subprocess.run([TOOL, "--" + field, value, "-o", os.devnull], capture_output=True, text=True)
+                self.assertEqual(p.stderr.strip(), f"tolix-preview: --{field}: {reason}")
                 self.assertEqual(page_table(self.driver), before)
                 self.assertEqual(self.driver.execute_script("return document.getElementById('picture').innerHTML"),
                                  picture)
@@ -226,26 +259,12 @@ class Pointer(PageTest):
         for row, column in [(10, 17), (3, 10), (15, 2)]:
             with self.subTest(row=row, column=column):
                 # The middle of the ray's cell, in the page's own coordinates.
+                x, y = ray_point(self.driver, row, column, 21)
                 self.driver.execute_script("""
-                    const [row, column] = arguments;
-                    const svg = document.querySelector('#picture svg');
-                    const map = svg.querySelector('#facet-map');
-                    const [left, top, size] = map.dataset.plot.split(' ').map(Number);
-                    const [xMin, yMin, span] = map.dataset.world.split(' ').map(Number);
-                    const x = -1 + 2 * column / 20, y = -1 + 2 * row / 20;
-                    const p = new DOMPoint(left + (x - xMin) / span * size, top + size - (y - yMin) / span * size)
-                        .matrixTransform(svg.getScreenCTM());
-                    svg.dispatchEvent(new MouseEvent('mousemove', {clientX: p.x, clientY: p.y, bubbles: true}));
-                """, row, column)
-                info = self.driver.find_element("id", "ray-info")
-                self.driver.execute_async_script("""
-                    const [row, column, done] = arguments;
-                    const t = setInterval(() => {
-                        if (document.getElementById('ray-info').textContent.includes(`row ${row}, column ${column}:`)) {
-                            clearInterval(t); done();
-                        }
-                    }, 10);""", row, column)
-                text = info.text
+                    document.querySelector('#picture svg').dispatchEvent(
+                        new MouseEvent('mousemove', {clientX: arguments[0], clientY: arguments[1], bubbles: true}));
+                """, x, y)
+                text = wait_for_ray_info(self.driver, row, column)
                 ray = expected[(row, column)]
                 self.assertIn(f"facet {ray['facet']}", text)
                 # The module's own doubles, to the bit (each library may spell them apart).
@@ -261,26 +280,60 @@ class Exports(PageTest):
         self.browser.open_page(PAGE, "rays=31&angle-b3=13&beam=round")
         expected = cli("--rays", "31", "--angle-b3", "13", "--beam", "round", csv_file=True)
         self.driver.find_element("id", "export-svg").click()
-        got = self.driver.execute_script("return window.tolixLastDownload")
+        self.browser.wait_for("downloads", 1)
+        got = self.browser.last_download()
         self.assertEqual(got["name"], "tolix-preview.svg")
         self.assertEqual(got["text"], expected["svg"], "the command line's own picture")
         self.driver.find_element("id", "export-csv").click()
-        got = self.driver.execute_async_script("""
-            const done = arguments[arguments.length - 1];
-            const t = setInterval(() => {
-                const d = window.tolixLastDownload;
-                if (d && d.name.endsWith('.csv')) { clearInterval(t); done(d); }
-            }, 20);""")
+        self.browser.wait_for("downloads", 2)
+        got = self.browser.last_download()
+        self.assertEqual(got["name"], "tolix-preview-rays.csv")
         web_rows = list(csv.reader(io.StringIO(got["text"])))
         cli_rows = list(csv.reader(io.StringIO(expected["csv"])))
         self.assertEqual(web_rows[0], cli_rows[0])
         self.assertEqual(len(web_rows), len(cli_rows))
         for w, c in zip(web_rows[1:], cli_rows[1:]):
-            # Every value reads back to the same double (the two C++ libraries may spell it apart).
+            # Every value reads back to the same double.
             self.assertEqual([float(v) if v else None for v in w], [float(v) if v else None for v in c])
+        # And is spelled the same: the shortest digits, written as the command line writes them.
+        self.assertEqual(got["text"], expected["csv"])
+        self.assertNotIn(",-0,", got["text"])
         entries = self.driver.find_element("id", "entries").get_attribute("value").splitlines()
         self.assertEqual(entries, expected["entries"])
         self.assertIn("param[2]  Angle B3   13", entries)
+        self.assertNoConsoleErrors()
+
+
+    def test_a_large_csv_is_written_in_pieces_with_progress_and_a_stop(self):
+        self.browser.open_page(PAGE, "rays=1001")
+        bar_moves = """
+            const done = arguments[arguments.length - 1];
+            const bar = document.getElementById('csv-progress');
+            const t = setInterval(() => { if (bar.value > 0) { clearInterval(t); done(bar.value); } }, 5);
+            setTimeout(() => { clearInterval(t); done(null); }, 60000);"""
+        self.driver.find_element("id", "export-csv").click()
+        self.assertEqual(self.driver.find_element("id", "csv-progress-label").text,
+                         "writing the CSV of 1001 × 1001 rays")
+        self.assertIsNotNone(self.driver.execute_async_script(bar_moves), "the CSV's bar moved")
+        self.shot("csv-progress")
+        self.driver.find_element("id", "csv-stop").click()
+        self.assertFalse(self.driver.find_element("id", "csv-progress").is_displayed())
+        self.assertEqual(self.browser.hook("downloads"), 0, "a stopped CSV offers no file")
+        # Written again, whole, while the views go on: the command line's bytes.
+        self.driver.find_element("id", "export-csv").click()
+        set_field(self.driver, "screen", "30")
+        self.browser.wait_for_views(2)
+        self.assertSameTable(cli("--rays", "1001", "--screen", "30"))
+        self.browser.wait_for("downloads", 1)
+        digest = self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            window.tolixHooks.lastDownload.blob.arrayBuffer().then(b => crypto.subtle.digest('SHA-256', b))
+                .then(d => done([...new Uint8Array(d)].map(x => x.toString(16).padStart(2, '0')).join('')));""")
+        with tempfile.TemporaryDirectory() as folder:
+            rays = os.path.join(folder, "r.csv")
+            subprocess.run([TOOL, "--rays", "1001", "-o", os.devnull, "--csv", rays], check=True, capture_output=True)
+            with open(rays, "rb") as f:
+                self.assertEqual(digest, hashlib.sha256(f.read()).hexdigest())
         self.assertNoConsoleErrors()
 
 
@@ -317,6 +370,168 @@ class UlpLine(PageTest):
         self.assertIn(f"at most {t[1]} ulp from the native C library's", line.text)
         self.assertIn(f"at most {m[1]} ulp from the native module's", line.text)
         self.assertIn(f"the {m[3]} host calls", line.text)
+
+
+class Layout(PageTest):
+    """The page from a phone's width up: the form beside the views where there is room,
+    above them where there is not; the picture scaled to the width; the table scrolling
+    inside its own box."""
+
+    sizes = [(390, 844, "phone"), (1366, 768, "laptop"), (1920, 1080, "desktop")]
+
+    def tearDown(self):
+        self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+    def test_the_page_works_from_390_pixels_up(self):
+        for width, height, name in self.sizes:
+            with self.subTest(size=name):
+                self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                    "width": width, "height": height, "deviceScaleFactor": 1, "mobile": width < 500})
+                self.browser.open_page(PAGE)
+                box = self.driver.execute_script("""
+                    const r = id => document.getElementById(id).getBoundingClientRect();
+                    const svg = document.querySelector('#picture svg').getBoundingClientRect();
+                    const table = document.querySelector('.table-box');
+                    return {page: document.documentElement.scrollWidth, window: innerWidth,
+                            form: r('controls'), view: r('view'), svg: [svg.width, svg.height],
+                            table: [table.getBoundingClientRect().right, table.clientWidth, table.scrollWidth]};""")
+                self.assertLessEqual(box["page"], box["window"], "nothing sticks out sideways")
+                picture_width, picture_height = box["svg"]
+                self.assertGreaterEqual(picture_width, 0.95 * box["view"]["width"], "the picture fills its column")
+                self.assertGreater(picture_width, 300)
+                self.assertLessEqual(box["view"]["right"], box["window"])
+                self.assertAlmostEqual(picture_height / picture_width, 680 / 1620, delta=0.01)
+                self.assertLessEqual(box["table"][0], box["window"], "the table's box stays in the window")
+                if width < 900:
+                    self.assertLessEqual(box["form"]["bottom"], box["view"]["top"], "the form above the views")
+                    self.assertGreater(box["table"][2], box["table"][1], "the table scrolls inside its box")
+                else:
+                    self.assertLessEqual(box["form"]["right"], box["view"]["left"], "the form beside the views")
+                self.assertSameTable(cli())
+                self.driver.execute_script("document.getElementById('view').scrollIntoView()")
+                self.shot(f"layout-{width}x{height}")
+                self.assertNoConsoleErrors()
+
+
+class PageDefects(PageTest):
+    """What a new user met in the page."""
+
+    def test_unticking_the_mirror_gives_back_the_index_after(self):
+        self.browser.open_page(PAGE, "index-after=1.7")
+        set_field(self.driver, "mirror", True)
+        self.browser.wait_for_views(2)
+        title = lambda: self.driver.execute_script("return document.querySelector('#picture svg title').textContent")
+        self.assertEqual(self.driver.find_element("id", "index-after").get_attribute("value"), "-1")
+        self.assertIn("(a mirror)", title())
+        self.assertIn("mirror=1", self.driver.current_url)
+        self.assertNotIn("index-after", self.driver.current_url)
+        set_field(self.driver, "mirror", False)
+        self.browser.wait_for_views(3)
+        self.assertEqual(self.driver.find_element("id", "index-after").get_attribute("value"), "1.7")
+        self.assertNotIn("mirror", title())
+        self.assertIn("index-after=1.7", self.driver.current_url)
+        self.assertNotIn("mirror", self.driver.current_url)
+        self.assertSameTable(cli("--index-after", "1.7"))
+        self.assertNoConsoleErrors()
+
+    def test_a_refused_address_value_leaves_its_default_and_says_so(self):
+        cases = [
+            # (query, the value refused, why, the command line's options for what is shown)
+            ("angle-b1=abc", "angle-b1=abc", "not a number", []),
+            ("angle-b1=0x1A&rays=31", "angle-b1=0x1A", "not a number", ["--rays", "31"]),
+            ("beam=hex&angle-b2=12", "beam=hex", "must be square or round, not 'hex'", ["--angle-b2", "12"]),
+            ("mirror=1&index-after=2", "mirror=1", "not together with index-after", ["--index-after", "2"]),
+        ]
+        for query, refused, why, options in cases:
+            with self.subTest(query=query):
+                self.browser.open_page(PAGE, query)
+                notice = self.driver.find_element("id", "notice")
+                self.assertTrue(notice.is_displayed())
+                self.assertIn(refused, notice.text)
+                self.assertIn(why, notice.text)
+                self.assertSameTable(cli(*options))
+                name = refused.split("=")[0]
+                self.assertNotIn(name + "=", self.driver.current_url)
+                self.assertEqual(self.driver.find_element("id", "status").text.count("rays traced"), 1)
+                self.assertNoConsoleErrors()
+        self.shot("refused-address-value")
+
+    def test_labels_say_what_a_designer_reads(self):
+        self.browser.open_page(PAGE)
+        label = self.driver.find_element("css selector", "label[for='angle-db1']").text
+        self.assertIn("Angle dB1", label)
+        self.assertIn("base-angle offset, facet 1", label)
+        self.assertIn("extra[1]", label)
+        self.driver.find_element("id", "angle-dt3").click()
+        help_text = self.driver.find_element("id", "angle-dt3-help").text
+        self.assertIn("a positive cross tilt lowers", help_text)
+        self.assertIn("towards -y", help_text)
+        self.assertEqual(self.driver.find_element("id", "angle-dt3").get_attribute("aria-describedby"),
+                         "angle-dt3-help angle-dt3-why")
+        self.assertTrue(self.driver.find_element("css selector", "a[href='guide.html']").is_displayed())
+        # One view only: no chooser of views.
+        self.assertFalse(self.driver.find_element("id", "views").is_displayed())
+        self.assertIn("1 ray traced", cli("--rays", "1")["svg"])
+        self.browser.open_page(PAGE, "rays=1")
+        self.assertIn("1 ray traced", self.driver.find_element("id", "status").text)
+
+    def test_a_ray_by_keyboard_and_by_touch(self):
+        self.browser.open_page(PAGE, "rays=21&angle-dt1=5")
+        expected = {(int(r["row"]), int(r["column"])): r
+                    for r in csv.DictReader(io.StringIO(cli("--rays", "21", "--angle-dt1", "5", csv_file=True)["csv"]))}
+        picture = self.driver.find_element("id", "picture")
+        picture.send_keys(Keys.ARROW_RIGHT)  # the first key shows the ray in the middle
+        wait_for_ray_info(self.driver, 10, 10)
+        picture.send_keys(Keys.ARROW_RIGHT, Keys.ARROW_RIGHT, Keys.ARROW_UP)
+        text = wait_for_ray_info(self.driver, 11, 12)
+        self.assertIn(f"facet {expected[(11, 12)]['facet']}", text)
+        self.assertIn(float(expected[(11, 12)]["path_length"]), [float(v) for v in re.findall(r"-?\d[\d.e+-]*", text)])
+        # A tap, as a touch screen sends it.
+        x, y = ray_point(self.driver, 3, 15, 21)
+        for kind in ("touchStart", "touchEnd"):
+            self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
+                "type": kind, "touchPoints": [] if kind == "touchEnd" else [{"x": x, "y": y}]})
+        text = wait_for_ray_info(self.driver, 3, 15)
+        self.assertIn(f"facet {expected[(3, 15)]['facet']}", text)
+        self.shot("ray-by-keyboard-and-touch")
+        self.assertNoConsoleErrors()
+
+    def test_a_press_on_a_sliders_track_steps_the_angle(self):
+        self.browser.open_page(PAGE)
+        slider = self.driver.find_element("id", "angle-b1-slider")
+        # The middle of the track is 0, a flat facet: a press there steps 10 down to 9.
+        ActionChains(self.driver).move_to_element(slider).click().perform()
+        self.browser.wait_for_views(2)
+        self.assertEqual(self.driver.find_element("id", "angle-b1").get_attribute("value"), "9")
+        self.assertSameTable(cli("--angle-b1", "9"))
+        # Dragging the thumb still moves the angle as far as it is dragged.
+        box = self.driver.execute_script("const r = arguments[0].getBoundingClientRect(); return [r.width];", slider)
+        thumb = -box[0] / 2 + 8 + (9 + 60) / 120 * (box[0] - 16)
+        ActionChains(self.driver).move_to_element_with_offset(slider, thumb, 0).click_and_hold() \
+            .move_by_offset(box[0] / 12, 0).release().perform()
+        self.browser.wait_for_views(3)
+        self.assertGreater(float(self.driver.find_element("id", "angle-b1").get_attribute("value")), 15)
+        self.assertNoConsoleErrors()
+
+    def test_defaults_and_stop_do_not_wait_for_a_large_run(self):
+        self.browser.open_page(PAGE, "angle-b1=14")
+        before = page_table(self.driver)
+        set_field(self.driver, "rays", "1501")
+        self.assertTrue(self.driver.find_element("id", "stop").is_displayed())
+        self.driver.find_element("id", "defaults").click()
+        self.assertEqual(self.driver.find_element("id", "angle-b1").get_attribute("value"), "10")
+        self.assertEqual(self.driver.find_element("id", "progress-label").text, "tracing 1501 × 1501 rays in the worker")
+        self.assertEqual(self.driver.execute_script("return document.getElementById('progress').labels.length"), 1)
+        self.shot("large-run-with-stop")
+        self.driver.find_element("id", "stop").click()
+        self.assertFalse(self.driver.find_element("id", "progress").is_displayed())
+        self.assertIn("stopped", self.driver.find_element("id", "status").text)
+        self.assertEqual(page_table(self.driver), before, "the last finished view stays")
+        # The page goes on: the next change gives its view.
+        set_field(self.driver, "rays", "31")
+        self.browser.wait_for_views(2)
+        self.assertSameTable(cli("--rays", "31"))
+        self.assertNoConsoleErrors()
 
 
 class CommandLinePicture(PageTest):

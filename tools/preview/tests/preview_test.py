@@ -374,20 +374,23 @@ class Summary(unittest.TestCase):
 class BadOptions(unittest.TestCase):
     """A bad command line: a non-zero exit, one line on stderr, nothing written."""
 
+    # (options, what the one line names[, why, as the page says it too])
     cases = [
-        (["--angle-b1", "abc"], "--angle-b1"),
+        (["--angle-b1", "abc"], "--angle-b1", "not a number: 'abc'"),
+        (["--angle-b1", "0x1A"], "--angle-b1", "not a number: '0x1A'"),
+        (["--angle-b1", "-o", "p.svg"], "--angle-b1", "not a number: nothing given"),
         (["--angle-dt4", "nan"], "--angle-dt4"),
         (["--angle-db2", "inf"], "--angle-db2"),
-        (["--angle-b3"], "--angle-b3"),
+        (["--angle-b3"], "--angle-b3", "nothing given"),
         (["--index-before", "0"], "--index-before"),
         (["--index-before", "-1.5"], "--index-before"),
         (["--index-after", "0"], "--index-after"),
-        (["--mirror", "--index-after", "1.2"], "--mirror"),
-        (["--beam", "hexagon"], "--beam"),
+        (["--mirror", "--index-after", "1.2"], "--mirror", "not together with index-after, which it sets itself"),
+        (["--beam", "hexagon"], "--beam", "must be square or round, not 'hexagon'"),
         (["--beam-width", "-2"], "--beam-width"),
         (["--beam-width", "nan"], "--beam-width"),
         (["--rays", "0"], "--rays"),
-        (["--rays", "2.5"], "--rays"),
+        (["--rays", "2.5"], "--rays", "must be a whole number from 1 to 2001, not 2.5"),
         (["--rays", "100000"], "--rays"),
         (["--rays", "99999999999999999999"], "--rays"),
         (["--rays", "2", "--beam", "round"], "--rays"),
@@ -403,7 +406,7 @@ class BadOptions(unittest.TestCase):
     ]
 
     def test_bad_command_lines(self):
-        for options, named in self.cases:
+        for options, named, *why in self.cases:
             with self.subTest(options=options), tempfile.TemporaryDirectory() as cwd:
                 p = subprocess.run([TOOL, *options], capture_output=True, text=True, cwd=cwd, timeout=60)
                 self.assertGreater(p.returncode, 0, "a failure exit, not a crash")
@@ -411,6 +414,8 @@ class BadOptions(unittest.TestCase):
                 self.assertEqual(len(lines), 1, p.stderr)
                 self.assertTrue(lines[0].startswith("tolix-preview: "), lines[0])
                 self.assertIn(named, lines[0])
+                if why:
+                    self.assertTrue(lines[0].endswith(why[0]), lines[0])
                 self.assertEqual(p.stdout, "")
                 self.assertEqual(os.listdir(cwd), [], "nothing written")
 
@@ -425,6 +430,20 @@ class BadOptions(unittest.TestCase):
             self.assertRegex(p.stdout, re.escape(option) + r"\b[^\n]*[\s=\[(]" + re.escape(default) + r"[\])]?(\s|$)")
         self.assertIn("--mirror", p.stdout)
         self.assertIn("--csv", p.stdout)
+        # Only index after = -(index before) is a mirror; any other negative index is not.
+        index_after = next(l for l in p.stdout.splitlines() if "--index-after" in l)
+        self.assertIn("-(index before) makes a mirror", index_after)
+        self.assertNotRegex(p.stdout, r"negative (value )?mirrors")
+        # What a designer reads: the host's name and table entry, and the sign convention.
+        # The guide's table of options has every option of the table.
+        guide = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "docs",
+                                  "preview.md"), encoding="utf-8").read()
+        for option in set(re.findall(r"^\s+(?:-\w,)?(--[a-z0-9-]+)", p.stdout, re.M)) - {"--help"}:
+            mentioned = re.escape(option) if not option[-1].isdigit() else re.escape(option[:-1]) + r"\d"
+            self.assertRegex(guide, r"`" + mentioned + r"`", f"docs/preview.md does not list {option}")
+        angle = next(l for l in p.stdout.splitlines() if "--angle-dt2" in l)
+        for words in ("Angle dT2", "extra[6]", "cross tilt, facet 2", "a positive cross tilt lowers", "towards -x"):
+            self.assertIn(words, angle)
 
 
 def rects(root, panel, css):
@@ -501,6 +520,50 @@ class Defects(unittest.TestCase):
                 texts = " ".join("".join(t.itertext()) for t in root.iter(SVG + "text"))
                 self.assertNotRegex(texts, r"e-(1\d|[2-9]\d)\b", "a rounding error shown as a value")
                 self.assertNotRegex(texts, r"(^|[\s(,])-0([\s,)]|$)")
+
+    def test_the_csv_writes_no_signed_zero(self):
+        # 5,100 fields of the default beam's CSV were "-0" before: the module's normals and
+        # directions carry zeros of either sign.
+        run_csv = os.path.join(tempfile.mkdtemp(), "r.csv")
+        subprocess.run([TOOL, "--output", os.devnull, "--csv", run_csv], check=True, capture_output=True)
+        with open(run_csv, newline="") as f:
+            fields = [v for row in csv.reader(f) for v in row]
+        os.remove(run_csv)
+        self.assertNotIn("-0", fields)
+        self.assertGreater(fields.count("0"), 10000)
+
+    def test_the_sag_legend_puts_the_apex_at_zero(self):
+        # Rising facets: the sag runs up from the apex; falling ones down to it. Either way the
+        # apex, z = 0, is one end of the range, though no sampled cell lies on it.
+        falling = ["--angle-b1", "-10", "--angle-b2", "-10", "--angle-b3", "-10", "--angle-b4", "-10"]
+        for options, pattern in (([], r"^sag from 0 at the apex to (0\.\d+) "),
+                                 (falling, r"^sag from (-0\.\d+) to 0 at the apex ")):
+            with self.subTest(options=options):
+                root = Run(*options, csv_file=False).svg()
+                sag = next(g for g in root.iter(SVG + "g") if g.get("id") == "sag-map")
+                legend = next(g for g in sag.iter(SVG + "g") if g.get("class") == "legend")
+                text = next(t.text for t in legend.iter(SVG + "text"))
+                m = re.match(pattern, text)
+                self.assertIsNotNone(m, text)
+                # The far end: the sag at the corner cells' centres, tan 10° x (1 - 1/80) in x and y.
+                corner = math.tan(math.radians(10)) * (1 - 1 / 80)
+                self.assertAlmostEqual(abs(float(m[1])), corner, delta=5e-4)
+
+    def test_a_centroid_writes_both_coordinates_alike(self):
+        # Each spot's centroid lies near an axis: one coordinate large, the other nearly 0.
+        root = Run("--angle-db3", "2", csv_file=False).svg()
+        spots = next(g for g in root.iter(SVG + "g") if g.get("id") == "spot-diagram")
+        centroids = re.findall(r"centroid \(([^,]+), ([^)]+)\)", " ".join(t.text or "" for t in spots.iter(SVG + "text")))
+        self.assertEqual(len(centroids), 4)
+        for x, y in centroids:
+            decimals = lambda v: len(v) - v.index(".") - 1 if "." in v else 0
+            self.assertEqual(decimals(x), decimals(y), (x, y))
+
+    def test_one_ray_is_one_ray(self):
+        p = subprocess.run([TOOL, "--rays", "1", "--output", os.devnull], capture_output=True, text=True, check=True)
+        self.assertIn(", 1 ray, direction", p.stdout)
+        self.assertIn("1 ray traced", Run("--rays", "1", csv_file=False).svg_text)
+        self.assertNotIn("1 rays", Run("--rays", "1", csv_file=False).svg_text)
 
     def test_unusual_pyramids_and_indices_are_named(self):
         cases = [

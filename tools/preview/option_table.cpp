@@ -1,0 +1,204 @@
+#include "tools/preview/option_table.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+#include "tools/preview/number_text.h"
+
+namespace tolix::preview {
+
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::size_t digits_from(std::string_view s, std::size_t i) {
+    while (i < s.size() && is_digit(s[i])) {
+        ++i;
+    }
+    return i;
+}
+
+bool same_word(std::string_view s, std::string_view word) {
+    if (s.size() != word.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(s[i])) != word[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A number as a designer writes it: an optional sign, decimal digits with a point, an
+// optional exponent; or inf, infinity or nan (refused later, by name, as not finite).
+// Nothing else: no hexadecimal, no spaces inside, no trailing letters.
+bool decimal_number(std::string_view s) {
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        ++i;
+    }
+    const std::string_view rest = s.substr(i);
+    if (same_word(rest, "inf") || same_word(rest, "infinity") || same_word(rest, "nan")) {
+        return true;
+    }
+    const std::size_t integer_end = digits_from(s, i);
+    std::size_t end = integer_end;
+    bool any_digit = integer_end > i;
+    if (end < s.size() && s[end] == '.') {
+        const std::size_t fraction_end = digits_from(s, end + 1);
+        any_digit = any_digit || fraction_end > end + 1;
+        end = fraction_end;
+    }
+    if (!any_digit) {
+        return false;
+    }
+    if (end < s.size() && (s[end] == 'e' || s[end] == 'E')) {
+        std::size_t e = end + 1;
+        if (e < s.size() && (s[e] == '+' || s[e] == '-')) {
+            ++e;
+        }
+        const std::size_t exponent_end = digits_from(s, e);
+        if (exponent_end == e) {
+            return false;
+        }
+        end = exponent_end;
+    }
+    return end == s.size();
+}
+
+bool whole_number(std::string_view s) {
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        ++i;
+    }
+    return i < s.size() && digits_from(s, i) == s.size();
+}
+
+std::string bound(double v) { return number_text::general(v); }
+
+bool within(const ValueRule& r, double v) {
+    if (!std::isfinite(v)) {
+        return false;
+    }
+    const bool above = r.low_open ? v > r.low : v >= r.low;
+    const bool below = r.high_open ? v < r.high : v <= r.high;
+    return above && below && !(r.nonzero && v == 0.0);
+}
+
+std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+}  // namespace
+
+std::string rule_text(const ValueRule& r, const std::string& unit) {
+    const std::string of_unit = unit.empty() ? "" : " of " + unit;
+    const std::string in_unit = unit.empty() ? "" : " " + unit;
+    const bool has_low = std::isfinite(r.low);
+    const bool has_high = std::isfinite(r.high);
+    switch (r.kind) {
+        case OptionKind::number:
+            if (has_low && has_high) {
+                return (r.low_open && r.high_open ? "a number strictly between " : "a number from ") + bound(r.low) +
+                       (r.low_open && r.high_open ? " and " : " to ") + bound(r.high) + in_unit;
+            }
+            if (has_low && r.low == 0.0 && r.low_open) {
+                return "a positive number" + of_unit;
+            }
+            if (has_low) {
+                return std::string(r.low_open ? "a number above " : "a number of at least ") + bound(r.low) + in_unit;
+            }
+            return r.nonzero ? "a finite number other than 0" : "a finite number" + of_unit;
+        case OptionKind::whole:
+            return "a whole number from " + bound(r.low) + " to " + bound(r.high);
+        case OptionKind::choice: {
+            std::string list;
+            for (std::size_t i = 0; i < r.choices.size(); ++i) {
+                list += (i == 0 ? "" : i + 1 == r.choices.size() ? " or " : ", ") + r.choices[i];
+            }
+            return list;
+        }
+        case OptionKind::flag:
+            return "on or off";
+        case OptionKind::text:
+            return "a file name";
+    }
+    return "";
+}
+
+std::variant<OptionValue, std::string> parse_value(const ValueRule& r, const std::string& unit,
+                                                   std::string_view given) {
+    const std::string_view text = trimmed(given);
+    auto must = [&r, &unit]() { return "must be " + rule_text(r, unit) + ", not "; };
+    OptionValue value;
+    if (text.empty() && r.kind != OptionKind::flag && r.kind != OptionKind::text) {
+        return r.kind == OptionKind::number ? "not a number: nothing given" : "nothing given: it must be " + rule_text(r, unit);
+    }
+    switch (r.kind) {
+        case OptionKind::number:
+            if (!decimal_number(text)) {
+                return "not a number: " + quoted(text);
+            }
+            value.number = std::strtod(std::string(text).c_str(), nullptr);
+            if (!within(r, value.number)) {
+                return must() + std::string(text);
+            }
+            return value;
+        case OptionKind::whole:
+            if (!whole_number(text)) {
+                return must() + std::string(text);
+            }
+            value.number = std::strtod(std::string(text).c_str(), nullptr);
+            if (!within(r, value.number)) {
+                return must() + std::string(text);
+            }
+            return value;
+        case OptionKind::choice:
+            for (const std::string& c : r.choices) {
+                if (text == c) {
+                    value.text = c;
+                    return value;
+                }
+            }
+            return must() + quoted(text);
+        case OptionKind::flag:
+            if (text.empty() || text == "1" || text == "on" || text == "true" || text == "yes") {
+                value.flag = true;
+                return value;
+            }
+            if (text == "0" || text == "off" || text == "false" || text == "no") {
+                return value;
+            }
+            return must() + quoted(text);
+        case OptionKind::text:
+            if (given.empty()) {
+                return must() + "empty";
+            }
+            value.text = std::string(given);
+            return value;
+    }
+    return std::string("no such kind of value");
+}
+
+std::string value_text(const ValueRule& r, const OptionValue& v) {
+    switch (r.kind) {
+        case OptionKind::number: return number_text::shortest(v.number);
+        case OptionKind::whole: return number_text::whole(static_cast<std::int64_t>(v.number));
+        case OptionKind::flag: return v.flag ? "on" : "off";
+        case OptionKind::choice:
+        case OptionKind::text: return v.text;
+    }
+    return "";
+}
+
+}  // namespace tolix::preview

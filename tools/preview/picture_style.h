@@ -1,0 +1,40 @@
+// What the three panels of the picture share: its size, where each panel sits, the facet
+// colours and the hatching of totally internally reflected rays.
+#pragma once
+
+#include <array>
+
+#include "tools/preview/plot_frame.h"
+
+namespace tolix::preview {
+
+// The picture's size. Its three panels share the width equally; each plot is a square that
+// leaves room for the axis labels on its left and the colour scale on its right.
+struct PictureSize {
+    double width = 1620.0;
+
+    double panel_width() const { return width / 3.0; }
+    double plot_size() const { return panel_width() - 140.0; }
+    // Title and heading above the plots, legends below.
+    double height() const { return plot_top + plot_size() + 160.0; }
+    // Added below the panels when the spots get zoomed insets.
+    double inset_row_height() const { return 175.0; }
+    PanelPlace panel(int index) const {
+        return {index * panel_width(), panel_width(), plot_left, plot_top, plot_size()};
+    }
+
+    static constexpr double plot_left = 70.0;
+    static constexpr double plot_top = 120.0;
+};
+
+inline constexpr std::array<const char*, 4> facet_colours = {"#d62728", "#1f77b4", "#2ca02c", "#ff7f0e"};
+inline constexpr const char* missed_colour = "#c8c8c8";
+// The pattern of the picture's defs that hatches a totally internally reflected ray.
+inline constexpr const char* tir_hatch = "url(#hatch-tir)";
+
+// Every how-many-th ray along each side a panel draws, so that it draws at most `max_rows`.
+constexpr int stride_for(int rays_across, int max_rows) {
+    return rays_across <= max_rows ? 1 : (rays_across - 1 + (max_rows - 2)) / (max_rows - 1);
+}
+
+}  // namespace tolix::preview

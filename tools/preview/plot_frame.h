@@ -1,0 +1,91 @@
+// A square plot in the picture: where world coordinates (length units, y upwards) land in
+// pixels, the round ticks along its axes, and legends laid out from the width of their text.
+// All of it plain values, computed before anything is drawn.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tolix::preview {
+
+// Where a panel sits in the picture and how large its square plot is.
+struct PanelPlace {
+    double left;       // the panel's left edge
+    double width;      // the panel's width; its legends stay within it
+    double plot_left;  // the plot's left edge within the panel
+    double plot_top;
+    double plot_size;
+};
+
+// A square plot: world x and y over the same span, y upwards.
+struct PlotFrame {
+    double left;
+    double top;
+    double x_min;
+    double y_min;
+    double span;
+    double size;
+
+    double scale() const { return size / span; }
+    double px(double x) const;  // far outside the plot a point is only clipped: kept modest
+    double py(double y) const;
+    double right() const { return left + size; }
+    double bottom() const { return top + size; }
+    // The world point under a pixel of the plot.
+    double world_x(double px) const { return x_min + (px - left) / size * span; }
+    double world_y(double py) const { return y_min + (top + size - py) / size * span; }
+};
+
+// The panel's plot around (cx, cy), half as wide as `half` each way: wide enough to tell
+// its ticks apart, and finite.
+PlotFrame centred_frame(const PanelPlace& place, double cx, double cy, double half);
+
+// A round step (1, 2, 2.5 or 5 times a power of ten) that cuts `span` into about five.
+double nice_step(double span);
+
+struct Tick {
+    double at;          // pixels along the axis
+    std::string label;  // the value
+};
+
+// The round values along the bottom (x) and the left (y) of the plot; none when the span is
+// too small to tell ticks apart.
+struct AxisTicks {
+    std::vector<Tick> x;
+    std::vector<Tick> y;
+};
+AxisTicks axis_ticks(const PlotFrame& frame);
+
+// How wide a label is drawn at 12 px (DejaVu Sans: digits 0.64 em, and few letters wider).
+double text_width(const std::string& label);
+
+// A legend's entries, row by row: each entry at least its given width and never narrower
+// than its label; one that would run past the panel starts a new row.
+struct LegendEntry {
+    enum class Mark { swatch, line };
+    Mark mark;
+    std::string colour;  // the swatch's fill, or the line's stroke
+    std::string dash;    // the line's dash array ("none" for a solid line)
+    std::string label;
+    double x;  // the mark's left edge
+    double y;  // the label's baseline
+};
+
+class LegendLayout {
+public:
+    LegendLayout(double left, double top, double row_width) : left_(left), x_(left), y_(top), row_width_(row_width) {}
+    void swatch(const std::string& fill, const std::string& label, double width);
+    void line(const std::string& stroke, const std::string& dash, const std::string& label, double width);
+    void next_row();
+    const std::vector<LegendEntry>& entries() const { return entries_; }
+
+private:
+    double place(const std::string& label, double width);
+    double left_;
+    double x_;
+    double y_;
+    double row_width_;
+    std::vector<LegendEntry> entries_;
+};
+
+}  // namespace tolix::preview

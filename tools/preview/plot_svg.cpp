@@ -1,0 +1,82 @@
+#include "tools/preview/plot_svg.h"
+
+#include <cmath>
+
+#include "tools/preview/number_text.h"
+
+namespace tolix::preview {
+
+std::optional<Segment> ridge_segment(const PlotFrame& f, double qx, double qy) {
+    const double q = std::hypot(qx, qy);
+    if (!(q > 1e-300)) {
+        return std::nullopt;
+    }
+    const double reach = 3.0 * f.span / q;
+    return Segment{f.px(0.0), f.py(0.0), f.px(reach * qx), f.py(reach * qy)};
+}
+
+void draw_panel_title(SvgWriter& svg, const PlotFrame& f, const std::string& title) {
+    svg.text("title", {}, title).line();
+    svg.text("text", {{"class", "panel-title"}, {"x", Px{f.left}}, {"y", Px{f.top - 12.0}}, {"font-size", "15"},
+                      {"font-weight", "bold"}},
+             title)
+        .line();
+}
+
+void draw_axes(SvgWriter& svg, const PlotFrame& f, const std::string& id) {
+    const std::string clip = "clip-" + id;
+    svg.open("defs").open("clipPath", {{"id", clip}});
+    svg.leaf("rect", {{"x", Px{f.left}}, {"y", Px{f.top}}, {"width", Px{f.size}}, {"height", Px{f.size}}});
+    svg.close("clipPath").close("defs").line();
+    svg.open("g", {{"class", "axes"}, {"stroke", "#333"}, {"fill", "none"}});
+    svg.leaf("rect", {{"x", Px{f.left}}, {"y", Px{f.top}}, {"width", Px{f.size}}, {"height", Px{f.size}}});
+    const AxisTicks ticks = axis_ticks(f);
+    for (const Tick& t : ticks.x) {
+        svg.leaf("line", {{"x1", Px{t.at}}, {"y1", Px{f.bottom()}}, {"x2", Px{t.at}}, {"y2", Px{f.bottom() + 5.0}}});
+    }
+    for (const Tick& t : ticks.y) {
+        svg.leaf("line", {{"x1", Px{f.left - 5.0}}, {"y1", Px{t.at}}, {"x2", Px{f.left}}, {"y2", Px{t.at}}});
+    }
+    svg.close("g").line().open("g", {{"class", "axis-labels"}, {"fill", "#333"}});
+    for (const Tick& t : ticks.x) {
+        svg.text("text", {{"x", Px{t.at}}, {"y", Px{f.bottom() + 18.0}}, {"text-anchor", "middle"}}, t.label);
+    }
+    for (const Tick& t : ticks.y) {
+        svg.text("text", {{"x", Px{f.left - 8.0}}, {"y", Px{t.at + 4.0}}, {"text-anchor", "end"}}, t.label);
+    }
+    svg.text("text", {{"x", Px{f.left + f.size / 2.0}}, {"y", Px{f.bottom() + 36.0}}, {"text-anchor", "middle"}},
+             "x (length units)");
+    const double label_x = f.left - 46.0;
+    const double label_y = f.top + f.size / 2.0;
+    std::string rotation = "rotate(-90 ";
+    number_text::append_pixels(rotation, label_x);
+    rotation += ' ';
+    number_text::append_pixels(rotation, label_y);
+    rotation += ')';
+    svg.text("text", {{"x", Px{label_x}}, {"y", Px{label_y}}, {"text-anchor", "middle"}, {"transform", Trusted{rotation}}},
+             "y (length units)");
+    svg.close("g").line();
+}
+
+void draw_legend_entries(SvgWriter& svg, const std::vector<LegendEntry>& entries) {
+    for (const LegendEntry& e : entries) {
+        if (e.mark == LegendEntry::Mark::swatch) {
+            svg.leaf("rect", {{"x", Px{e.x}}, {"y", Px{e.y - 10.0}}, {"width", "12"}, {"height", "12"}, {"fill", e.colour},
+                              {"stroke", "#333"}, {"stroke-width", "0.5"}});
+        } else {
+            svg.leaf("line", {{"x1", Px{e.x}}, {"y1", Px{e.y - 4.0}}, {"x2", Px{e.x + 12.0}}, {"y2", Px{e.y - 4.0}},
+                              {"stroke", e.colour}, {"stroke-width", "1.5"}, {"stroke-dasharray", e.dash}});
+        }
+        svg.text("text", {{"x", Px{e.x + 17.0}}, {"y", Px{e.y}}}, e.label).line();
+    }
+}
+
+void draw_ridges(SvgWriter& svg, const std::vector<Segment>& ridges, const char* stroke) {
+    for (const Segment& s : ridges) {
+        svg.leaf("line", {{"class", "ridge"}, {"x1", Px{s.x1}}, {"y1", Px{s.y1}}, {"x2", Px{s.x2}}, {"y2", Px{s.y2}},
+                          {"stroke", stroke}, {"stroke-width", "1.5"}})
+            .line();
+    }
+}
+
+}  // namespace tolix::preview

@@ -1,0 +1,33 @@
+// The parts of a plot that every panel draws alike: its title, its axes with their ticks,
+// its legend and a ridge line, each from the plot's layout.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/preview/plot_frame.h"
+#include "tools/preview/svg_writer.h"
+
+namespace tolix::preview {
+
+// A line in pixels.
+struct Segment {
+    double x1;
+    double y1;
+    double x2;
+    double y2;
+};
+
+// A ridge seen from the plot: the half-line from the apex's point along (qx, qy), long enough
+// to leave the plot; none when it runs along the line of sight.
+std::optional<Segment> ridge_segment(const PlotFrame& frame, double qx, double qy);
+
+// The panel's title, as a tooltip and as a heading above the plot.
+void draw_panel_title(SvgWriter& svg, const PlotFrame& frame, const std::string& title);
+// The plot's clip path "clip-<id>", its border, ticks and axis labels.
+void draw_axes(SvgWriter& svg, const PlotFrame& frame, const std::string& id);
+void draw_legend_entries(SvgWriter& svg, const std::vector<LegendEntry>& entries);
+void draw_ridges(SvgWriter& svg, const std::vector<Segment>& ridges, const char* stroke);
+
+}  // namespace tolix::preview

@@ -1,0 +1,127 @@
+// The one value parser and the beam view's table: the answers the command line and the page
+// both give, the option and the reason apart.
+#include "tools/preview/option_table.h"
+
+#include <cmath>
+#include <string>
+#include <variant>
+
+#include <gtest/gtest.h>
+
+#include "tools/preview/preview_options.h"
+
+namespace {
+
+using namespace tolix::preview;
+
+ValueRule rule_of(const char* option) { return beam_view().find(option)->info.rule; }
+std::string unit_of(const char* option) { return beam_view().find(option)->info.unit; }
+
+struct Refused {
+    const char* option;
+    const char* text;
+    const char* reason;
+};
+
+TEST(OptionTable, RefusedValuesNameTheirReason) {
+    const Refused cases[] = {
+        {"angle-b1", "0x1A", "not a number: '0x1A'"},
+        {"angle-b1", "abc", "not a number: 'abc'"},
+        {"angle-b1", "10 deg", "not a number: '10 deg'"},
+        {"angle-b1", "", "not a number: nothing given"},
+        {"angle-b1", "-o", "not a number: '-o'"},
+        {"angle-dt2", "nan", "must be a finite number of degrees, not nan"},
+        {"angle-db2", "-inf", "must be a finite number of degrees, not -inf"},
+        {"rays", "2.5", "must be a whole number from 1 to 2001, not 2.5"},
+        {"rays", "0", "must be a whole number from 1 to 2001, not 0"},
+        {"rays", "99999999999999999999", "must be a whole number from 1 to 2001, not 99999999999999999999"},
+        {"rays", "", "nothing given: it must be a whole number from 1 to 2001"},
+        {"index-before", "-1", "must be a positive number, not -1"},
+        {"index-after", "0", "must be a finite number other than 0, not 0"},
+        {"tilt-y", "90", "must be a number strictly between -90 and 90 degrees, not 90"},
+        {"screen", "1e999", "must be a positive number of length units, not 1e999"},
+        {"beam", "hex", "must be square or round, not 'hex'"},
+        {"beam", "", "nothing given: it must be square or round"},
+        {"mirror", "maybe", "must be on or off, not 'maybe'"},
+        {"output", "", "must be a file name, not empty"},
+    };
+    for (const Refused& c : cases) {
+        const auto got = parse_value(rule_of(c.option), unit_of(c.option), c.text);
+        ASSERT_TRUE(std::holds_alternative<std::string>(got)) << c.option << "=" << c.text;
+        EXPECT_EQ(std::get<std::string>(got), c.reason) << c.option << "=" << c.text;
+    }
+}
+
+TEST(OptionTable, AcceptedValues) {
+    auto number = [](const char* option, const char* text) {
+        return std::get<OptionValue>(parse_value(rule_of(option), unit_of(option), text)).number;
+    };
+    EXPECT_EQ(number("angle-b1", " 12.5 "), 12.5);
+    EXPECT_EQ(number("angle-b1", "-.5e1"), -5.0);
+    EXPECT_EQ(number("angle-b1", "+3."), 3.0);
+    EXPECT_TRUE(std::signbit(number("angle-b1", "-0")));
+    EXPECT_EQ(number("rays", "+21"), 21.0);
+    EXPECT_EQ(number("tilt-x", "-89.999"), -89.999);
+    for (const char* on : {"", "1", "on", "true", "yes"}) {
+        EXPECT_TRUE(std::get<OptionValue>(parse_value(rule_of("mirror"), "", on)).flag) << on;
+    }
+    for (const char* off : {"0", "off", "false", "no"}) {
+        EXPECT_FALSE(std::get<OptionValue>(parse_value(rule_of("mirror"), "", off)).flag) << off;
+    }
+}
+
+TEST(OptionTable, ValuesTogether) {
+    const PreviewOptions defaults = default_options({{10, 10, 10, 10}, {0, 0, 0, 0}, {0, 0, 0, 0}});
+    struct Case {
+        GivenValues given;
+        const char* option;  // "" for none
+    };
+    const Case cases[] = {
+        {{{"mirror", "on"}, {"index-after", "2"}}, "mirror"},
+        {{{"mirror", "on"}}, ""},
+        {{{"mirror", "off"}, {"index-after", "2"}}, ""},
+        {{{"beam", "round"}, {"rays", "2"}}, "rays"},
+        {{{"beam", "round"}, {"rays", "1"}}, ""},
+        {{{"no-such", "1"}}, "no-such"},
+        {{{"rays", "5"}, {"screen", "-1"}}, "screen"},
+    };
+    for (const Case& c : cases) {
+        PreviewOptions o = defaults;
+        const auto problem = apply_given(beam_view(), o, c.given);
+        EXPECT_EQ(problem ? problem->option : "", c.option) << (problem ? problem->reason : "");
+    }
+}
+
+TEST(OptionTable, EveryOptionOnceWithItsDefault) {
+    const PreviewOptions defaults = default_options({{10, 10, 10, 10}, {0, 0, 0, 0}, {0, 0, 0, 0}});
+    const ViewDescription d = describe_view(beam_view(), defaults);
+    ASSERT_EQ(d.options.size(), d.defaults.size());
+    for (std::size_t i = 0; i < d.options.size(); ++i) {
+        const OptionInfo& o = d.options[i];
+        for (std::size_t j = i + 1; j < d.options.size(); ++j) {
+            EXPECT_NE(o.name, d.options[j].name);
+        }
+        EXPECT_FALSE(o.label.empty()) << o.name;
+        EXPECT_FALSE(o.summary.empty()) << o.name;
+        bool grouped = false;
+        for (const OptionGroup& g : d.groups) {
+            grouped = grouped || g.name == o.group;
+        }
+        EXPECT_TRUE(grouped) << o.name;
+        // Every default reads back through the option's own rule.
+        if (o.rule.kind != OptionKind::text || !d.defaults[i].empty()) {
+            EXPECT_TRUE(std::holds_alternative<OptionValue>(parse_value(o.rule, o.unit, d.defaults[i]))) << o.name;
+        }
+    }
+    EXPECT_EQ(d.defaults[0], "10");
+    // The twelve angles are the host's table entries, in the module's order.
+    const std::vector<HostEntry> entries = host_entries(defaults);
+    ASSERT_EQ(entries.size(), 12u);
+    EXPECT_EQ(entries[0].table, "param");
+    EXPECT_EQ(entries[0].entry, 0);
+    EXPECT_EQ(entries[4].table, "extra");
+    EXPECT_EQ(entries[4].entry, 1);
+    EXPECT_EQ(entries[11].entry, 8);
+}
+
+}  // namespace
