@@ -186,10 +186,15 @@ void LegendLayout::add(LegendEntry::Mark mark, const std::string& colour, const 
     const double x = place(lines.front(), lines.size() > 1 ? row_width_ + legend_entry_gap : width);
     entries_.push_back({mark, colour, dash, lines.front(), x, y_});
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        next_row();
-        entries_.push_back({LegendEntry::Mark::none, colour, "", lines[i], x, y_});
-        x_ = left_ + row_width_ + legend_entry_gap;
+        continued(lines[i]);
     }
+}
+
+void LegendLayout::continued(const std::string& label) {
+    const double x = entries_.empty() ? left_ : entries_.back().x;
+    next_row();
+    entries_.push_back({LegendEntry::Mark::none, "", "", label, x, y_});
+    x_ = left_ + row_width_ + legend_entry_gap;
 }
 
 void LegendLayout::swatch(const std::string& fill, const std::string& label, double width) {

@@ -88,6 +88,8 @@ public:
     void swatch(const std::string& fill, const std::string& label, double width);
     void line(const std::string& stroke, const std::string& dash, const std::string& label, double width);
     void ring(const std::string& stroke, const std::string& label, double width);
+    // A row that goes on with the last entry's label, under it.
+    void continued(const std::string& label);
     void next_row();
     const std::vector<LegendEntry>& entries() const { return entries_; }
     // Below the letters of the last row that holds an entry.

@@ -1,6 +1,7 @@
 #include "tools/preview/spot_diagram_panel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 
@@ -124,18 +125,32 @@ SpotDiagramLayout spot_diagram_layout(const TraceSetup& setup, const BeamRun& ru
     }
     layout.no_ray_on_screen = reached == 0;
 
-    LegendLayout legend(f.left, f.bottom() + 62.0, place.width - place.plot_left - 20.0);
+    // Each facet's count and centroid, then its rms radius: in one row when every facet's fits,
+    // else the radius in a row of its own for all four alike.
+    const double row = place.width - place.plot_left - 20.0;
+    std::array<std::string, 4> counts;
+    std::array<std::string, 4> radii;
+    bool one_row = true;
     for (std::size_t k = 0; k < 4; ++k) {
         const FacetStats& s = run.facets[k];
-        std::string label = "facet " + std::to_string(k + 1) + ": ";
+        counts[k] = "facet " + std::to_string(k + 1) + ": ";
         if (s.reached_screen > 0) {
-            label += number_text::count(s.reached_screen, "ray") + ", centroid " +
-                     number_text::point(s.centroid_x, s.centroid_y, f.span) + ", rms radius " +
-                     number_text::significant(rms_radius(s), f.span);
+            counts[k] += number_text::count(s.reached_screen, "ray") + ", centroid " +
+                         number_text::point(s.centroid_x, s.centroid_y, f.span);
+            radii[k] = "rms radius " + number_text::significant(rms_radius(s), f.span);
         } else {
-            label += "no ray on the screen";
+            counts[k] += "no ray on the screen";
         }
-        legend.swatch(facet_colours[k], label, 200.0);
+        one_row = one_row && 17.0 + text_width(counts[k] + ", " + radii[k]) <= row;
+    }
+    LegendLayout legend(f.left, f.bottom() + 62.0, row);
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (one_row || radii[k].empty()) {
+            legend.swatch(facet_colours[k], radii[k].empty() ? counts[k] : counts[k] + ", " + radii[k], 200.0);
+        } else {
+            legend.swatch(facet_colours[k], counts[k], 200.0);
+            legend.continued(radii[k]);
+        }
         legend.next_row();
     }
     legend.line("#555", "5 4", setup.mirror ? "the beam off a flat mirror" : "the beam carried straight to the screen",
