@@ -23,4 +23,7 @@ build/native/tests/conformance/tolix_conformance_answers build/native/conformanc
 cmake --preset web
 cmake --build --preset web
 ctest --preset web
+# The guide's pictures and guide.html in the same browser (docs/check_guide_layout.py).
+cmake --build --preset native --target tolix_guide
+ctest --preset native -R '^guide_layout$' --no-tests=error
 echo "60-web: screenshots in build/web/web/tests/screenshots/"
