@@ -76,12 +76,15 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/README-linux.txt
   DESTINATION . COMPONENT linux_bundle EXCLUDE_FROM_ALL)
 # In both bundles: the example hosts, and the browser preview from the web build beside
-# this one (scripts/main.d/40-web.sh), which needs no server and no install.
+# this one (scripts/main.d/40-web.sh), which needs no server and no install. The page links
+# the guide as guide.html beside it, so each bundle puts it where its guide is.
 set(TOLIX_WEB_BUILD ${PROJECT_SOURCE_DIR}/build/web CACHE PATH "The web build the bundles take the browser preview from")
 install(FILES ${PROJECT_SOURCE_DIR}/examples/minimal_host.c ${PROJECT_SOURCE_DIR}/examples/load_at_runtime.c
   DESTINATION examples COMPONENT bundles EXCLUDE_FROM_ALL)
 install(FILES ${TOLIX_WEB_BUILD}/web/index.html
-  DESTINATION . RENAME preview.html COMPONENT bundles EXCLUDE_FROM_ALL)
+  DESTINATION . RENAME preview.html COMPONENT windows_bundle EXCLUDE_FROM_ALL)
+install(FILES ${TOLIX_WEB_BUILD}/web/index.html
+  DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME preview.html COMPONENT linux_bundle EXCLUDE_FROM_ALL)
 
 # The Linux bundle: the installed tree above, stripped, with the note, the examples and
 # the preview.

@@ -137,8 +137,14 @@ function(expect_the_page preview)
     message(FATAL_ERROR "${preview} is not the web build's page ${PAGE}")
   endif()
   file(READ ${preview} page)
-  # A source or link that is neither data: nor a #fragment (the text may hold ';', so the
-  # matches are never made into a list).
+  # The one link out of the page: the guide, which the bundle must hold beside it.
+  get_filename_component(folder ${preview} DIRECTORY)
+  if(NOT EXISTS ${folder}/guide.html)
+    message(FATAL_ERROR "${preview} links guide.html, which its bundle does not hold beside it")
+  endif()
+  string(REPLACE "href=\"guide.html\"" "" page "${page}")
+  # Any other source or link that is neither data: nor a #fragment (the text may hold ';',
+  # so the matches are never made into a list).
   if(page MATCHES "(src|href)=\"([^d#\"]|d[^a]|da[^t]|dat[^a]|data[^:])[^\"]*\"")
     message(FATAL_ERROR "${preview} refers to ${CMAKE_MATCH_0} outside itself")
   endif()
@@ -246,7 +252,7 @@ if(NOT run_output MATCHES "SONAME +libtolix\\.so\\.${major}\n")
   message(FATAL_ERROR "${library}: SONAME is not libtolix.so.${major}")
 endif()
 foreach(file share/doc/tolix/guide.html share/doc/tolix/LICENSE lib/pkgconfig/tolix.pc
-             lib/cmake/tolix/tolixConfig.cmake README-linux.txt preview.html
+             lib/cmake/tolix/tolixConfig.cmake README-linux.txt share/doc/tolix/preview.html
              examples/minimal_host.c examples/load_at_runtime.c)
   if(NOT EXISTS ${linux}/${file})
     message(FATAL_ERROR "the Linux tarball has no ${file}")
@@ -278,7 +284,7 @@ expect_named_files_present(${linux} README-linux.txt)
 foreach(guide ${win}/guide.html ${linux}/share/doc/tolix/guide.html)
   expect_guide_for_a_bundle(${guide})
 endforeach()
-foreach(preview ${win}/preview.html ${linux}/preview.html)
+foreach(preview ${win}/preview.html ${linux}/share/doc/tolix/preview.html)
   expect_the_page(${preview})
 endforeach()
 message(STATUS "both bundles: complete, stripped, checksums right; notes, guides and previews as they should be")
