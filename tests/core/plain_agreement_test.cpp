@@ -19,20 +19,20 @@
 #include <string>
 #include <vector>
 
-#include "host_buffers.h"
-#include "optics/facet_kernel.h"
+#include "hostside/buffers/host_buffers.h"
+#include "hostside/plain/plain_reference.h"
 #include "optics/facet_model.h"
 #include "optics/intersect.h"
+#include "optics/kernel_variants.h"
 #include "optics/refract.h"
 #include "optics/trace_pyramid.h"
-#include "plain_reference.h"
 #include "surface/dispatch.h"
 #include "surface/thread_state.h"
 
-namespace tolix::optics::kernel {
+namespace tolix::optics {
 // The variant's name in a failing test's message.
-void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
-}  // namespace tolix::optics::kernel
+void PrintTo(const KernelVariant& v, std::ostream* os) { *os << v.name; }
+}  // namespace tolix::optics
 
 namespace tolix::testing {
 namespace {
@@ -166,14 +166,13 @@ TEST(FastCore, BuildPyramidMatchesThePlainOne) {
     }
 }
 
-// Every variant of the kernel this build has (scalar, vector lanes), each checked on its own.
-std::vector<optics::kernel::Variant> kernel_variants() {
-    int count = 0;
-    const optics::kernel::Variant* v = optics::kernel::variants(count);
-    return {v, v + count};
+// Every variant of the kernel this build has, each checked on its own.
+std::vector<optics::KernelVariant> kernel_variants() {
+    const auto v = optics::kernel_variants();
+    return {v.begin(), v.end()};
 }
 
-class FastKernel : public ::testing::TestWithParam<optics::kernel::Variant> {
+class FastKernel : public ::testing::TestWithParam<optics::KernelVariant> {
 protected:
     void SetUp() override {
         if (!GetParam().available()) {
@@ -255,7 +254,7 @@ TEST_P(FastKernel, TraceMatchesThePlainSteps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, FastKernel, ::testing::ValuesIn(kernel_variants()),
-                         [](const ::testing::TestParamInfo<optics::kernel::Variant>& info) {
+                         [](const ::testing::TestParamInfo<optics::KernelVariant>& info) {
                              return std::string(info.param.name);
                          });
 
@@ -264,13 +263,20 @@ TEST(FastCore, RefractMatchesThePlainOne) {
     for (int i = 0; i < 200000; ++i) {
         const double before = in.below(8) == 0 ? in.special() : in.uniform(-2.0, 2.0);
         const double after = in.below(4) == 0 ? -before : (in.below(8) == 0 ? in.special() : in.uniform(-2.0, 2.0));
-        const Vector3 d = in.direction();
-        const Vector3 n = in.direction();
-        const optics::Refracted<double> fast = optics::refract(optics::index_ratio(before, after), d, n);
-        Vector3 plain = d;
-        const int plain_result = plain::refract(before, after, plain.x, plain.y, plain.z, n.x, n.y, n.z);
-        ASSERT_EQ(fast.totally_reflected, plain_result != 0) << "case " << i;
-        ASSERT_TRUE(same(fast.direction, plain)) << "case " << i;
+        // Two rays side by side, as the portable kernel holds two facets: each lane its own.
+        using L = optics::lanes::Double2;
+        const Vector3 d[2] = {in.direction(), in.direction()};
+        const Vector3 n[2] = {in.direction(), in.direction()};
+        const auto pair = [](Vector3 a, Vector3 b) { return optics::Vec3<L>{L{a.x, b.x}, L{a.y, b.y}, L{a.z, b.z}}; };
+        const optics::Refracted<L> fast = optics::refract(optics::index_ratio(before, after), pair(d[0], d[1]), pair(n[0], n[1]));
+        for (int lane = 0; lane < 2; ++lane) {
+            Vector3 plain = d[lane];
+            const int plain_result = plain::refract(before, after, plain.x, plain.y, plain.z, n[lane].x, n[lane].y, n[lane].z);
+            const Vector3 got{fast.direction.x[lane], fast.direction.y[lane], fast.direction.z[lane]};
+            ASSERT_EQ((optics::lanes::bits<L>(fast.totally_reflected) >> lane & 1u) != 0, plain_result != 0)
+                << "case " << i << ", lane " << lane;
+            ASSERT_TRUE(same(got, plain)) << "case " << i << ", lane " << lane;
+        }
     }
 }
 

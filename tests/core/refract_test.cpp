@@ -5,19 +5,34 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "optics/refract.h"
 #include "optics/vector3.h"
-#include "seeded_uniform.h"
+#include "support/seeded_uniform.h"
 
 namespace tolix::optics {
 namespace {
 
 std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
-// The scalar form of the one refract: a direction, a normal, the two indices.
-Refracted<double> refract(double before, double after, Vector3 direction, Vector3 normal) {
-    return optics::refract(index_ratio(before, after), direction, normal);
+// One ray through the one refract as the portable kernel runs it: the direction and the
+// normal in both lanes of a two-lane vector, and both lanes the same bits.
+struct OneRay {
+    Vector3 direction;
+    bool totally_reflected;
+};
+
+OneRay refract(double before, double after, Vector3 direction, Vector3 normal) {
+    using L = lanes::Double2;
+    const Refracted<L> r = optics::refract(index_ratio(before, after), lanes::every<L>(direction), lanes::every<L>(normal));
+    const auto lane = [&](int i) { return Vector3{r.direction.x[i], r.direction.y[i], r.direction.z[i]}; };
+    const unsigned reflected = lanes::bits<L>(r.totally_reflected);
+    for (const auto& [a, b] : {std::pair{lane(0).x, lane(1).x}, std::pair{lane(0).y, lane(1).y}, std::pair{lane(0).z, lane(1).z}}) {
+        EXPECT_EQ(bits(a), bits(b)) << "the two lanes differ";
+    }
+    EXPECT_TRUE(reflected == 0u || reflected == 3u) << "the two lanes differ";
+    return {lane(0), (reflected & 1u) != 0};
 }
 
 constexpr bool refracted = false;
@@ -36,7 +51,7 @@ class Refract : public ::testing::TestWithParam<RefractCase> {};
 
 TEST_P(Refract, BendsOrReflects) {
     const RefractCase& c = GetParam();
-    const Refracted<double> r = refract(c.before, c.after, c.dir, c.normal);
+    const OneRay r = refract(c.before, c.after, c.dir, c.normal);
     EXPECT_EQ(r.totally_reflected, c.reflects);
     const Vector3 d = r.direction;
     EXPECT_NEAR(d.x, c.expected.x, 1e-15);
@@ -59,13 +74,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Refract, EqualIndicesLeaveTheDirectionBitForBit) {
-    const Refracted<double> r = refract(1.5, 1.5, {3.0, -0.0, std::numeric_limits<double>::quiet_NaN()}, down);
+    const OneRay r = refract(1.5, 1.5, {3.0, -0.0, std::numeric_limits<double>::quiet_NaN()}, down);
     EXPECT_EQ(r.totally_reflected, refracted);
     EXPECT_EQ(bits(r.direction.x), bits(3.0));
     EXPECT_EQ(bits(r.direction.y), bits(-0.0));
     EXPECT_TRUE(std::isnan(r.direction.z));
     // +0 equals -0.
-    const Refracted<double> zeros = refract(0.0, -0.0, {0.1, 0.0, 0.0}, down);
+    const OneRay zeros = refract(0.0, -0.0, {0.1, 0.0, 0.0}, down);
     EXPECT_EQ(zeros.totally_reflected, refracted);
     EXPECT_EQ(zeros.direction.x, 0.1);
 }
@@ -78,7 +93,7 @@ TEST(Refract, SquaresMuBeforeMultiplying) {
         const double after = 1.7 - i * 0.00091;
         const double c = 0.3 + i * 0.0017;
         const double s = std::sqrt(1 - c * c);
-        const Refracted<double> r = refract(before, after, {s, 0.0, c}, down);
+        const OneRay r = refract(before, after, {s, 0.0, c}, down);
         if (r.totally_reflected) {
             continue;
         }
@@ -98,7 +113,7 @@ TEST(Refract, SquaresMuBeforeMultiplying) {
 TEST(Refract, CosineAboveOneLimitsOnlyK) {
     // |dir·N| a little above 1: k = 1, so m = 1 and c2 = 1, but g uses the unlimited c1.
     const double c1 = 1.0000000000000002;
-    const Refracted<double> r = refract(1.0, 2.0, {0.0, 0.0, c1}, down);
+    const OneRay r = refract(1.0, 2.0, {0.0, 0.0, c1}, down);
     ASSERT_EQ(r.totally_reflected, refracted);
     const double mu = 0.5;
     const double g = mu * c1 - 1.0;
@@ -107,11 +122,11 @@ TEST(Refract, CosineAboveOneLimitsOnlyK) {
 
 TEST(Refract, NaNIsNotTotalInternalReflection) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const Refracted<double> nan_index = refract(nan, 1.5, {0.0, 0.0, 1.0}, down);
+    const OneRay nan_index = refract(nan, 1.5, {0.0, 0.0, 1.0}, down);
     EXPECT_EQ(nan_index.totally_reflected, refracted);
     EXPECT_TRUE(std::isnan(nan_index.direction.x) && std::isnan(nan_index.direction.y) &&
                 std::isnan(nan_index.direction.z));
-    const Refracted<double> nan_direction = refract(1.0, 1.5, {nan, 0.0, 1.0}, down);
+    const OneRay nan_direction = refract(1.0, 1.5, {nan, 0.0, 1.0}, down);
     EXPECT_EQ(nan_direction.totally_reflected, refracted);
     EXPECT_TRUE(std::isnan(nan_direction.direction.z));
 }
@@ -122,7 +137,7 @@ TEST(Refract, RefractedDirectionsStayUnitAndObeySnell) {
         const double n1 = uniform(1.0, 2.0);
         const double n2 = uniform(1.0, 2.0);
         const double angle = uniform(0.0, 1.4);
-        const Refracted<double> r = refract(n1, n2, {std::sin(angle), 0.0, std::cos(angle)}, down);
+        const OneRay r = refract(n1, n2, {std::sin(angle), 0.0, std::cos(angle)}, down);
         const Vector3 d = r.direction;
         if (r.totally_reflected == total_internal_reflection) {
             EXPECT_GT(n1 * std::sin(angle), n2);
