@@ -1,4 +1,4 @@
-#include "hostcheck/write_discipline.h"
+#include "hostside/checks/write_discipline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,16 +6,19 @@
 #include <cstring>
 #include <string_view>
 
-#include "surface/host_records.h"
+#include <tolix/host_records.h>
+
+#include "hostside/records/request_fields.h"
 
 namespace tolix::hostcheck {
 
 namespace {
 
+using request_fields::Fields;
+using request_fields::direction_fields;
+using request_fields::trace_fields;
+
 constexpr double hit_tolerance = 0x1p-126;
-constexpr std::size_t trace_fields_end = offsetof(RayData, sag_primary);  // a trace owns 0 to 79
-constexpr std::size_t direction_begin = offsetof(RayData, dir_x);
-constexpr std::size_t direction_end = offsetof(RayData, normal_x);
 
 template <class T>
 T load(const std::vector<unsigned char>& record, std::size_t offset) {
@@ -70,11 +73,12 @@ public:
         owed_.push_back({offset, offset + n});
     }
     void owe_double(std::size_t offset, double v) { owe(offset, &v, sizeof v); }
-    void owe_text(std::string_view text) {
-        owe(offsetof(RayData, text), text.data(), text.size());
-        owe(offsetof(RayData, text) + text.size(), "", 1);
+    void owe_text(std::uint32_t request, std::string_view text) {
+        const request_fields::Span span = request_fields::ray_fields(static_cast<std::int32_t>(request), text.size());
+        owe(span.begin, text.data(), text.size());
+        owe(span.begin + text.size(), "", 1);
     }
-    void leave_free(std::size_t begin, std::size_t end) { free_.push_back({begin, end}); }
+    void leave_free(request_fields::Span span) { free_.push_back({span.begin, span.end}); }
 
     void compare(const char* record, const std::vector<unsigned char>& after, Findings& findings) const {
         std::vector<unsigned char> judged = after;
@@ -123,14 +127,14 @@ void expect_text(ExpectedRecord& ray, std::uint32_t request, std::int32_t item_i
     const auto entry = static_cast<std::uint32_t>(item_index);
     if (request == Describe) {
         if (item_index == 0) {
-            ray.owe_text("tolix_v1.0");
+            ray.owe_text(request, "tolix_v1.0");
         } else if (item_index == 1 || item_index == 2) {
-            ray.owe_text("");
+            ray.owe_text(request, "");
         }
     } else if (request == NameParameter) {
-        ray.owe_text(entry < std::size(parameter_names) ? parameter_names[entry] : "");
+        ray.owe_text(request, entry < std::size(parameter_names) ? parameter_names[entry] : "");
     } else {
-        ray.owe_text(entry - 1u < std::size(extra_names) ? extra_names[entry - 1u] : "");
+        ray.owe_text(request, entry - 1u < std::size(extra_names) ? extra_names[entry - 1u] : "");
     }
 }
 
@@ -138,16 +142,17 @@ void expect_text(ExpectedRecord& ray, std::uint32_t request, std::int32_t item_i
 // extra[0..extra_last] cleared.
 void expect_defaults(ExpectedRecord& surface, const std::vector<unsigned char>& before, Findings& findings) {
     const std::int64_t param_last =
-        std::min<std::int64_t>(load<std::int32_t>(before, offsetof(SurfaceData, param_last)), TOLIX_PARAM_ENTRIES - 1);
+        request_fields::defaults_param_last(load<std::int32_t>(before, offsetof(SurfaceData, param_last)));
     for (std::int64_t i = 0; i <= param_last; ++i) {
-        surface.owe_double(offsetof(SurfaceData, param) + 8 * static_cast<std::size_t>(i), 0.0);
+        surface.owe_double(request_fields::param_entry(i), 0.0);
     }
-    for (std::size_t k = 0; k < 4; ++k) {
-        surface.owe_double(offsetof(SurfaceData, param) + 8 * k, 10.0);
+    for (std::int64_t k = 0; k < 4; ++k) {
+        surface.owe_double(request_fields::param_entry(k), 10.0);
     }
-    const std::int64_t extra_last = load<std::int32_t>(before, offsetof(SurfaceData, extra_last));
+    const std::int64_t extra_last =
+        request_fields::defaults_extra_last(load<std::int32_t>(before, offsetof(SurfaceData, extra_last)));
     for (std::int64_t i = 0; i <= extra_last; ++i) {
-        const std::size_t offset = offsetof(SurfaceData, extra) + 8 * static_cast<std::size_t>(i);
+        const std::size_t offset = request_fields::extra_entry(i);
         if (offset + 8 > surface.size()) {
             findings.add("extra_last lies beyond the host's extra table");
             return;
@@ -176,13 +181,17 @@ void check_trace(const RecordBytes& before, const RecordBytes& after, std::int32
     const std::int32_t fail_code = load<std::int32_t>(before.surface, offsetof(SurfaceData, fail_code));
     const std::int32_t negated_code = negated(fail_code);
     std::vector<std::size_t> written;
-    for (std::size_t i = 0; i < trace_fields_end; ++i) {
+    for (std::size_t i = trace_fields.begin; i < trace_fields.end; ++i) {
         if (before.ray[i] != after.ray[i]) {
             written.push_back(i);
         }
     }
-    const bool direction_kept = std::equal(before.ray.begin() + direction_begin, before.ray.begin() + direction_end,
-                                           after.ray.begin() + direction_begin);
+    const auto direction = [](const std::vector<unsigned char>& record) {
+        return record.begin() + static_cast<std::ptrdiff_t>(direction_fields.begin);
+    };
+    const bool direction_kept =
+        std::equal(direction(before.ray), direction(before.ray) + static_cast<std::ptrdiff_t>(direction_fields.size()),
+                   direction(after.ray));
     const auto reflected = [&] {
         check_hit(before, after, findings);
         if (!direction_kept) {
@@ -227,40 +236,38 @@ std::vector<std::string> check_write_discipline(const RecordBytes& before, const
 
     ExpectedRecord ray(before.ray);
     ExpectedRecord surface(before.surface);
-    const bool trace = request == TraceFlat || request == Trace;
-    switch (request) {
-    case Describe:
-    case NameParameter:
-    case NameExtra:
+    const Fields fields_written = request_fields::fields_of(static_cast<std::int32_t>(request));
+    const request_fields::Span fields = request_fields::ray_fields(static_cast<std::int32_t>(request));
+    switch (fields_written) {
+    case Fields::text:
         expect_text(ray, request, item_index);
         break;
-    case Sag:
-        ray.leave_free(offsetof(RayData, sag_primary), offsetof(RayData, refr_index));
+    case Fields::sag:
+        ray.leave_free(fields);
         if (load<std::uint64_t>(after.ray, offsetof(RayData, sag_primary)) !=
             load<std::uint64_t>(after.ray, offsetof(RayData, sag_secondary))) {
             findings.add("sag_primary (offset 80) and sag_secondary (offset 88) differ");
         }
         break;
-    case TraceFlat:
-    case Trace:
-        ray.leave_free(0, trace_fields_end);
+    case Fields::trace:
+        ray.leave_free(fields);
         check_trace(before, after, result, request == TraceFlat, findings);
         break;
-    case Index:
+    case Fields::index:
         ray.owe(offsetof(RayData, refr_index), before.surface.data() + offsetof(SurfaceData, index_after), 8);
         ray.owe_double(offsetof(RayData, grad_x), 0.0);
         ray.owe_double(offsetof(RayData, grad_y), 0.0);
         ray.owe_double(offsetof(RayData, grad_z), 0.0);
         break;
-    case Defaults:
+    case Fields::tables:
         expect_defaults(surface, before.surface, findings);
         break;
-    default:
+    case Fields::nothing:
         break;
     }
     ray.compare("RayData", after.ray, findings);
     surface.compare("SurfaceData", after.surface, findings);
-    if (!trace && result != 0) {
+    if (fields_written != Fields::trace && result != 0) {
         findings.add("result " + std::to_string(result) + " where only 0 is allowed");
     }
     return findings.take();

@@ -1,21 +1,33 @@
-#include "conformance_check.h"
+#include "hostside/conformance/conformance_check.h"
 
 #include <cmath>
 #include <cstring>
 #include <sstream>
 
-#include "hostcheck/record_bytes.h"
+#include "hostside/records/record_bytes.h"
+#include "hostside/records/request_fields.h"
 #include "jitter/jitter.h"
-#include "plain_reference.h"
+#include "hostside/plain/plain_reference.h"
 
 namespace tolix::conformance {
 
 namespace {
 
 using testing::HostBuffers;
+using request_fields::Fields;
+using request_fields::direction_fields;
+using request_fields::Span;
+using request_fields::text_offset;
+using request_fields::trace_fields;
 
-constexpr std::size_t text_offset = offsetof(RayData, text);
-constexpr std::size_t trace_fields_end = offsetof(RayData, sag_primary);
+// The bytes of `from` within `span` copied into `to`.
+void copy_span(std::vector<unsigned char>& to, const std::vector<unsigned char>& from, Span span) {
+    std::memcpy(to.data() + span.begin, from.data() + span.begin, span.size());
+}
+
+bool same_span(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, Span span) {
+    return std::memcmp(a.data() + span.begin, b.data() + span.begin, span.size()) == 0;
+}
 
 std::uint64_t bits_at(const std::vector<unsigned char>& record, std::size_t offset) {
     return record_bytes::get_field<std::uint64_t>(record, offset);
@@ -92,7 +104,8 @@ RetryPrediction predict_retry(std::size_t index, const ConformanceCase& c) {
 void check_text(Report& r, const ConformanceCase& c, const HostBuffers& before, const Answer& got) {
     std::vector<unsigned char> want = before.ray;
     if (c.expected.text != nullptr) {
-        std::memcpy(want.data() + text_offset, c.expected.text, std::strlen(c.expected.text) + 1);
+        const Span text = request_fields::ray_fields(c.request, std::strlen(c.expected.text));
+        std::memcpy(want.data() + text.begin, c.expected.text, text.size());
     }
     r.expect_bytes("RayData", got.ray, want);
     r.expect_result(got.result, 0);
@@ -113,7 +126,7 @@ void check_sag(Report& r, std::size_t index, const ConformanceCase& c, const Hos
     std::vector<unsigned char> want = before.ray;
     const std::size_t primary = offsetof(RayData, sag_primary);
     const std::size_t secondary = offsetof(RayData, sag_secondary);
-    std::memcpy(want.data() + primary, got.ray.data() + primary, 16);
+    copy_span(want, got.ray, request_fields::ray_fields(c.request));
     r.expect_bytes("RayData beside the sag fields", got.ray, want);
     if (bits_at(got.ray, primary) != bits_at(got.ray, secondary)) {
         r.fail("the two sag fields differ: ", double_at(got.ray, primary), " and ", double_at(got.ray, secondary));
@@ -140,20 +153,20 @@ void check_trace(Report& r, std::size_t index, const ConformanceCase& c, const H
     const std::int32_t reflected = negated(fail_code);
 
     std::vector<unsigned char> want = before.ray;
-    std::memcpy(want.data(), got.ray.data(), trace_fields_end);
+    copy_span(want, got.ray, request_fields::ray_fields(c.request));
     r.expect_bytes("RayData beside the trace fields", got.ray, want);
     if (c.expected.result) {
         r.expect_result(got.result, *c.expected.result);
     }
 
-    const bool untouched = std::equal(got.ray.begin(), got.ray.begin() + trace_fields_end, before.ray.begin());
+    const bool untouched = same_span(got.ray, before.ray, trace_fields);
     if (untouched) {
         r.expect_result(got.result, fail_code);  // a miss, and nothing else, leaves the ray
     } else if (got.result != 0 && got.result != reflected) {
         r.fail("result ", got.result, " after a hit: expected 0 or ", reflected);
     } else if (got.result == reflected && reflected != 0) {
         // Total internal reflection: hit, normal and path length written, direction kept.
-        if (!std::equal(got.ray.begin() + 24, got.ray.begin() + 48, before.ray.begin() + 24)) {
+        if (!same_span(got.ray, before.ray, direction_fields)) {
             r.fail("the direction changed on total internal reflection");
         }
     } else if (flat && bits_at(got.ray, offsetof(RayData, pos_z)) != 0) {
@@ -222,37 +235,34 @@ std::vector<std::string> check_answer(std::size_t index, const Answer& got) {
 
     // SurfaceData: only Defaults writes, and only table entries within its bounds.
     std::vector<unsigned char> want_surface = before.surface;
-    const auto request = static_cast<std::uint32_t>(c.request);
-    if (request == Defaults) {
+    if (request_fields::fields_of(c.request) == Fields::tables) {
         for (std::int32_t i = 0; i <= c.expected.params_cleared_through; ++i) {
-            put_double(want_surface, offsetof(SurfaceData, param) + 8 * static_cast<std::size_t>(i), 0.0);
+            put_double(want_surface, request_fields::param_entry(i), 0.0);
         }
-        for (std::size_t i = 0; i < 4; ++i) {
-            put_double(want_surface, offsetof(SurfaceData, param) + 8 * i, 10.0);
+        for (std::int32_t i = 0; i < 4; ++i) {
+            put_double(want_surface, request_fields::param_entry(i), 10.0);
         }
         for (std::int32_t i = 0; i <= c.expected.extras_cleared_through; ++i) {
-            put_double(want_surface, offsetof(SurfaceData, extra) + 8 * static_cast<std::size_t>(i), 0.0);
+            put_double(want_surface, request_fields::extra_entry(i), 0.0);
         }
     }
     r.expect_bytes("SurfaceData", got.surface, want_surface);
 
-    switch (request) {
-    case Describe:
-    case NameParameter:
-    case NameExtra:
+    switch (request_fields::fields_of(c.request)) {
+    case Fields::text:
         check_text(r, c, before, got);
         break;
-    case Index:
+    case Fields::index:
         check_index(r, c, before, got);
         break;
-    case Sag:
+    case Fields::sag:
         check_sag(r, index, c, before, got);
         break;
-    case Trace:
-    case TraceFlat:
+    case Fields::trace:
         check_trace(r, index, c, before, got);
         break;
-    default:  // Defaults and every kind with no operation leave RayData alone
+    case Fields::tables:   // Defaults writes SurfaceData alone
+    case Fields::nothing:  // and every kind with no operation nothing at all
         r.expect_bytes("RayData", got.ray, before.ray);
         r.expect_result(got.result, 0);
         break;

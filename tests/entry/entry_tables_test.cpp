@@ -5,8 +5,10 @@
 #include <limits>
 #include <string>
 
-#include "host_buffers.h"
-#include "surface/surface_export.h"
+#include <tolix/surface_export.h>
+
+#include "hostside/buffers/host_buffers.h"
+#include "hostside/records/request_fields.h"
 
 namespace tolix::testing {
 namespace {
@@ -24,8 +26,7 @@ TEST(IndexRequest, ReportsTheOutgoingIndexAndZeroGradient) {
     }
     EXPECT_EQ(host.surface, surface_before);
     for (std::size_t offset : changed_offsets(ray_before, host.ray)) {
-        EXPECT_GE(offset, offsetof(RayData, refr_index));
-        EXPECT_LT(offset, offsetof(RayData, unused_128));
+        EXPECT_TRUE(request_fields::ray_fields(Index).holds(offset)) << offset;
     }
 }
 

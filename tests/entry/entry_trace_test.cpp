@@ -6,20 +6,19 @@
 #include <limits>
 #include <set>
 
-#include "host_buffers.h"
+#include "hostside/buffers/host_buffers.h"
+#include "hostside/records/request_fields.h"
 #include "optics/facet_model.h"
-#include "plain_reference.h"
-#include "surface/surface_export.h"
-#include "seeded_uniform.h"
+#include "hostside/plain/plain_reference.h"
+#include <tolix/surface_export.h>
+#include "support/seeded_uniform.h"
 
 namespace tolix::testing {
 namespace {
 
-// The fields a trace may write: position, direction, normal, path length.
-bool trace_owns(std::size_t offset) { return offset < offsetof(RayData, sag_primary); }
-bool sag_owns(std::size_t offset) {
-    return offset >= offsetof(RayData, sag_primary) && offset < offsetof(RayData, refr_index);
-}
+// The fields a trace may write (position, direction, normal, path length), and a sag.
+bool trace_owns(std::size_t offset) { return request_fields::ray_fields(Trace).holds(offset); }
+bool sag_owns(std::size_t offset) { return request_fields::ray_fields(Sag).holds(offset); }
 
 struct Call {
     std::int32_t result;
