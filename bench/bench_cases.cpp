@@ -10,7 +10,7 @@
 
 #include "jitter/jitter.h"
 #include "optics/vector3.h"
-#include "plain_reference.h"
+#include "hostside/plain/plain_reference.h"
 
 namespace tolix::bench {
 

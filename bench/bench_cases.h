@@ -9,7 +9,7 @@
 
 #include "optics/facet_model.h"
 #include "optics/vector3.h"
-#include "surface/host_records.h"
+#include <tolix/host_records.h>
 
 namespace tolix::bench {
 

@@ -5,7 +5,7 @@
 
 #include "host_flags.h"
 #include "registry.h"
-#include "surface/surface_export.h"
+#include <tolix/surface_export.h>
 
 namespace tolix::bench {
 

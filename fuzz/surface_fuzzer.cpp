@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "hostcheck/call_sequence.h"
-#include "hostcheck/host_call.h"
-#include "hostcheck/surface_case.h"
+#include "hostside/checks/call_sequence.h"
+#include "hostside/checks/host_call.h"
+#include "hostside/checks/surface_case.h"
 
 namespace {
 

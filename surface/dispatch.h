@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "jitter/generator.h"
-#include "surface/host_records.h"
+#include <tolix/host_records.h>
 #include "surface/pyramid_cache.h"
 #include "surface/thread_state.h"
 

@@ -8,7 +8,7 @@
 
 #include "optics/intersect.h"
 #include "optics/trace_pyramid.h"
-#include "surface/host_records.h"
+#include <tolix/host_records.h>
 #include "surface/prepare_call.h"
 #include "surface/record_fields.h"
 

@@ -17,9 +17,9 @@
 #include <limits>
 #include <string>
 
-#include "answer_comparison.h"
-#include "conformance_check.h"
-#include "surface/surface_export.h"
+#include "hostside/conformance/answer_comparison.h"
+#include "hostside/conformance/conformance_check.h"
+#include <tolix/surface_export.h>
 
 int main(int argc, char** argv) {
     using namespace tolix::conformance;

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "hostcheck/record_bytes.h"
+#include "hostside/records/record_bytes.h"
 #include "optics/facet_model.h"
 #include "optics/vector3.h"
-#include "surface/host_records.h"
+#include <tolix/host_records.h>
 
 namespace tolix::testing {
 

@@ -1,10 +1,10 @@
-#include "hostcheck/call_sequence.h"
+#include "hostside/checks/call_sequence.h"
 
 #include <bit>
 #include <thread>
 
-#include "hostcheck/record_bytes.h"
-#include "surface/host_records.h"
+#include "hostside/records/record_bytes.h"
+#include <tolix/host_records.h>
 
 namespace tolix::hostcheck {
 

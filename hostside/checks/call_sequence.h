@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "hostcheck/host_call.h"
-#include "hostcheck/surface_case.h"
+#include "hostside/checks/host_call.h"
+#include "hostside/checks/surface_case.h"
 
 namespace tolix::hostcheck {
 

@@ -1,15 +1,15 @@
-#include "hostcheck/host_call.h"
+#include "hostside/checks/host_call.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <thread>
 
-#include "hostcheck/plain_agreement.h"
-#include "hostcheck/record_bytes.h"
+#include "hostside/checks/plain_agreement.h"
+#include "hostside/records/record_bytes.h"
 #include "jitter/generator.h"
-#include "plain_reference.h"
-#include "surface/surface_export.h"
+#include "hostside/plain/plain_reference.h"
+#include <tolix/surface_export.h>
 
 namespace tolix::hostcheck {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "hostcheck/surface_case.h"
-#include "hostcheck/write_discipline.h"
-#include "surface/host_records.h"
+#include "hostside/checks/surface_case.h"
+#include "hostside/checks/write_discipline.h"
+#include <tolix/host_records.h>
 
 namespace tolix::hostcheck {
 

@@ -1,11 +1,11 @@
-#include "hostcheck/plain_agreement.h"
+#include "hostside/checks/plain_agreement.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 
-#include "surface/host_records.h"
+#include <tolix/host_records.h>
 
 namespace tolix::hostcheck {
 

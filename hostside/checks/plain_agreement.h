@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "hostcheck/write_discipline.h"
+#include "hostside/checks/write_discipline.h"
 
 namespace tolix::hostcheck {
 

@@ -1,4 +1,4 @@
-#include "hostcheck/seed_cases.h"
+#include "hostside/checks/seed_cases.h"
 
 #include <cstdint>
 #include <limits>

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "hostcheck/call_sequence.h"
-#include "hostcheck/surface_case.h"
+#include "hostside/checks/call_sequence.h"
+#include "hostside/checks/surface_case.h"
 
 namespace tolix::hostcheck {
 

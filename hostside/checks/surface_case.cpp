@@ -1,4 +1,4 @@
-#include "hostcheck/surface_case.h"
+#include "hostside/checks/surface_case.h"
 
 #include <cstring>
 

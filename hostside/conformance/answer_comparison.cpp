@@ -1,4 +1,4 @@
-#include "answer_comparison.h"
+#include "hostside/conformance/answer_comparison.h"
 
 #include <bit>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include <limits>
 #include <sstream>
 
-#include "hostcheck/record_bytes.h"
-#include "plain_reference.h"
+#include "hostside/records/record_bytes.h"
+#include "hostside/plain/plain_reference.h"
 
 namespace tolix::conformance {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "conformance_cases.h"
-#include "conformance_check.h"
+#include "hostside/conformance/conformance_cases.h"
+#include "hostside/conformance/conformance_check.h"
 
 namespace tolix::conformance {
 

@@ -1,8 +1,8 @@
-#include "conformance_cases.h"
+#include "hostside/conformance/conformance_cases.h"
 
 #include <limits>
 
-#include "surface/host_records.h"
+#include <tolix/host_records.h>
 
 namespace tolix::conformance {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "conformance_cases.h"
-#include "host_buffers.h"
-#include "surface/host_records.h"
+#include "hostside/conformance/conformance_cases.h"
+#include "hostside/buffers/host_buffers.h"
+#include <tolix/host_records.h>
 
 namespace tolix::conformance {
 

@@ -1,4 +1,4 @@
-#include "host_fp_state.h"
+#include "hostside/conformance/host_fp_state.h"
 
 #include <cstdio>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "host_buffers.h"
+#include "hostside/buffers/host_buffers.h"
 
 namespace tolix::conformance {
 

@@ -1,6 +1,6 @@
 // Built with the C library's sine and cosine as two separate calls (no fused sine-cosine),
 // so that the module's use of the fused call is checked against the plain calls too.
-#include "plain_reference.h"
+#include "hostside/plain/plain_reference.h"
 
 #include <array>
 #include <cmath>

@@ -15,7 +15,7 @@
 #include "optics/facet_model.h"
 #include "optics/intersect.h"
 #include "optics/vector3.h"
-#include "surface/host_records.h"
+#include <tolix/host_records.h>
 
 namespace tolix::plain {
 

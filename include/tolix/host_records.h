@@ -11,8 +11,8 @@
  * Every name this header declares begins with Tolix or TOLIX_, so that it cannot clash with
  * a host's own (a host's `Trace` or `RayData`, say); C++ code may use the short names in
  * namespace tolix at the end. */
-#ifndef TOLIX_SURFACE_HOST_RECORDS_H
-#define TOLIX_SURFACE_HOST_RECORDS_H
+#ifndef TOLIX_HOST_RECORDS_H
+#define TOLIX_HOST_RECORDS_H
 
 #include <stddef.h>
 #include <stdint.h>

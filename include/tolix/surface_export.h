@@ -2,8 +2,8 @@
  *
  * 32-bit Windows: __stdcall, exported as _UserDefinedSurface3@8 (the callee removes its
  * 8 bytes of arguments). Everywhere else: the platform's C calling convention. */
-#ifndef TOLIX_SURFACE_SURFACE_EXPORT_H
-#define TOLIX_SURFACE_SURFACE_EXPORT_H
+#ifndef TOLIX_SURFACE_EXPORT_H
+#define TOLIX_SURFACE_EXPORT_H
 
 #include <stdint.h>
 

@@ -8,7 +8,7 @@
 #include "export/fp_state_guard.h"
 #include "jitter/generator.h"
 #include "surface/dispatch.h"
-#include "surface/host_records.h"
+#include <tolix/host_records.h>
 
 extern "C" __attribute__((visibility("default"))) void tolix_core_loop(
     const double* angles, double index_before, double index_after, const double* start, const double* direction,

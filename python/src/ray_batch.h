@@ -14,7 +14,7 @@
 #include "jitter/generator.h"
 #include "optics/facet_model.h"
 #include "optics/vector3.h"
-#include "surface/host_records.h"
+#include <tolix/host_records.h>
 
 namespace tolix::python {
 

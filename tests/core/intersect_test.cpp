@@ -8,8 +8,8 @@
 
 #include "optics/facet_model.h"
 #include "optics/intersect.h"
-#include "plain_reference.h"
-#include "seeded_uniform.h"
+#include "hostside/plain/plain_reference.h"
+#include "support/seeded_uniform.h"
 
 namespace tolix::optics {
 namespace {

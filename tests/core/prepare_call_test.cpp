@@ -3,11 +3,11 @@
 
 #include <limits>
 
-#include "host_buffers.h"
+#include "hostside/buffers/host_buffers.h"
 #include "jitter/jitter.h"
 #include "optics/intersect.h"
-#include "plain_reference.h"
-#include "retry_fixture.h"
+#include "hostside/plain/plain_reference.h"
+#include "support/retry_fixture.h"
 #include "surface/dispatch.h"
 #include "surface/prepare_call.h"
 #include "surface/thread_state.h"

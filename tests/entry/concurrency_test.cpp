@@ -11,12 +11,12 @@
 #include <thread>
 #include <vector>
 
-#include "host_buffers.h"
-#include "hostcheck/call_sequence.h"
-#include "hostcheck/seed_cases.h"
+#include "hostside/buffers/host_buffers.h"
+#include "hostside/checks/call_sequence.h"
+#include "hostside/checks/seed_cases.h"
 #include "optics/facet_model.h"
-#include "plain_reference.h"
-#include "surface/surface_export.h"
+#include "hostside/plain/plain_reference.h"
+#include <tolix/surface_export.h>
 
 namespace tolix::testing {
 namespace {

@@ -7,11 +7,11 @@
 #include <optional>
 #include <thread>
 
-#include "host_buffers.h"
+#include "hostside/buffers/host_buffers.h"
 #include "jitter/jitter.h"
-#include "plain_reference.h"
-#include "retry_fixture.h"
-#include "surface/surface_export.h"
+#include "hostside/plain/plain_reference.h"
+#include "support/retry_fixture.h"
+#include <tolix/surface_export.h>
 
 namespace tolix::testing {
 namespace {

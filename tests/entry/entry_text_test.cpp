@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "host_buffers.h"
-#include "surface/surface_export.h"
+#include "hostside/buffers/host_buffers.h"
+#include <tolix/surface_export.h>
 
 namespace tolix::testing {
 namespace {

@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "hostcheck/call_sequence.h"
-#include "hostcheck/host_call.h"
-#include "hostcheck/record_bytes.h"
-#include "hostcheck/seed_cases.h"
-#include "hostcheck/surface_case.h"
-#include "hostcheck/write_discipline.h"
+#include "hostside/checks/call_sequence.h"
+#include "hostside/checks/host_call.h"
+#include "hostside/records/record_bytes.h"
+#include "hostside/checks/seed_cases.h"
+#include "hostside/checks/surface_case.h"
+#include "hostside/checks/write_discipline.h"
 
 namespace tolix::hostcheck {
 namespace {

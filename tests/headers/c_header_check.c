@@ -1,6 +1,6 @@
 /* Compiled as C: the headers a host includes must be plain C. */
-#include "surface/host_records.h"
-#include "surface/surface_export.h"
+#include <tolix/host_records.h>
+#include <tolix/surface_export.h>
 
 int tolix_c_header_check(void);
 int tolix_c_header_check(void) {

@@ -16,9 +16,9 @@
 #include <string>
 #include <thread>
 
-#include "host_buffers.h"
-#include "plain_reference.h"
-#include "surface/host_records.h"
+#include "hostside/buffers/host_buffers.h"
+#include "hostside/plain/plain_reference.h"
+#include <tolix/host_records.h>
 
 namespace {
 

@@ -1,9 +1,9 @@
 // A ray that misses the pyramid by a hair, so that only the jittered retry can hit it.
 #pragma once
 
-#include "host_buffers.h"
+#include "hostside/buffers/host_buffers.h"
 #include "optics/facet_model.h"
-#include "plain_reference.h"
+#include "hostside/plain/plain_reference.h"
 
 namespace tolix::testing {
 

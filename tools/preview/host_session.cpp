@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "hostcheck/record_bytes.h"
-#include "surface/host_records.h"
-#include "surface/surface_export.h"
+#include "hostside/records/record_bytes.h"
+#include <tolix/host_records.h>
+#include <tolix/surface_export.h>
 
 namespace tolix::preview {
 

@@ -73,16 +73,16 @@ endfunction()
 function(expect_headers_compile_as_c compiler include_dir)
   foreach(header host_records.h surface_export.h)
     run(${compiler} -std=c11 -Wall -Wextra -Wpedantic -Werror -fsyntax-only -x c
-        -I ${include_dir} ${SOURCE}/tests/bundles/include_one_header.c -DTOLIX_HEADER=<tolix/${header}>)
+        -I ${include_dir} ${SOURCE}/tests/packaging/bundles/include_one_header.c -DTOLIX_HEADER=<tolix/${header}>)
   endforeach()
 endfunction()
 
 # A host with its own Trace, Index, RayData and the like includes both headers, as C and as C++.
 function(expect_host_names_apart c_compiler cxx_compiler include_dir)
   run(${c_compiler} -std=c11 -Wall -Wextra -Wpedantic -Werror -fsyntax-only -x c
-      -I ${include_dir} ${SOURCE}/tests/host_own_names.c)
+      -I ${include_dir} ${SOURCE}/tests/headers/host_own_names.c)
   run(${cxx_compiler} -std=c++11 -Wall -Wextra -Wpedantic -Werror -fsyntax-only -x c++
-      -I ${include_dir} ${SOURCE}/tests/host_own_names.c)
+      -I ${include_dir} ${SOURCE}/tests/headers/host_own_names.c)
 endfunction()
 
 # Every file and folder the note names (a word with a file's extension, or ending in /) is
@@ -245,7 +245,7 @@ run(${CMAKE_COMMAND} -E chdir ${WORK}/linux ${CMAKE_COMMAND} -E tar xf ${tarball
 set(linux ${WORK}/linux/tolix-${VERSION}-linux-x86_64)
 check_sums(${linux})
 set(library ${linux}/lib/libtolix.so.${VERSION})
-run(${CMAKE_COMMAND} -DLIBRARY=${library} -P ${SOURCE}/tests/check_exports.cmake)
+run(${CMAKE_COMMAND} -DLIBRARY=${library} -P ${SOURCE}/tests/library/check_exports.cmake)
 expect_no_debug_sections(${objdump_program} ${library})
 run(${objdump_program} -p ${library})
 if(NOT run_output MATCHES "SONAME +libtolix\\.so\\.${major}\n")
@@ -263,9 +263,9 @@ expect_host_names_apart(${cc_program} ${c___program} ${linux}/include)
 # A host built against the extracted tree wherever it lies, both ways.
 foreach(mode find_package pkg_config)
   run(${CMAKE_COMMAND} -DMODE=${mode} -DPREFIX=${linux} -DWORK=${WORK}/consumer-${mode}
-      -DCONSUMER=${SOURCE}/tests/install/consumer -DEXAMPLES=${linux}/examples -DVERSION=${VERSION}
+      -DCONSUMER=${SOURCE}/tests/packaging/install/consumer -DEXAMPLES=${linux}/examples -DVERSION=${VERSION}
       -DLIBDIR=lib -DGENERATOR=Ninja -DC_COMPILER=${cc_program} -DPKG_CONFIG=${pkgconf_program}
-      -P ${SOURCE}/tests/install/install_consumer.cmake)
+      -P ${SOURCE}/tests/packaging/install/install_consumer.cmake)
   message(STATUS "the extracted tree: ${mode} builds and runs both examples")
 endforeach()
 

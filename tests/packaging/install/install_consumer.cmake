@@ -1,4 +1,4 @@
-# The install test, one MODE at a time (tests/install/CMakeLists.txt passes the rest):
+# The install test, one MODE at a time (tests/packaging/install/CMakeLists.txt passes the rest):
 #   tree          cmake --install BUILD --prefix PREFIX, and what lands there
 #   find_package  a host project finds tolix 1.1 with find_package, builds both examples, runs them
 #   pkg_config    both examples built by hand with pkg-config's flags, and run
