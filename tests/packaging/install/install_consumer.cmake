@@ -40,11 +40,15 @@ if(MODE STREQUAL "tree")
   if(NOT run_output MATCHES "SONAME +libtolix\\.so\\.${major}\n")
     message(FATAL_ERROR "${real}: SONAME is not libtolix.so.${major}")
   endif()
+  set(guide_files "")
+  if(GUIDE)
+    set(guide_files ${DOCDIR}/guide.html ${DOCDIR}/guide.md ${DOCDIR}/pictures/facets.svg)
+  endif()
   foreach(file
       ${INCLUDEDIR}/tolix/host_records.h ${INCLUDEDIR}/tolix/surface_export.h
       ${LIBDIR}/cmake/tolix/tolixConfig.cmake ${LIBDIR}/cmake/tolix/tolixConfigVersion.cmake
       ${LIBDIR}/pkgconfig/tolix.pc
-      ${DOCDIR}/guide.html ${DOCDIR}/guide.md ${DOCDIR}/pictures/facets.svg
+      ${guide_files}
       ${DOCDIR}/LICENSE ${DOCDIR}/CHANGELOG.md)
     if(NOT EXISTS ${PREFIX}/${file})
       message(FATAL_ERROR "not installed: ${PREFIX}/${file}")
