@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "jitter/jitter.h"
-#include "optics/kernel_variants.h"
 #include "optics/intersect.h"
+#include "optics/kernel_variants.h"
 #include "optics/prepared_pyramid.h"
 #include "optics/trace_pyramid.h"
 #include "registry.h"

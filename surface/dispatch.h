@@ -3,8 +3,9 @@
 
 #include <cstdint>
 
-#include "jitter/generator.h"
 #include <tolix/host_records.h>
+
+#include "jitter/generator.h"
 #include "surface/pyramid_cache.h"
 #include "surface/thread_state.h"
 

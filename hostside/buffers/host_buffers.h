@@ -12,10 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include <tolix/host_records.h>
+
 #include "hostside/records/record_bytes.h"
 #include "optics/facet_model.h"
 #include "optics/vector3.h"
-#include <tolix/host_records.h>
 
 namespace tolix::testing {
 

@@ -3,8 +3,9 @@
 #include <bit>
 #include <thread>
 
-#include "hostside/records/record_bytes.h"
 #include <tolix/host_records.h>
+
+#include "hostside/records/record_bytes.h"
 
 namespace tolix::hostcheck {
 

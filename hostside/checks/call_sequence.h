@@ -1,5 +1,5 @@
 // A run of calls as a host makes them on one thread, in a fixed byte layout: a first case
-// (hostcheck/surface_case.h), then steps, each one call made from the calls before it.
+// (hostside/checks/surface_case.h), then steps, each one call made from the calls before it.
 //
 // The sequence keeps six pyramids, more than a thread of the module keeps, all starting with
 // the first case's twelve angles. A step picks one, may change one of its angles first (one

@@ -5,11 +5,12 @@
 #include <memory>
 #include <thread>
 
+#include <tolix/surface_export.h>
+
 #include "hostside/checks/plain_agreement.h"
+#include "hostside/plain/plain_reference.h"
 #include "hostside/records/record_bytes.h"
 #include "jitter/generator.h"
-#include "hostside/plain/plain_reference.h"
-#include <tolix/surface_export.h>
 
 namespace tolix::hostcheck {
 

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <tolix/host_records.h>
+
 #include "hostside/checks/surface_case.h"
 #include "hostside/checks/write_discipline.h"
-#include <tolix/host_records.h>
 
 namespace tolix::hostcheck {
 

@@ -7,8 +7,8 @@
 #include <limits>
 #include <sstream>
 
-#include "hostside/records/record_bytes.h"
 #include "hostside/plain/plain_reference.h"
+#include "hostside/records/record_bytes.h"
 
 namespace tolix::conformance {
 

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <sstream>
 
+#include "hostside/plain/plain_reference.h"
 #include "hostside/records/record_bytes.h"
 #include "hostside/records/request_fields.h"
 #include "jitter/jitter.h"
-#include "hostside/plain/plain_reference.h"
 
 namespace tolix::conformance {
 

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "hostside/conformance/conformance_cases.h"
-#include "hostside/buffers/host_buffers.h"
 #include <tolix/host_records.h>
+
+#include "hostside/buffers/host_buffers.h"
+#include "hostside/conformance/conformance_cases.h"
 
 namespace tolix::conformance {
 

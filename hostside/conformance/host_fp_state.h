@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "hostside/buffers/host_buffers.h"
 #include "hostside/conformance/conformance_cases.h"
 #include "hostside/conformance/conformance_check.h"
-#include "hostside/buffers/host_buffers.h"
 
 namespace tolix::conformance {
 

@@ -10,12 +10,13 @@
 
 #include <cstdint>
 
+#include <tolix/host_records.h>
+
 #include "jitter/generator.h"
 #include "jitter/jitter.h"
 #include "optics/facet_model.h"
 #include "optics/intersect.h"
 #include "optics/vector3.h"
-#include <tolix/host_records.h>
 
 namespace tolix::plain {
 

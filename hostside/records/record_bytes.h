@@ -1,5 +1,5 @@
 // A host's side of the records: one field put into, or got from, a record held as bytes, at
-// its byte offset. The tests, the checks of hostcheck/, the Windows test host and the
+// its byte offset. The tests, the checks of hostside/checks/, the Windows test host and the
 // preview fill and read records with these alone.
 //
 // A field that would reach past the end of the record is an error (std::out_of_range), so

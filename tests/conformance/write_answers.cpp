@@ -7,9 +7,10 @@
 #include <string>
 #include <thread>
 
+#include <tolix/surface_export.h>
+
 #include "hostside/conformance/answer_comparison.h"
 #include "hostside/conformance/conformance_check.h"
-#include <tolix/surface_export.h>
 #include "hostside/conformance/trace_timing.h"
 
 int main(int argc, char** argv) {

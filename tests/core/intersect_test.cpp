@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "hostside/plain/plain_reference.h"
 #include "optics/facet_model.h"
 #include "optics/intersect.h"
-#include "hostside/plain/plain_reference.h"
 #include "support/seeded_uniform.h"
 
 namespace tolix::optics {

@@ -1,7 +1,8 @@
 // The module's fast pyramid, intersection and call against the plain transcription in
-// plain_reference.cpp, bit for bit, on a large seeded set of pyramids and rays: ordinary
-// values, equal and zero angles (where the fast code reuses or skips a sine), the angle
-// floor, ridges and the cracks beside them, NaN, infinities, signed zeros, subnormals.
+// hostside/plain/plain_reference.cpp, bit for bit, on a large seeded set of pyramids and
+// rays: ordinary values, equal and zero angles (where the fast code reuses or skips a sine),
+// the angle floor, ridges and the cracks beside them, NaN, infinities, signed zeros,
+// subnormals.
 //
 // NaN results are compared as "both NaN": when two NaNs meet in a sum or product, IEEE 754
 // leaves open which payload comes out, and a compiler may put the operands of a commutative

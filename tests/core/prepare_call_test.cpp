@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "hostside/buffers/host_buffers.h"
+#include "hostside/plain/plain_reference.h"
 #include "jitter/jitter.h"
 #include "optics/intersect.h"
-#include "hostside/plain/plain_reference.h"
 #include "support/retry_fixture.h"
 #include "surface/dispatch.h"
 #include "surface/prepare_call.h"

@@ -11,12 +11,13 @@
 #include <thread>
 #include <vector>
 
+#include <tolix/surface_export.h>
+
 #include "hostside/buffers/host_buffers.h"
 #include "hostside/checks/call_sequence.h"
 #include "hostside/checks/seed_cases.h"
-#include "optics/facet_model.h"
 #include "hostside/plain/plain_reference.h"
-#include <tolix/surface_export.h>
+#include "optics/facet_model.h"
 
 namespace tolix::testing {
 namespace {

@@ -7,11 +7,12 @@
 #include <optional>
 #include <thread>
 
-#include "hostside/buffers/host_buffers.h"
-#include "jitter/jitter.h"
-#include "hostside/plain/plain_reference.h"
-#include "support/retry_fixture.h"
 #include <tolix/surface_export.h>
+
+#include "hostside/buffers/host_buffers.h"
+#include "hostside/plain/plain_reference.h"
+#include "jitter/jitter.h"
+#include "support/retry_fixture.h"
 
 namespace tolix::testing {
 namespace {

@@ -6,8 +6,9 @@
 #include <limits>
 #include <string>
 
-#include "hostside/buffers/host_buffers.h"
 #include <tolix/surface_export.h>
+
+#include "hostside/buffers/host_buffers.h"
 
 namespace tolix::testing {
 namespace {

@@ -6,11 +6,12 @@
 #include <limits>
 #include <set>
 
+#include <tolix/surface_export.h>
+
 #include "hostside/buffers/host_buffers.h"
+#include "hostside/plain/plain_reference.h"
 #include "hostside/records/request_fields.h"
 #include "optics/facet_model.h"
-#include "hostside/plain/plain_reference.h"
-#include <tolix/surface_export.h>
 #include "support/seeded_uniform.h"
 
 namespace tolix::testing {

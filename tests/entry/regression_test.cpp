@@ -19,10 +19,10 @@
 
 #include "hostside/checks/call_sequence.h"
 #include "hostside/checks/host_call.h"
-#include "hostside/records/record_bytes.h"
 #include "hostside/checks/seed_cases.h"
 #include "hostside/checks/surface_case.h"
 #include "hostside/checks/write_discipline.h"
+#include "hostside/records/record_bytes.h"
 
 namespace tolix::hostcheck {
 namespace {

@@ -16,9 +16,10 @@
 #include <string>
 #include <thread>
 
+#include <tolix/host_records.h>
+
 #include "hostside/buffers/host_buffers.h"
 #include "hostside/plain/plain_reference.h"
-#include <tolix/host_records.h>
 
 namespace {
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "hostside/buffers/host_buffers.h"
-#include "optics/facet_model.h"
 #include "hostside/plain/plain_reference.h"
+#include "optics/facet_model.h"
 
 namespace tolix::testing {
 

@@ -18,10 +18,11 @@
 #include <string>
 #include <vector>
 
+#include <tolix/host_records.h>
+
 #include "hostside/conformance/answer_comparison.h"
 #include "hostside/conformance/conformance_check.h"
 #include "hostside/conformance/host_fp_state.h"
-#include <tolix/host_records.h>
 #include "hostside/conformance/trace_timing.h"
 
 namespace {
