@@ -35,9 +35,10 @@ known_package() {
 packages_for() {
   case "$1" in
     # Every configure with tests: the compiler (whose own sanitizer runtimes come with it,
-    # libgcc-<version>-dev), CMake, Ninja, GoogleTest, binutils (objdump, strip, readelf) and
-    # pkg-config for the install test.
-    build) echo "cmake ninja-build g++ libgtest-dev libgmock-dev binutils pkgconf" ;;
+    # libgcc-<version>-dev), CMake, Ninja, GoogleTest, binutils (objdump, strip, readelf),
+    # pkg-config for the install test and python3 for the tests' scripts (the check of the
+    # layers, the preview's tests).
+    build) echo "cmake ninja-build g++ libgtest-dev libgmock-dev binutils pkgconf python3" ;;
     clang) echo "clang" ;;
     # clang's fuzzer and sanitizer runtimes, for the release's clang (the clang group).
     fuzz)
@@ -51,8 +52,8 @@ packages_for() {
       # Debian 12 puts the 64-bit loader in wine64; Debian 13's wine has it too, as long
       # as the release still ships that package.
       if known_package wine64; then echo wine64; fi ;;
-    # tolix-preview (CLI11) and the python3 that runs its tests and the check of the layers.
-    preview) echo "libcli11-dev python3" ;;
+    # tolix-preview's command line.
+    preview) echo "libcli11-dev" ;;
     bench) echo "libbenchmark-dev libembree-dev" ;;
     # selenium reaches chromedriver at "localhost", which a minimal Debian 12 without
     # /etc/hosts cannot resolve: libnss-myhostname resolves it there. python3-selenium brings
