@@ -196,12 +196,23 @@ TOLIX_LANES_INLINE PyramidTrace run(const PreparedPyramid& pyramid, const Vector
     return t;
 }
 
+// The variants compiled, each the kernel run for its lane type: two lanes
+// (optics/kernel_variants.cpp) and, in a build for x86, four lanes compiled for AVX2
+// (optics/facet_kernel_avx2.cpp).
+PyramidHit intersect_two_lanes(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start,
+                               const Vector3& direction) noexcept;
+PyramidTrace trace_two_lanes(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start,
+                             const Vector3& direction, double index_before, double index_after) noexcept;
 #if TOLIX_AVX2_KERNEL
-// optics/facet_kernel_avx2.cpp: run for four lanes, compiled for AVX2.
 PyramidHit intersect_avx2(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start,
                           const Vector3& direction) noexcept;
 PyramidTrace trace_avx2(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start,
                         const Vector3& direction, double index_before, double index_after) noexcept;
+
+// Whether the module's queries take the AVX2 variant: chosen once, when the library is loaded
+// (optics/kernel_variants.cpp). Before that, in a static initializer of another file, it is
+// false and the queries take the two-lane variant, which gives the same bits.
+extern const bool avx2_chosen;
 #endif
 
 }  // namespace tolix::optics::kernel

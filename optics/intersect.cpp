@@ -1,12 +1,17 @@
 #include "optics/intersect.h"
 
-#include "optics/kernel_variants.h"
+#include "optics/facet_kernel.h"
 
 namespace tolix::optics {
 
 PyramidHit intersect_with_retry(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start,
                                 const Vector3& direction) noexcept {
-    return chosen_kernel().intersect(pyramid, start, retry_start, direction);
+#if TOLIX_AVX2_KERNEL
+    if (kernel::avx2_chosen) {
+        return kernel::intersect_avx2(pyramid, start, retry_start, direction);
+    }
+#endif
+    return kernel::intersect_two_lanes(pyramid, start, retry_start, direction);
 }
 
 }  // namespace tolix::optics

@@ -5,7 +5,7 @@
 // in a build for x86, four facets to a 256-bit vector for processors with AVX2. Every
 // variant gives the same bits. Each can be called on its own, so that the tests check every
 // one this processor runs and the benchmarks measure them side by side; intersect_with_retry
-// and trace_pyramid take the chosen one.
+// and trace_pyramid call the chosen one directly.
 #pragma once
 
 #include <span>
@@ -30,7 +30,8 @@ struct KernelVariant {
 // Every variant compiled in, narrowest first.
 std::span<const KernelVariant> kernel_variants() noexcept;
 
-// The widest variant this processor runs, chosen at the first call and kept.
+// The widest variant this processor runs, chosen once, when the library is loaded: the one
+// the module's queries take.
 const KernelVariant& chosen_kernel() noexcept;
 
 }  // namespace tolix::optics

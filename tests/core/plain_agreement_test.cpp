@@ -259,6 +259,18 @@ INSTANTIATE_TEST_SUITE_P(Variants, FastKernel, ::testing::ValuesIn(kernel_varian
                              return std::string(info.param.name);
                          });
 
+// The module's queries take the widest variant this processor runs.
+TEST(KernelChoice, TheQueriesTakeTheWidestVariantThisProcessorRuns) {
+    const optics::KernelVariant* widest = nullptr;
+    for (const optics::KernelVariant& v : optics::kernel_variants()) {
+        if (v.available()) {
+            widest = &v;
+        }
+    }
+    ASSERT_NE(widest, nullptr);
+    EXPECT_STREQ(optics::chosen_kernel().name, widest->name);
+}
+
 TEST(FastCore, RefractMatchesThePlainOne) {
     Inputs in(0x72656672);
     for (int i = 0; i < 200000; ++i) {
