@@ -22,15 +22,10 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
+# The two public headers, installed as they lie in the source tree (include/tolix/).
 set(TOLIX_PUBLIC_HEADERS
-  ${PROJECT_SOURCE_DIR}/surface/host_records.h
-  ${PROJECT_SOURCE_DIR}/surface/surface_export.h)
-# The same two headers as <tolix/...> in the module's include directory of the build tree
-# (cmake/include_dirs.cmake), for the build's own hosts.
-foreach(header IN LISTS TOLIX_PUBLIC_HEADERS)
-  get_filename_component(name ${header} NAME)
-  tolix_link_into(${TOLIX_MODULE_INCLUDE_DIR}/tolix ${name} ${header})
-endforeach()
+  ${TOLIX_PUBLIC_INCLUDE_DIR}/tolix/host_records.h
+  ${TOLIX_PUBLIC_INCLUDE_DIR}/tolix/surface_export.h)
 
 install(TARGETS tolix EXPORT tolixTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
