@@ -3,7 +3,7 @@
 // four tilts and the four cross tilts from the C library.
 #pragma once
 
-#include "surface/host_records.h"
+#include <tolix/host_records.h>
 
 namespace tolix::bench {
 

@@ -8,9 +8,9 @@
 #include <random>
 #include <set>
 
+#include "hostside/plain/plain_reference.h"
 #include "jitter/jitter.h"
 #include "optics/vector3.h"
-#include "plain_reference.h"
 
 namespace tolix::bench {
 

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <tolix/host_records.h>
+
 #include "optics/facet_model.h"
 #include "optics/vector3.h"
-#include "surface/host_records.h"
 
 namespace tolix::bench {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "jitter/jitter.h"
-#include "optics/facet_kernel.h"
 #include "optics/intersect.h"
+#include "optics/kernel_variants.h"
 #include "optics/prepared_pyramid.h"
 #include "optics/trace_pyramid.h"
 #include "registry.h"
@@ -67,7 +67,7 @@ void intersect_benchmark(benchmark::State& state, const CaseSet* set) {
 }
 
 // One variant of the kernel for a trace with refraction, indices 1 and 1.5.
-void trace_benchmark(benchmark::State& state, const CaseSet* set, optics::kernel::Variant variant) {
+void trace_benchmark(benchmark::State& state, const CaseSet* set, optics::KernelVariant variant) {
     if (!variant.available()) {
         state.SkipWithError("this processor cannot run this variant");
         return;
@@ -87,15 +87,13 @@ void trace_benchmark(benchmark::State& state, const CaseSet* set, optics::kernel
 
 void register_core_benchmarks() {
     benchmark::RegisterBenchmark(jitter_name().c_str(), draw_jitter_benchmark);
-    int count = 0;
-    const optics::kernel::Variant* variants = optics::kernel::variants(count);
     for (const CaseSet* set : {&default_pyramid_set(), &random_pyramid_set()}) {
         benchmark::RegisterBenchmark(core_name("build_pyramid", *set).c_str(), build_pyramid_benchmark, set);
         benchmark::RegisterBenchmark(core_name("prepare_pyramid", *set).c_str(), prepare_pyramid_benchmark, set);
         benchmark::RegisterBenchmark(core_name("intersect_with_retry", *set).c_str(), intersect_benchmark, set);
-        for (int i = 0; i < count; ++i) {
-            const std::string name = std::string("trace_pyramid/") + variants[i].name;
-            benchmark::RegisterBenchmark(core_name(name.c_str(), *set).c_str(), trace_benchmark, set, variants[i]);
+        for (const optics::KernelVariant& variant : optics::kernel_variants()) {
+            const std::string name = std::string("trace_pyramid/") + variant.name;
+            benchmark::RegisterBenchmark(core_name(name.c_str(), *set).c_str(), trace_benchmark, set, variant);
         }
     }
 }

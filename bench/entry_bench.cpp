@@ -3,9 +3,10 @@
 
 #include <cstdint>
 
+#include <tolix/surface_export.h>
+
 #include "host_flags.h"
 #include "registry.h"
-#include "surface/surface_export.h"
 
 namespace tolix::bench {
 

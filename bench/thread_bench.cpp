@@ -5,9 +5,10 @@
 
 #include <thread>
 
+#include <tolix/surface_export.h>
+
 #include "host_flags.h"
 #include "registry.h"
-#include "surface/surface_export.h"
 
 namespace tolix::bench {
 

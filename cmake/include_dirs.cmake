@@ -1,33 +1,47 @@
-# Include directories made of links into the source tree, one per layer, so that what a
-# target can include is what its layer may use (an #include "surface/..." in optics/ does not
-# compile):
+# Include directories that hold only what a target may see, so that what a target can include
+# is what its layer may use: an #include "surface/..." in optics/, or of a core header in the
+# preview, does not compile. The public headers have a folder of their own, include/ (with
+# tolix/ inside, as an installed tree has it); every other layer's directory is a folder of
+# links into the source tree, made at configure time:
 #
-#   TOLIX_CORE_INCLUDE_DIR     optics/ and jitter/: the pure core
-#   TOLIX_SURFACE_INCLUDE_DIR  surface/: the requests on the host's records
-#   TOLIX_MODULE_INCLUDE_DIR   surface/host_records.h and surface/surface_export.h: what a
-#                              host includes
-#   TOLIX_EXPORT_INCLUDE_DIR   export/: the export and the platform files around it
-#   TOLIX_HOST_INCLUDE_DIR     hostcheck/record_bytes.h: a host's side of the records
-#   TOLIX_HOSTCHECK_INCLUDE_DIR  hostcheck/: the host's-eye checks of single calls
-set(TOLIX_CORE_INCLUDE_DIR ${PROJECT_BINARY_DIR}/include/core)
-set(TOLIX_SURFACE_INCLUDE_DIR ${PROJECT_BINARY_DIR}/include/surface)
-set(TOLIX_MODULE_INCLUDE_DIR ${PROJECT_BINARY_DIR}/include/module)
-set(TOLIX_EXPORT_INCLUDE_DIR ${PROJECT_BINARY_DIR}/include/export)
-set(TOLIX_HOST_INCLUDE_DIR ${PROJECT_BINARY_DIR}/include/host)
-set(TOLIX_HOSTCHECK_INCLUDE_DIR ${PROJECT_BINARY_DIR}/include/hostcheck)
+#   TOLIX_PUBLIC_INCLUDE_DIR        include/: <tolix/host_records.h>, <tolix/surface_export.h>,
+#                                   all a host includes
+#   TOLIX_CORE_INCLUDE_DIR          optics/ and jitter/: the pure core
+#   TOLIX_SURFACE_INCLUDE_DIR       surface/: the requests on the host's records
+#   TOLIX_EXPORT_INCLUDE_DIR        export/: the export and the platform files around it
+#   TOLIX_HOST_RECORDS_INCLUDE_DIR  hostside/records/: a host's side of the records, all that a
+#                                   tool sees of the host-side support
+#   TOLIX_HOSTSIDE_INCLUDE_DIR      hostside/: the whole host-side support, for the tests, the
+#                                   benchmarks, the fuzzer and the conformance runners
+#   TOLIX_PREVIEW_INCLUDE_DIR       tools/preview/: the preview's engine, for its front ends
+#   TOLIX_PUPILS_INCLUDE_DIR        tools/pupils/: the pupil bench
+#   TOLIX_WEB_INCLUDE_DIR           web/: the page's own module
+#
+# tests/house/check_layers.py reads these from the build and the include lines from the
+# sources, and fails when a layer reaches one it may not.
+set(TOLIX_PUBLIC_INCLUDE_DIR ${PROJECT_SOURCE_DIR}/include)
 
-function(tolix_link_into dir name target)
-  file(MAKE_DIRECTORY ${dir})
-  if(NOT EXISTS ${dir}/${name})
-    file(CREATE_LINK ${target} ${dir}/${name} SYMBOLIC)
-  endif()
+# tolix_include_dir(NAME FOLDER...): ${PROJECT_BINARY_DIR}/include/NAME holding a link to each
+# FOLDER of the source tree (a path such as hostside/records keeps its parents), in
+# TOLIX_<NAME>_INCLUDE_DIR.
+function(tolix_include_dir name)
+  set(dir ${PROJECT_BINARY_DIR}/include/${name})
+  foreach(folder IN LISTS ARGN)
+    get_filename_component(parent ${dir}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    if(NOT EXISTS ${dir}/${folder})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${dir}/${folder} SYMBOLIC)
+    endif()
+  endforeach()
+  string(TOUPPER ${name} upper)
+  set(TOLIX_${upper}_INCLUDE_DIR ${dir} PARENT_SCOPE)
 endfunction()
 
-tolix_link_into(${TOLIX_CORE_INCLUDE_DIR} optics ${PROJECT_SOURCE_DIR}/optics)
-tolix_link_into(${TOLIX_CORE_INCLUDE_DIR} jitter ${PROJECT_SOURCE_DIR}/jitter)
-tolix_link_into(${TOLIX_SURFACE_INCLUDE_DIR} surface ${PROJECT_SOURCE_DIR}/surface)
-tolix_link_into(${TOLIX_EXPORT_INCLUDE_DIR} export ${PROJECT_SOURCE_DIR}/export)
-tolix_link_into(${TOLIX_MODULE_INCLUDE_DIR}/surface host_records.h ${PROJECT_SOURCE_DIR}/surface/host_records.h)
-tolix_link_into(${TOLIX_MODULE_INCLUDE_DIR}/surface surface_export.h ${PROJECT_SOURCE_DIR}/surface/surface_export.h)
-tolix_link_into(${TOLIX_HOST_INCLUDE_DIR}/hostcheck record_bytes.h ${PROJECT_SOURCE_DIR}/hostcheck/record_bytes.h)
-tolix_link_into(${TOLIX_HOSTCHECK_INCLUDE_DIR} hostcheck ${PROJECT_SOURCE_DIR}/hostcheck)
+tolix_include_dir(core optics jitter)
+tolix_include_dir(surface surface)
+tolix_include_dir(export export)
+tolix_include_dir(host_records hostside/records)
+tolix_include_dir(hostside hostside)
+tolix_include_dir(preview tools/preview)
+tolix_include_dir(pupils tools/pupils)
+tolix_include_dir(web web)

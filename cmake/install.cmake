@@ -22,15 +22,10 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
+# The two public headers, installed as they lie in the source tree (include/tolix/).
 set(TOLIX_PUBLIC_HEADERS
-  ${PROJECT_SOURCE_DIR}/surface/host_records.h
-  ${PROJECT_SOURCE_DIR}/surface/surface_export.h)
-# The same two headers as <tolix/...> in the module's include directory of the build tree
-# (cmake/include_dirs.cmake), for the build's own hosts.
-foreach(header IN LISTS TOLIX_PUBLIC_HEADERS)
-  get_filename_component(name ${header} NAME)
-  tolix_link_into(${TOLIX_MODULE_INCLUDE_DIR}/tolix ${name} ${header})
-endforeach()
+  ${TOLIX_PUBLIC_INCLUDE_DIR}/tolix/host_records.h
+  ${TOLIX_PUBLIC_INCLUDE_DIR}/tolix/surface_export.h)
 
 install(TARGETS tolix EXPORT tolixTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
@@ -76,12 +71,15 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/README-linux.txt
   DESTINATION . COMPONENT linux_bundle EXCLUDE_FROM_ALL)
 # In both bundles: the example hosts, and the browser preview from the web build beside
-# this one (scripts/main.d/40-web.sh), which needs no server and no install.
+# this one (scripts/main.d/40-web.sh), which needs no server and no install. The page links
+# the guide as guide.html beside it, so each bundle puts it where its guide is.
 set(TOLIX_WEB_BUILD ${PROJECT_SOURCE_DIR}/build/web CACHE PATH "The web build the bundles take the browser preview from")
 install(FILES ${PROJECT_SOURCE_DIR}/examples/minimal_host.c ${PROJECT_SOURCE_DIR}/examples/load_at_runtime.c
   DESTINATION examples COMPONENT bundles EXCLUDE_FROM_ALL)
 install(FILES ${TOLIX_WEB_BUILD}/web/index.html
-  DESTINATION . RENAME preview.html COMPONENT bundles EXCLUDE_FROM_ALL)
+  DESTINATION . RENAME preview.html COMPONENT windows_bundle EXCLUDE_FROM_ALL)
+install(FILES ${TOLIX_WEB_BUILD}/web/index.html
+  DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME preview.html COMPONENT linux_bundle EXCLUDE_FROM_ALL)
 
 # The Linux bundle: the installed tree above, stripped, with the note, the examples and
 # the preview.

@@ -17,13 +17,19 @@ enable_language(RC)
 configure_file(export/version.rc.in ${CMAKE_CURRENT_BINARY_DIR}/version.rc @ONLY)
 add_library(tolix_version_resource OBJECT ${CMAKE_CURRENT_BINARY_DIR}/version.rc)
 
+# The runtime's sine and cosine the module calls, once: the DLL and the Windows test host
+# (tests/windows/, which compares the two runtimes) both link these objects.
+add_library(tolix_windows_runtime_math OBJECT export/windows_runtime_math.cpp)
+target_link_libraries(tolix_windows_runtime_math PRIVATE tolix_build_flags)
+target_compile_features(tolix_windows_runtime_math PRIVATE cxx_std_20)
+
 set(tolix_def_file ${CMAKE_CURRENT_SOURCE_DIR}/export/exports-${TOLIX_WINDOWS_FLAVOUR}.def)
 target_sources(tolix PRIVATE
   export/dll_main.cpp
   export/windows_thread_state.cpp
-  export/windows_runtime_math.cpp
   ${tolix_def_file}
   $<TARGET_OBJECTS:tolix_version_resource>)
+target_link_libraries(tolix PRIVATE tolix_windows_runtime_math)
 set_target_properties(tolix PROPERTIES
   PREFIX ""
   IMPORT_PREFIX ""

@@ -1,7 +1,7 @@
 // The export. Only this file knows the calling convention and where a thread's state lives.
 #include "export/fp_state_guard.h"
 #include "surface/dispatch.h"
-#include "surface/surface_export.h"
+#include <tolix/surface_export.h>
 #include "surface/thread_state.h"
 #if defined(_WIN32)
 #include "export/windows_thread_state.h"

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "hostcheck/call_sequence.h"
-#include "hostcheck/seed_cases.h"
+#include "hostside/checks/call_sequence.h"
+#include "hostside/checks/seed_cases.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -1,5 +1,5 @@
 // libFuzzer target: any bytes become a sequence of calls of UserDefinedSurface3 on one thread
-// (hostcheck/call_sequence.h), on records of a minimal host's size. A byte changed outside a
+// (hostside/checks/call_sequence.h), on records of a minimal host's size. A byte changed outside a
 // request's fields, or a Sag or trace whose answer is not the plain reference's, aborts the
 // run.
 #include <cstddef>
@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "hostcheck/call_sequence.h"
-#include "hostcheck/host_call.h"
-#include "hostcheck/surface_case.h"
+#include "hostside/checks/call_sequence.h"
+#include "hostside/checks/host_call.h"
+#include "hostside/checks/surface_case.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The facet test and the refraction of every facet at once, written once over the lane
-// type L of optics/lanes.h: a vector of doubles, the facets side by side, one to a lane (or
-// a lone double, the facets one after another). optics/trace_pyramid.cpp compiles it for two
-// lanes, optics/trace_pyramid_avx2.cpp for four.
+// type L of optics/lanes.h: a vector of doubles, the facets side by side, one to a lane.
+// optics/kernel_variants.cpp compiles it for two lanes, optics/facet_kernel_avx2.cpp for
+// four; the rest of the module reaches it through optics/kernel_variants.h.
 //
 // Internal to optics/. The facet and the point are those of testing the facets one after
 // another in the order 1 to 4; every lane is the plain operation on the plain operands, so
@@ -116,7 +116,8 @@ struct ByFacet {
     }
 };
 
-// intersect_pyramid from `from`; with `trace`, also the distance from `start` and the
+// One attempt from `from`: the four planes met, the first facet in the order 1 to 4 whose
+// wedge holds its hit taken; with `trace`, also the distance from `start` and the
 // refraction at the facet hit. On a miss, facet 1's plane hit, or the apex when that plane
 // is not met either.
 template <class L, bool trace>
@@ -183,8 +184,8 @@ template <class L, bool trace>
     return attempt<L, trace>(pyramid, retry_start, start, direction, indices);
 }
 
-// intersect_pyramid from `start`, then, only when that finds no facet, from `retry_start`;
-// with `trace`, also the distance from `start` and the refraction at the facet hit.
+// The attempt from `start`, then, only when that finds no facet, from `retry_start`; with
+// `trace`, also the distance from `start` and the refraction at the facet hit.
 template <class L, bool trace>
 TOLIX_LANES_INLINE PyramidTrace run(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start,
                                     const Vector3& direction, IndexRatio indices) noexcept {
@@ -195,19 +196,23 @@ TOLIX_LANES_INLINE PyramidTrace run(const PreparedPyramid& pyramid, const Vector
     return t;
 }
 
-// The variants of the kernel this build has, each callable on its own (so that tests check
-// every one on a machine that can run it); trace_pyramid and intersect_with_retry take the
-// widest the processor runs.
-struct Variant {
-    const char* name;
-    bool (*available)() noexcept;
-    PyramidHit (*intersect)(const PreparedPyramid&, const Vector3& start, const Vector3& retry_start,
-                            const Vector3& direction) noexcept;
-    PyramidTrace (*trace)(const PreparedPyramid&, const Vector3& start, const Vector3& retry_start,
-                          const Vector3& direction, double index_before, double index_after) noexcept;
-};
+// The variants compiled, each the kernel run for its lane type: two lanes
+// (optics/kernel_variants.cpp) and, in a build for x86, four lanes compiled for AVX2
+// (optics/facet_kernel_avx2.cpp).
+PyramidHit intersect_two_lanes(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start,
+                               const Vector3& direction) noexcept;
+PyramidTrace trace_two_lanes(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start,
+                             const Vector3& direction, double index_before, double index_after) noexcept;
+#if TOLIX_AVX2_KERNEL
+PyramidHit intersect_avx2(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start,
+                          const Vector3& direction) noexcept;
+PyramidTrace trace_avx2(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start,
+                        const Vector3& direction, double index_before, double index_after) noexcept;
 
-// Every variant compiled in, narrowest first.
-const Variant* variants(int& count) noexcept;
+// Whether the module's queries take the AVX2 variant: chosen once, when the library is loaded
+// (optics/kernel_variants.cpp). Before that, in a static initializer of another file, it is
+// false and the queries take the two-lane variant, which gives the same bits.
+extern const bool avx2_chosen;
+#endif
 
 }  // namespace tolix::optics::kernel

@@ -18,9 +18,10 @@ struct PyramidHit {
     int hit_facet;  // 1 to 4, or 0 when no facet is hit
 };
 
-// intersect_pyramid from `start` and, only when that finds no facet, once more from
-// `retry_start` along the same direction: the sag request's query. With retry_start equal to
-// start it is the single attempt.
+// The facets met in the order 1 to 4 from `start`, the first whose wedge holds the hit
+// taken, and, only when that finds no facet, once more from `retry_start` along the same
+// direction: the sag request's query. With retry_start equal to start it is the single
+// attempt. Answered by the kernel variant chosen for this processor (optics/kernel_variants.h).
 PyramidHit intersect_with_retry(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start,
                                 const Vector3& direction) noexcept;
 

@@ -1,11 +1,11 @@
 // What the facet kernel needs of its element beyond + - * / and the comparisons: the few
-// lane operations that have no portable spelling, for a lone double and for two or four
-// doubles side by side (one facet to a lane).
+// lane operations that have no portable spelling, for two or four doubles side by side (one
+// facet to a lane), the two widths the kernel is compiled for (optics/kernel_variants.cpp).
 //
 // Internal to optics/. Each lane of a vector is the IEEE 754 operation a lone double gets
 // (no fused multiply-add under -ffp-contract=off), so a lane gives exactly the bits of the
 // scalar operation; selections move bits, they never compute them. Double4 is only for code
-// compiled for AVX2 (optics/trace_pyramid_avx2.cpp).
+// compiled for AVX2 (optics/facet_kernel_avx2.cpp).
 #pragma once
 
 #include <cmath>
@@ -21,7 +21,7 @@ typedef double Double4 __attribute__((vector_size(32)));
 template <class L>
 inline constexpr int width = static_cast<int>(sizeof(L) / sizeof(double));
 
-// What a comparison gives: a bool for a double; for vectors, each lane all ones or all zeros.
+// What a comparison gives: each lane all ones or all zeros.
 template <class L>
 using Mask = decltype(L{} < L{});
 
@@ -31,9 +31,7 @@ using Mask = decltype(L{} < L{});
 // x in every lane, copied (adding x to zeros would turn -0 into +0).
 template <class L>
 TOLIX_LANES_INLINE L every(double x) noexcept {
-    if constexpr (width<L> == 1) {
-        return x;
-    } else if constexpr (width<L> == 2) {
+    if constexpr (width<L> == 2) {
         return L{x, x};
     } else {
         return L{x, x, x, x};
@@ -48,9 +46,7 @@ TOLIX_LANES_INLINE Vec3<L> every(Vector3 v) noexcept {
 // Lane i holds v[first + i]: facets first + 1 to first + width of a row of four.
 template <class L>
 TOLIX_LANES_INLINE L load(const double (&v)[4], int first) noexcept {
-    if constexpr (width<L> == 1) {
-        return v[first];
-    } else if constexpr (width<L> == 2) {
+    if constexpr (width<L> == 2) {
         return L{v[first], v[first + 1]};
     } else {
         static_cast<void>(first);  // 0: the four facets in one vector
@@ -61,34 +57,21 @@ TOLIX_LANES_INLINE L load(const double (&v)[4], int first) noexcept {
 // v[first + i] := lane i: the inverse of load.
 template <class L>
 TOLIX_LANES_INLINE void store(double (&v)[4], int first, L value) noexcept {
-    if constexpr (width<L> == 1) {
-        v[first] = value;
-    } else {
-        for (int i = 0; i < width<L>; ++i) {
-            v[first + i] = value[i];
-        }
+    for (int i = 0; i < width<L>; ++i) {
+        v[first + i] = value[i];
     }
 }
 
 // Lane i of v.
 template <class L>
 TOLIX_LANES_INLINE double lane(const L& v, int i) noexcept {
-    if constexpr (width<L> == 1) {
-        static_cast<void>(i);
-        return v;
-    } else {
-        return v[i];
-    }
+    return v[i];
 }
 
 // The bits of `yes` where the mask is set, else those of `no`.
 template <class L>
 TOLIX_LANES_INLINE L select(Mask<L> mask, L yes, L no) noexcept {
-    if constexpr (width<L> == 1) {
-        return mask ? yes : no;
-    } else {
-        return reinterpret_cast<L>((mask & reinterpret_cast<Mask<L>>(yes)) | (~mask & reinterpret_cast<Mask<L>>(no)));
-    }
+    return reinterpret_cast<L>((mask & reinterpret_cast<Mask<L>>(yes)) | (~mask & reinterpret_cast<Mask<L>>(no)));
 }
 
 template <class L>
@@ -104,31 +87,25 @@ TOLIX_LANES_INLINE Mask<L> none() noexcept {
 
 template <class L>
 TOLIX_LANES_INLINE Mask<L> complement(Mask<L> mask) noexcept {
-    if constexpr (width<L> == 1) {
-        return !mask;
-    } else {
-        return ~mask;
-    }
+    return ~mask;
 }
 
 // Bit i set where lane i of the mask is set.
 template <class L>
 TOLIX_LANES_INLINE unsigned bits(Mask<L> mask) noexcept {
-    if constexpr (width<L> == 1) {
-        return mask ? 1u : 0u;
-    }
+    // Where the instruction set has it, the sign bits in one instruction: a comparison sets
+    // the sign bit together with every other bit of its lane.
 #if defined(__SSE2__)
-    else if constexpr (width<L> == 2) {
-        // The sign bit, which a comparison sets together with every other bit of its lane.
+    if constexpr (width<L> == 2) {
         return static_cast<unsigned>(__builtin_ia32_movmskpd(reinterpret_cast<Double2>(mask)));
-    }
+    } else
 #endif
 #if defined(__AVX__)
-    else if constexpr (width<L> == 4) {
+    if constexpr (width<L> == 4) {
         return static_cast<unsigned>(__builtin_ia32_movmskpd256(reinterpret_cast<Double4>(mask)));
-    }
+    } else
 #endif
-    else {
+    {
         unsigned b = 0;
         for (int i = 0; i < width<L>; ++i) {
             b |= static_cast<unsigned>(mask[i] & 1) << i;
@@ -140,32 +117,25 @@ TOLIX_LANES_INLINE unsigned bits(Mask<L> mask) noexcept {
 // |x| in every lane: the sign bit cleared, as fabs does.
 template <class L>
 TOLIX_LANES_INLINE L magnitude(L x) noexcept {
-    if constexpr (width<L> == 1) {
-        return std::fabs(x);
-    } else {
-        const Mask<L> sign = reinterpret_cast<Mask<L>>(every<L>(-0.0));
-        return reinterpret_cast<L>(reinterpret_cast<Mask<L>>(x) & ~sign);
-    }
+    const Mask<L> sign = reinterpret_cast<Mask<L>>(every<L>(-0.0));
+    return reinterpret_cast<L>(reinterpret_cast<Mask<L>>(x) & ~sign);
 }
 
 // The correctly rounded square root in every lane, of lanes that are never negative (the
 // callers see to it), so the C library's error handling never has anything to do.
 template <class L>
 TOLIX_LANES_INLINE L root(L x) noexcept {
-    if constexpr (width<L> == 1) {
-        return std::sqrt(x);
-    }
 #if defined(__SSE2__)
-    else if constexpr (width<L> == 2) {
+    if constexpr (width<L> == 2) {
         return __builtin_ia32_sqrtpd(x);
-    }
+    } else
 #endif
 #if defined(__AVX__)
-    else if constexpr (width<L> == 4) {
+    if constexpr (width<L> == 4) {
         return __builtin_ia32_sqrtpd256(x);
-    }
+    } else
 #endif
-    else {
+    {
         for (int i = 0; i < width<L>; ++i) {
             x[i] = std::sqrt(x[i]);
         }

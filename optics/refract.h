@@ -1,7 +1,7 @@
 // Snell's law in vector form at the facet hit; an outgoing index of the opposite sign mirrors.
 //
-// Written once over the element of `Vec3` (optics/lanes.h): a double for one direction, or
-// a vector of doubles for the facets side by side, lane by lane the same operations.
+// Written once over the lane type of optics/lanes.h: a vector of doubles, the facets side by
+// side, lane by lane the same operations.
 #pragma once
 
 #include "optics/lanes.h"
@@ -16,10 +16,13 @@ struct IndexRatio {
     double mu_squared;  // mu · mu
 };
 
+// The direction left alone: equal indices, and the queries that do not refract at all.
+inline constexpr IndexRatio no_refraction{false, 0.0, 0.0};
+
 TOLIX_LANES_INLINE constexpr IndexRatio index_ratio(double index_before, double index_after) noexcept {
     // Plain equality: +0 equals -0, NaN equals nothing.
     if (index_after == index_before) {
-        return {false, 0.0, 0.0};
+        return no_refraction;
     }
     const double mu = index_before / index_after;
     return {true, mu, mu * mu};

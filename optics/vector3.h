@@ -5,7 +5,7 @@
 // each lane is the operation a lone double would get. Every operation rounds each product
 // and sum to the element in the order written: results are part of what hosts compare bit
 // for bit, so nothing here may be reassociated or fused. Always inlined, so that no copy
-// compiled for one instruction set stands in for another's (optics/trace_pyramid_avx2.cpp).
+// compiled for one instruction set stands in for another's (optics/facet_kernel_avx2.cpp).
 #pragma once
 
 #include <type_traits>

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a group of jobs needs, when they are missing.
 # Usage: scripts/install-deps.sh GROUP...
-#   groups: build, sanitizers, clang, fuzz, mingw, windows, preview, bench, web, docs, release, python
-# As root it uses apt-get; otherwise it only reports what is missing. With CI=true a
-# missing package is an error, never a silent skip.
+#   groups: build, clang, fuzz, mingw, wine, preview, bench, web, docs, python
+# No package is in two groups: a job names every group it needs (the clang fuzzer: clang
+# fuzz; the Windows tests: mingw wine). As root it uses apt-get; otherwise it only reports
+# what is missing. With CI=true a missing package is an error, never a silent skip.
 #
 # The same lists hold on Debian 12 and 13: a package whose name carries a compiler's
 # version (clang's runtime) is chosen by asking apt which version the release's default
@@ -33,33 +34,36 @@ known_package() {
 
 packages_for() {
   case "$1" in
-    build) echo "cmake ninja-build g++ libgtest-dev libgmock-dev binutils" ;;
-    # g++ brings its own compiler's sanitizer runtimes (libgcc-<version>-dev).
-    sanitizers) echo "g++" ;;
+    # Every configure with tests: the compiler (whose own sanitizer runtimes come with it,
+    # libgcc-<version>-dev), CMake, Ninja, GoogleTest, binutils (objdump, strip, readelf),
+    # pkg-config for the install test and python3 for the tests' scripts (the check of the
+    # layers, the preview's tests).
+    build) echo "cmake ninja-build g++ libgtest-dev libgmock-dev binutils pkgconf python3" ;;
     clang) echo "clang" ;;
+    # clang's fuzzer and sanitizer runtimes, for the release's clang (the clang group).
     fuzz)
       local v
       v=$(default_version_of clang)
       [ -n "$v" ] || { echo "install-deps: apt knows no version of clang (run apt-get update?)" >&2; exit 1; }
-      echo "clang libclang-rt-$v-dev" ;;
+      echo "libclang-rt-$v-dev" ;;
     mingw) echo "g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32" ;;
-    windows)
-      echo "g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 wine wine32:i386"
+    wine)
+      echo "wine wine32:i386"
       # Debian 12 puts the 64-bit loader in wine64; Debian 13's wine has it too, as long
       # as the release still ships that package.
       if known_package wine64; then echo wine64; fi ;;
-    preview) echo "libcli11-dev python3" ;;
+    # tolix-preview's command line.
+    preview) echo "libcli11-dev" ;;
     bench) echo "libbenchmark-dev libembree-dev" ;;
     # selenium reaches chromedriver at "localhost", which a minimal Debian 12 without
-    # /etc/hosts cannot resolve: libnss-myhostname resolves it there.
-    web) echo "emscripten python3 chromium chromium-driver python3-selenium libnss-myhostname" ;;
+    # /etc/hosts cannot resolve: libnss-myhostname resolves it there. python3-selenium brings
+    # the python3 the page's tests run with.
+    web) echo "emscripten chromium chromium-driver python3-selenium libnss-myhostname" ;;
     # The guide in HTML: Debian's Markdown module for its own python3.
-    docs) echo "python3 python3-markdown" ;;
+    docs) echo "python3-markdown" ;;
     # import tolix: the extension for Debian's python3 (its headers, pybind11), numpy, pytest,
     # and venv with its bundled pip, into which the tests install the wheel.
-    python) echo "python3 python3-dev python3-venv python3-numpy python3-pytest pybind11-dev python3-pybind11" ;;
-    # Bundles and the installed tree's consumer test.
-    release) echo "pkgconf binutils" ;;
+    python) echo "python3-dev python3-venv python3-numpy python3-pytest pybind11-dev python3-pybind11" ;;
     *) echo "install-deps: unknown group '$1'" >&2; exit 2 ;;
   esac
 }
@@ -128,6 +132,6 @@ apt_get update -q
 # wineboot is only known to work that way.
 recommends=--no-install-recommends
 for group in "$@"; do
-  [ "$group" = windows ] && recommends=
+  [ "$group" = wine ] && recommends=
 done
 apt_get install -y -q $recommends "${missing[@]}"

@@ -3,8 +3,9 @@
 
 #include <cstdint>
 
+#include <tolix/host_records.h>
+
 #include "jitter/generator.h"
-#include "surface/host_records.h"
 #include "surface/pyramid_cache.h"
 #include "surface/thread_state.h"
 

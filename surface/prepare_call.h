@@ -3,13 +3,14 @@
 
 #include <cstddef>
 
+#include <tolix/host_records.h>
+
+#include "jitter/generator.h"
 #include "jitter/jitter.h"
 #include "optics/prepared_pyramid.h"
 #include "optics/vector3.h"
-#include "surface/host_records.h"
-#include "surface/record_fields.h"
-#include "jitter/generator.h"
 #include "surface/pyramid_cache.h"
+#include "surface/record_fields.h"
 
 namespace tolix::surface {
 

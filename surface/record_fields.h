@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "surface/host_records.h"
+#include <tolix/host_records.h>
 
 namespace tolix::surface {
 

@@ -1,7 +1,7 @@
 // Index and Defaults: the refractive index answer, and the reset of the host's tables.
 #pragma once
 
-#include "surface/host_records.h"
+#include <tolix/host_records.h>
 
 namespace tolix::surface {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "surface/host_records.h"
+#include <tolix/host_records.h>
 
 namespace tolix::surface {
 

@@ -6,9 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <tolix/host_records.h>
+
 #include "optics/intersect.h"
 #include "optics/trace_pyramid.h"
-#include "surface/host_records.h"
 #include "surface/prepare_call.h"
 #include "surface/record_fields.h"
 

@@ -1,5 +1,5 @@
 // The module in WebAssembly against the native module, on the shared table of host calls
-// (tests/conformance): run under node, it makes every call of the table through the entry
+// (hostside/conformance/): run under node, it makes every call of the table through the entry
 // point on byte records and compares each answer with the native build's. Text, integers
 // and untouched bytes must match exactly; where the WebAssembly C library's sine or cosine
 // rounds differently, the doubles that depend on them may differ, and it measures by how
@@ -17,9 +17,10 @@
 #include <limits>
 #include <string>
 
-#include "answer_comparison.h"
-#include "conformance_check.h"
-#include "surface/surface_export.h"
+#include <tolix/surface_export.h>
+
+#include "hostside/conformance/answer_comparison.h"
+#include "hostside/conformance/conformance_check.h"
 
 int main(int argc, char** argv) {
     using namespace tolix::conformance;

@@ -5,10 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <tolix/host_records.h>
+
 #include "export/fp_state_guard.h"
 #include "jitter/generator.h"
 #include "surface/dispatch.h"
-#include "surface/host_records.h"
 
 extern "C" __attribute__((visibility("default"))) void tolix_core_loop(
     const double* angles, double index_before, double index_after, const double* start, const double* direction,

@@ -11,10 +11,11 @@
 #include <cstring>
 #include <string>
 
+#include <tolix/host_records.h>
+
 #include "jitter/generator.h"
 #include "optics/facet_model.h"
 #include "optics/vector3.h"
-#include "surface/host_records.h"
 
 namespace tolix::python {
 

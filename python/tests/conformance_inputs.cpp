@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <fstream>
 
-#include "answer_comparison.h"
-#include "conformance_cases.h"
-#include "conformance_check.h"
+#include "hostside/conformance/answer_comparison.h"
+#include "hostside/conformance/conformance_cases.h"
+#include "hostside/conformance/conformance_check.h"
 
 int main(int argc, char** argv) {
     using namespace tolix::conformance;

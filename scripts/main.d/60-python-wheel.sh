@@ -2,8 +2,9 @@
 # The Python package's wheel for this machine's python3 (Debian's) in dist/, with its
 # .sha256: `python3 -m venv --system-site-packages VENV && VENV/bin/pip install --no-index
 # dist/tolix-*.whl` installs it offline (numpy from Debian's python3-numpy).
+# needs: 10-native-module
 set -euo pipefail
-scripts/install-deps.sh build preview bench docs release python
+source scripts/lib/stage.sh
 cmake --preset native -DTOLIX_PYTHON_PACKAGE=ON
 cmake --build --preset native --target tolix_wheel
 mkdir -p dist

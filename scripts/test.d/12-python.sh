@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
-# import tolix: the Python package and its wheel, built for Debian's python3, and its pytest
-# tests run with that python3: the answers of libtolix.so through ctypes, byte for byte (the
-# shared table and random rays), what each answer means, bad input, two threads at once, the
-# wheel installed offline into a fresh venv, and the same wheel made by `pip wheel .`.
+# import tolix: the Python package and its wheel, built for Debian's python3 in the native
+# build, and its pytest tests run with that python3: the answers of libtolix.so through
+# ctypes, byte for byte (the shared table and random rays), what each answer means, bad
+# input, two threads at once, the wheel installed offline into a fresh venv, and the same
+# wheel made by `pip wheel .`.
+# needs: 10-native
 set -euo pipefail
-
 source scripts/lib/stage.sh
-missing() { stage_missing 12-python "the Python package's tests" "$@"; }
-
-scripts/install-deps.sh build preview bench docs release python || missing "the packages above are missing"
+stage_needs build python
 for module in numpy pytest pybind11 venv ensurepip; do
-  /usr/bin/python3 -c "import $module" 2>/dev/null || missing "/usr/bin/python3 cannot import $module"
+  /usr/bin/python3 -c "import $module" 2>/dev/null || stage_missing "/usr/bin/python3 cannot import $module"
 done
 
 cmake --preset native -DTOLIX_PYTHON_PACKAGE=ON

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The tests, the preview's and the pupil bench's included, under AddressSanitizer and
+# UndefinedBehaviorSanitizer (g++'s own runtimes).
 set -euo pipefail
-scripts/install-deps.sh build sanitizers preview bench docs release
+source scripts/lib/stage.sh
+stage_needs build preview
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan -j "$(nproc)"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The many-thread host test under ThreadSanitizer.
+# The many-thread host test under ThreadSanitizer (g++'s own runtime): the tsan preset asks
+# for nothing but the module and its tests.
 set -euo pipefail
-scripts/install-deps.sh build sanitizers preview bench docs release
+source scripts/lib/stage.sh
+stage_needs build
 cmake --preset tsan
 cmake --build --preset tsan --target tolix_entry_tests
 ctest --preset tsan -R '^Concurrency\.'

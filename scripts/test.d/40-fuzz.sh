@@ -3,7 +3,8 @@
 # AddressSanitizer and UBSan: a crash, a sanitizer report or a write violation fails it.
 # TOLIX_FUZZ_SECONDS sets the length of the run (30 by default).
 set -euo pipefail
-scripts/install-deps.sh build fuzz preview docs
+source scripts/lib/stage.sh
+stage_needs build clang fuzz
 
 # Without clang's fuzzer runtime there is no fuzzing: fail, never skip.
 probe=$(mktemp -d)

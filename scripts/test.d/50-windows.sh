@@ -2,23 +2,17 @@
 # The Windows DLLs under a real loader: both cross-built with mingw-w64, their export and
 # import tables checked with objdump -p, and the shared table of cases run under wine by
 # our own test host, against the answers of the native module.
+# needs: 10-native
 set -euo pipefail
-
 source scripts/lib/stage.sh
-missing() { stage_missing 50-windows "the Windows tests" "$@"; }
-
-scripts/install-deps.sh build windows preview docs release || missing "the packages above are missing"
-for tool in i686-w64-mingw32-g++-win32 x86_64-w64-mingw32-g++-win32 i686-w64-mingw32-objdump \
-            x86_64-w64-mingw32-objdump wine wineboot wineserver timeout; do
-  command -v "$tool" >/dev/null || missing "$tool is not installed"
-done
-[ -x /usr/lib/wine/wine ] || missing "the 32-bit wine loader (wine32:i386) is not installed"
-[ -x /usr/lib/wine/wine64 ] || missing "the 64-bit wine loader (wine64) is not installed"
+stage_needs build mingw wine
+stage_needs_commands i686-w64-mingw32-g++-win32 x86_64-w64-mingw32-g++-win32 i686-w64-mingw32-objdump \
+  x86_64-w64-mingw32-objdump wine wineboot wineserver timeout
+[ -x /usr/lib/wine/wine ] || stage_missing "the 32-bit wine loader (wine32:i386) is not installed"
+[ -x /usr/lib/wine/wine64 ] || stage_missing "the 64-bit wine loader (wine64) is not installed"
 
 # The native module's answers, which both DLLs must reproduce.
-cmake --preset native
-cmake --build --preset native --target tolix_conformance_answers
-build/native/tests/conformance/tolix_conformance_answers build/native/conformance-answers.txt
+native_answers
 
 for preset in win32 win64; do
   echo "--- $preset"

@@ -7,10 +7,11 @@
 #include <string>
 #include <thread>
 
-#include "conformance_cases.h"
-#include "conformance_check.h"
-#include "host_fp_state.h"
-#include "surface/surface_export.h"
+#include <tolix/surface_export.h>
+
+#include "hostside/conformance/conformance_cases.h"
+#include "hostside/conformance/conformance_check.h"
+#include "hostside/conformance/host_fp_state.h"
 
 namespace tolix::conformance {
 

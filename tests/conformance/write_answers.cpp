@@ -7,10 +7,11 @@
 #include <string>
 #include <thread>
 
-#include "answer_comparison.h"
-#include "conformance_check.h"
-#include "surface/surface_export.h"
-#include "trace_timing.h"
+#include <tolix/surface_export.h>
+
+#include "hostside/conformance/answer_comparison.h"
+#include "hostside/conformance/conformance_check.h"
+#include "hostside/conformance/trace_timing.h"
 
 int main(int argc, char** argv) {
     using namespace tolix::conformance;

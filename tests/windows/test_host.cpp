@@ -18,11 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "answer_comparison.h"
-#include "conformance_check.h"
-#include "host_fp_state.h"
-#include "surface/host_records.h"
-#include "trace_timing.h"
+#include <tolix/host_records.h>
+
+#include "hostside/conformance/answer_comparison.h"
+#include "hostside/conformance/conformance_check.h"
+#include "hostside/conformance/host_fp_state.h"
+#include "hostside/conformance/trace_timing.h"
 
 namespace {
 

@@ -2,9 +2,10 @@
 
 #include <cstring>
 
-#include "hostcheck/record_bytes.h"
-#include "surface/host_records.h"
-#include "surface/surface_export.h"
+#include <tolix/host_records.h>
+#include <tolix/surface_export.h>
+
+#include "hostside/records/record_bytes.h"
 
 namespace tolix::preview {
 

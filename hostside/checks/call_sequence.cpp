@@ -1,0 +1,182 @@
+#include "hostside/checks/call_sequence.h"
+
+#include <bit>
+#include <thread>
+
+#include <tolix/host_records.h>
+
+#include "hostside/records/record_bytes.h"
+
+namespace tolix::hostcheck {
+
+namespace {
+
+// Base angles, offsets, cross tilts: param[0..3], then extra[1..8].
+using Angles = std::array<double, 12>;
+
+Angles angles_of(const SurfaceCase& c) {
+    Angles a{};
+    for (std::size_t k = 0; k < 4; ++k) {
+        a[k] = c.base_angle[k];
+    }
+    for (std::size_t k = 0; k < 8; ++k) {
+        a[4 + k] = c.extra_angle[k];
+    }
+    return a;
+}
+
+// The angles the host's table holds after a call (only Defaults changes them).
+Angles angles_after(const RecordBytes& after) {
+    Angles a{};
+    for (std::size_t k = 0; k < 4; ++k) {
+        a[k] = record_bytes::get_field<double>(after.surface, offsetof(SurfaceData, param) + 8 * k);
+    }
+    for (std::size_t k = 0; k < 8; ++k) {
+        a[4 + k] = record_bytes::get_field<double>(after.surface, offsetof(SurfaceData, extra) + 8 * (1 + k));
+    }
+    return a;
+}
+
+constexpr std::uint64_t sign_bit = std::uint64_t{1} << 63;
+
+double changed(double angle, AngleChange change, std::uint8_t value) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(angle);
+    const std::uint64_t sign = (value & 0x80) != 0 ? sign_bit : 0;
+    // Never zero, so the exponent's all ones make a NaN and its zeros a subnormal.
+    const std::uint64_t significand = (std::uint64_t{value & 0x7Fu} << 45) | 1;
+    switch (change) {
+    case AngleChange::none:
+    case AngleChange::copy_pyramid:
+        return angle;
+    case AngleChange::flip_bit:
+        return std::bit_cast<double>(bits ^ (std::uint64_t{1} << (value % 64)));
+    case AngleChange::flip_sign:
+        return std::bit_cast<double>(bits ^ sign_bit);
+    case AngleChange::nan_payload:
+        return std::bit_cast<double>(sign | 0x7FF0000000000000 | significand);
+    case AngleChange::subnormal:
+        return std::bit_cast<double>(sign | significand);
+    case AngleChange::zero:
+        return (value & 1) != 0 ? -0.0 : 0.0;
+    }
+    return angle;
+}
+
+std::int32_t request_of(StepRequest request, const SurfaceCase& first) {
+    switch (request) {
+    case StepRequest::trace:
+        return Trace;
+    case StepRequest::trace_flat:
+        return TraceFlat;
+    case StepRequest::sag:
+        return Sag;
+    case StepRequest::first_case:
+        return first.request;
+    case StepRequest::describe:
+        return Describe;
+    case StepRequest::defaults:
+        return Defaults;
+    case StepRequest::index:
+        return Index;
+    }
+    return first.request;
+}
+
+std::array<double, 3> direction_of(std::uint8_t turn, const SurfaceCase& first) {
+    const auto& d = first.direction;
+    switch (turn % 4) {
+    case 1:
+        return {0.0, 0.0, 1.0};
+    case 2:
+        return {0.0, 0.0, -1.0};
+    case 3:
+        return {-d[0], -d[1], -d[2]};
+    default:
+        return d;
+    }
+}
+
+// The call of a step, on the angles its pyramid holds now.
+SurfaceCase step_case(const SurfaceCase& first, const SequenceStep& step, const Angles& angles) {
+    SurfaceCase c = first;
+    c.warm_up_calls = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+        c.base_angle[k] = angles[k];
+    }
+    for (std::size_t k = 0; k < 8; ++k) {
+        c.extra_angle[k] = angles[4 + k];
+    }
+    c.request = request_of(static_cast<StepRequest>(step.request % step_requests), first);
+    c.position[0] = first.position[0] + step.move_x / 64.0;
+    c.position[1] = first.position[1] + step.move_y / 64.0;
+    c.direction = direction_of(step.turn, first);
+    return c;
+}
+
+SequenceFindings run(const CallSequence& s) {
+    SequenceFindings findings;
+    std::array<Angles, sequence_pyramids> pyramids;
+    pyramids.fill(angles_of(s.first));
+    for (std::size_t call = 0; call <= s.steps.size(); ++call) {
+        std::size_t which = 0;
+        SurfaceCase c = s.first;
+        if (call > 0) {
+            const SequenceStep& step = s.steps[call - 1];
+            which = step.pyramid % sequence_pyramids;
+            Angles& angles = pyramids[which];
+            const auto change = static_cast<AngleChange>(step.change % angle_changes);
+            if (change == AngleChange::copy_pyramid) {
+                angles = pyramids[step.value % sequence_pyramids];
+            } else {
+                double& angle = angles[step.angle % 12];
+                angle = changed(angle, change, step.value);
+            }
+            c = step_case(s.first, step, angles);
+        }
+        const CallOutcome outcome = call_module(c, CallThread::current);
+        findings.results.push_back(outcome.result);
+        findings.requests.push_back(c.request);
+        findings.lines = check_outcome(outcome);
+        if (!findings.lines.empty()) {
+            findings.call = call;
+            return findings;
+        }
+        pyramids[which] = angles_after(outcome.after);
+    }
+    return findings;
+}
+
+}  // namespace
+
+std::vector<unsigned char> encode_sequence(const CallSequence& s) {
+    std::vector<unsigned char> bytes = encode_case(s.first);
+    for (const SequenceStep& step : s.steps) {
+        for (const std::uint8_t b : {step.pyramid, step.change, step.angle, step.value, step.request,
+                                     static_cast<std::uint8_t>(step.move_x), static_cast<std::uint8_t>(step.move_y),
+                                     step.turn}) {
+            bytes.push_back(b);
+        }
+    }
+    return bytes;
+}
+
+CallSequence decode_sequence(const unsigned char* data, std::size_t size) {
+    CallSequence s{decode_case(data, size), {}};
+    for (std::size_t at = case_bytes; at + step_bytes <= size && s.steps.size() < max_steps; at += step_bytes) {
+        const unsigned char* b = data + at;
+        s.steps.push_back({b[0], b[1], b[2], b[3], b[4], static_cast<std::int8_t>(b[5]), static_cast<std::int8_t>(b[6]),
+                           b[7]});
+    }
+    return s;
+}
+
+SequenceFindings check_sequence(const CallSequence& s, CallThread thread) {
+    if (thread == CallThread::current) {
+        return run(s);
+    }
+    SequenceFindings findings;
+    std::thread([&] { findings = run(s); }).join();
+    return findings;
+}
+
+}  // namespace tolix::hostcheck
