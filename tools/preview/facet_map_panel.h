@@ -2,7 +2,7 @@
 // (z = 0 through the apex), with the ridge lines where the rays meet them, each labelled
 // with its two facets ("1|2"), and a ring on each ray that the module's retry took. Above
 // 201 rays across it draws every second or more ray, but every miss, every total internal
-// reflection and every retry still. A close-up shows the middle of the beam only.
+// reflection and every retry still. A close-up shows a part of the beam about a point.
 #pragma once
 
 #include <optional>
