@@ -18,4 +18,10 @@ cmake --build --preset native --target tolix-preview
 cmake --preset web
 cmake --build --preset web
 ctest --preset web
+# The guide's pictures and guide.html in the same browser (docs/check_guide_layout.py): the
+# native build configured again, now that the browser is installed, registers that test.
+stage_needs docs
+cmake --preset native >/dev/null
+cmake --build --preset native --target tolix_guide
+ctest --preset native -R '^guide_layout$' --no-tests=error
 echo "60-web: screenshots in build/web/web/tests/screenshots/"

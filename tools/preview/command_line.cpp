@@ -28,6 +28,9 @@ std::string type_name(const OptionInfo& o) {
         case OptionKind::number: return o.unit == "degrees" ? "DEGREES" : o.unit == "length units" ? "LENGTH" : "NUMBER";
         case OptionKind::whole: return "N";
         case OptionKind::choice: {
+            if (o.rule.list) {
+                return "LIST";
+            }
             std::string words;
             for (const std::string& c : o.rule.choices) {
                 words += (words.empty() ? "" : "|") + c;
@@ -35,7 +38,7 @@ std::string type_name(const OptionInfo& o) {
             return words;
         }
         case OptionKind::flag: return "";
-        case OptionKind::text: return "FILE";
+        case OptionKind::text: return o.rule.text_is == ValueRule{}.text_is ? "FILE" : "TEXT";
     }
     return "";
 }

@@ -1,8 +1,10 @@
 #include "tools/preview/option_table.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "tools/preview/number_text.h"
 
@@ -99,6 +101,34 @@ bool within(const ValueRule& r, double v) {
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
+// A list of a choice's words, "a,b" (spaces around the commas allowed), each word once:
+// the words as given, written again without the spaces, or the reason it is refused.
+template <class Must>
+std::variant<OptionValue, std::string> word_list(const ValueRule& r, std::string_view text, const Must& must) {
+    OptionValue value;
+    std::vector<std::string_view> seen;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const std::string_view word = trimmed(text.substr(start, comma - start));
+        bool known = false;
+        for (const std::string& c : r.choices) {
+            known = known || word == c;
+        }
+        if (!known) {
+            return must() + quoted(text);
+        }
+        for (const std::string_view w : seen) {
+            if (w == word) {
+                return "names " + std::string(word) + " twice: " + quoted(text);
+            }
+        }
+        seen.push_back(word);
+        value.text += (value.text.empty() ? "" : ",") + std::string(word);
+        start = comma + 1;
+    }
+    return value;
+}
+
 }  // namespace
 
 std::string rule_text(const ValueRule& r, const std::string& unit) {
@@ -123,15 +153,16 @@ std::string rule_text(const ValueRule& r, const std::string& unit) {
             return "a whole number from " + bound(r.low) + " to " + bound(r.high);
         case OptionKind::choice: {
             std::string list;
+            const char* const last = r.list ? " and " : " or ";
             for (std::size_t i = 0; i < r.choices.size(); ++i) {
-                list += (i == 0 ? "" : i + 1 == r.choices.size() ? " or " : ", ") + r.choices[i];
+                list += (i == 0 ? "" : i + 1 == r.choices.size() ? last : ", ") + r.choices[i];
             }
-            return list;
+            return r.list ? "one or more of " + list + ", separated by commas" : list;
         }
         case OptionKind::flag:
             return "on or off";
         case OptionKind::text:
-            return "a file name";
+            return r.text_is;
     }
     return "";
 }
@@ -164,6 +195,9 @@ std::variant<OptionValue, std::string> parse_value(const ValueRule& r, const std
             }
             return value;
         case OptionKind::choice:
+            if (r.list) {
+                return word_list(r, text, must);
+            }
             for (const std::string& c : r.choices) {
                 if (text == c) {
                     value.text = c;

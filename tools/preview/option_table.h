@@ -23,9 +23,9 @@ namespace tolix::preview {
 enum class OptionKind {
     number,  // a double, written in decimal: digits, a point, an exponent
     whole,   // an integer, written in decimal digits
-    choice,  // one word of a list
+    choice,  // one word of a list, or with `list` one or more of its words
     flag,    // on or off
-    text,    // a file name
+    text,    // a file name, or another line of text as `text_is` says
 };
 
 // What values an option takes. Bounds apply to numbers and whole numbers; an open bound
@@ -38,10 +38,12 @@ struct ValueRule {
     bool high_open = false;
     bool nonzero = false;
     std::vector<std::string> choices;  // a choice's words, the first the usual one
+    bool list = false;                 // a choice of one or more words, separated by commas
+    std::string text_is = "a file name";  // what a text is, as messages name it
 };
 
 // A value, read by its rule: a number or whole number in `number`, a flag in `flag`, a
-// choice or a text in `text`.
+// choice or a text in `text` (a list of choices as "a,b", each word once).
 struct OptionValue {
     double number = 0.0;
     bool flag = false;

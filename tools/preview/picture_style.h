@@ -8,23 +8,21 @@
 
 namespace tolix::preview {
 
-// The picture's size. Its three panels share the width equally; each plot is a square that
-// leaves room for the axis labels on its left and the colour scale on its right.
+// The picture's size. Its panels stand side by side, each as wide as the others; each plot
+// is a square that leaves room for the axis labels on its left and the colour scale on its
+// right. Above the plots are the picture's heading and the panels' titles.
 struct PictureSize {
-    double width = 1620.0;
+    double panel_width = 540.0;
+    int panels = 3;
+    double plot_top = 120.0;
 
-    double panel_width() const { return width / 3.0; }
-    double plot_size() const { return panel_width() - 140.0; }
-    // Title and heading above the plots, legends below.
-    double height() const { return plot_top + plot_size() + 160.0; }
-    // Added below the panels when the spots get zoomed insets.
-    double inset_row_height() const { return 175.0; }
+    double width() const { return panel_width * panels; }
+    double plot_size() const { return panel_width - 140.0; }
     PanelPlace panel(int index) const {
-        return {index * panel_width(), panel_width(), plot_left, plot_top, plot_size()};
+        return {index * panel_width, panel_width, plot_left, plot_top, plot_size()};
     }
 
     static constexpr double plot_left = 70.0;
-    static constexpr double plot_top = 120.0;
 };
 
 inline constexpr std::array<const char*, 4> facet_colours = {"#d62728", "#1f77b4", "#2ca02c", "#ff7f0e"};

@@ -1,6 +1,7 @@
 #include "tools/preview/plot_frame.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "tools/preview/number_text.h"
@@ -63,14 +64,107 @@ AxisTicks axis_ticks(const PlotFrame& f) {
     return ticks;
 }
 
-double text_width(const std::string& label) {
-    double w = 0.0;
-    for (const unsigned char c : label) {
-        if ((c & 0xc0) != 0x80) {  // one per character, not per UTF-8 byte
-            w += c == ' ' ? 3.9 : (c >= 'A' && c <= 'Z') || c == 'm' || c == 'w' ? 9.5 : 7.7;
+namespace {
+
+// DejaVu Sans, the picture's first font, and its bold: the advance of each printable ASCII
+// character from ' ' on, in 1/2048 em. Another sans serif a browser may put in its place
+// is narrower.
+constexpr std::array<short, 95> regular_advance = {
+    651,  821,  942,  1716, 1303, 1946, 1597, 563,  799,  799,  1024, 1716, 651,  739,  651,  690,  1303, 1303, 1303,
+    1303, 1303, 1303, 1303, 1303, 1303, 1303, 690,  690,  1716, 1716, 1716, 1087, 2048, 1401, 1405, 1430, 1577, 1294,
+    1178, 1587, 1540, 604,  604,  1343, 1141, 1767, 1532, 1612, 1235, 1612, 1423, 1300, 1251, 1499, 1401, 2025, 1403,
+    1251, 1403, 799,  690,  799,  1716, 1024, 1024, 1255, 1300, 1126, 1300, 1260, 721,  1300, 1298, 569,  569,  1186,
+    569,  1995, 1298, 1253, 1300, 1300, 842,  1067, 803,  1298, 1212, 1675, 1212, 1212, 1075, 1303, 690,  1303, 1716};
+constexpr std::array<short, 95> bold_advance = {
+    713,  934,  1067, 1716, 1425, 2052, 1786, 627,  936,  936,  1071, 1716, 778,  850,  778,  748,  1425, 1425, 1425,
+    1425, 1425, 1425, 1425, 1425, 1425, 1425, 819,  819,  1716, 1716, 1716, 1188, 2048, 1585, 1561, 1503, 1700, 1399,
+    1399, 1681, 1714, 762,  762,  1587, 1305, 2038, 1714, 1741, 1501, 1741, 1577, 1475, 1397, 1663, 1585, 2259, 1579,
+    1483, 1485, 936,  748,  936,  1716, 1024, 1024, 1382, 1466, 1214, 1466, 1389, 891,  1466, 1458, 702,  702,  1362,
+    702,  2134, 1458, 1407, 1466, 1466, 1010, 1219, 979,  1458, 1335, 1892, 1321, 1335, 1192, 1458, 748,  1458, 1716};
+
+// Outside ASCII: the middle dot and the degree sign are narrow; the arrow, the minus, the
+// times and plus-minus signs are 1716; anything else is taken as a whole em.
+int advance(char32_t c, bool bold) {
+    if (c >= 32 && c < 127) {
+        return (bold ? bold_advance : regular_advance)[c - 32];
+    }
+    if (c == U'\u00b7') {
+        return bold ? 778 : 651;
+    }
+    if (c == U'\u00b0') {
+        return 1024;
+    }
+    return c == U'\u2192' || c == U'\u2212' || c == U'\u00d7' || c == U'\u00b1' ? 1716 : 2048;
+}
+
+}  // namespace
+
+double text_width(const std::string& label, double font_px, bool bold) {
+    int units = 0;
+    for (std::size_t i = 0; i < label.size();) {
+        // One UTF-8 character: its lead byte, then its continuation bytes.
+        const auto lead = static_cast<unsigned char>(label[i]);
+        const std::size_t length = lead < 0xc0 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : static_cast<char32_t>(lead & (0x7f >> length));
+        for (std::size_t k = 1; k < length && i + k < label.size(); ++k) {
+            c = (c << 6) | (static_cast<unsigned char>(label[i + k]) & 0x3fu);
+        }
+        units += advance(c, bold);
+        i += length;
+    }
+    return units * font_px / 2048.0;
+}
+
+double text_width(const std::string& label) { return text_width(label, 12.0, false); }
+
+namespace {
+
+// The text cut at `separator` where no parenthesis is open.
+std::vector<std::string> pieces_of(const std::string& text, const std::string& separator) {
+    std::vector<std::string> pieces;
+    int depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        depth += text[i] == '(' ? 1 : text[i] == ')' ? -1 : 0;
+        if (depth <= 0 && text.compare(i, separator.size(), separator) == 0) {
+            pieces.push_back(text.substr(start, i - start));
+            start = i + separator.size();
+            i = start - 1;
         }
     }
-    return w;
+    pieces.push_back(text.substr(start));
+    return pieces;
+}
+
+}  // namespace
+
+std::vector<std::string> wrap_text(const std::string& text, double width, double font_px, bool bold,
+                                   const std::vector<std::string>& separators) {
+    auto fits = [&](const std::string& line) { return text_width(line, font_px, bold) <= width; };
+    if (fits(text) || separators.empty()) {
+        return {text};
+    }
+    const std::string& separator = separators.front();
+    const std::vector<std::string> finer(separators.begin() + 1, separators.end());
+    std::vector<std::string> lines;
+    std::string line;
+    for (const std::string& piece : pieces_of(text, separator)) {
+        if (!line.empty() && fits(line + separator + piece)) {
+            line += separator + piece;
+            continue;
+        }
+        if (!line.empty()) {
+            lines.push_back(line);
+        }
+        line = piece;
+        if (!fits(line)) {
+            std::vector<std::string> cut = wrap_text(line, width, font_px, bold, finer);
+            line = cut.back();
+            lines.insert(lines.end(), cut.begin(), cut.end() - 1);
+        }
+    }
+    lines.push_back(line);
+    return lines;
 }
 
 double LegendLayout::place(const std::string& label, double width) {
@@ -83,14 +177,44 @@ double LegendLayout::place(const std::string& label, double width) {
     return x;
 }
 
+void LegendLayout::add(LegendEntry::Mark mark, const std::string& colour, const std::string& dash,
+                       const std::string& label, double width) {
+    const std::vector<std::string> lines =
+        legend_mark_width + text_width(label) <= row_width_
+            ? std::vector<std::string>{label}
+            : wrap_text(label, row_width_ - legend_mark_width, 12.0, false, {", ", " "});
+    const double x = place(lines.front(), lines.size() > 1 ? row_width_ + legend_entry_gap : width);
+    entries_.push_back({mark, colour, dash, lines.front(), x, y_});
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        continued(lines[i]);
+    }
+}
+
+void LegendLayout::continued(const std::string& label) {
+    const double x = entries_.empty() ? left_ : entries_.back().x;
+    next_row();
+    entries_.push_back({LegendEntry::Mark::none, "", "", label, x, y_});
+    x_ = left_ + row_width_ + legend_entry_gap;
+}
+
 void LegendLayout::swatch(const std::string& fill, const std::string& label, double width) {
-    const double x = place(label, width);
-    entries_.push_back({LegendEntry::Mark::swatch, fill, "", label, x, y_});
+    add(LegendEntry::Mark::swatch, fill, "", label, width);
 }
 
 void LegendLayout::line(const std::string& stroke, const std::string& dash, const std::string& label, double width) {
-    const double x = place(label, width);
-    entries_.push_back({LegendEntry::Mark::line, stroke, dash, label, x, y_});
+    add(LegendEntry::Mark::line, stroke, dash, label, width);
+}
+
+void LegendLayout::ring(const std::string& stroke, const std::string& label, double width) {
+    add(LegendEntry::Mark::ring, stroke, "", label, width);
+}
+
+double LegendLayout::bottom() const {
+    double y = y_ - legend_row_height;
+    for (const LegendEntry& e : entries_) {
+        y = std::max(y, e.y);
+    }
+    return y + 5.0;
 }
 
 void LegendLayout::next_row() {

@@ -56,13 +56,22 @@ struct AxisTicks {
 };
 AxisTicks axis_ticks(const PlotFrame& frame);
 
-// How wide a label is drawn at 12 px (DejaVu Sans: digits 0.64 em, and few letters wider).
+// How wide a label is drawn at 12 px, or at another size, in DejaVu Sans (the picture's
+// first font) or its bold.
 double text_width(const std::string& label);
+double text_width(const std::string& label, double font_px, bool bold);
+
+// A text in lines no wider than `width` at `font_px`: cut at the first of `separators`
+// (outside parentheses) and its pieces joined again while they fit, a piece too wide cut
+// at the next separator. A line leaves out the separator where it breaks. A single word
+// wider than `width` stays whole.
+std::vector<std::string> wrap_text(const std::string& text, double width, double font_px, bool bold,
+                                   const std::vector<std::string>& separators);
 
 // A legend's entries, row by row: each entry at least its given width and never narrower
 // than its label; one that would run past the panel starts a new row.
 struct LegendEntry {
-    enum class Mark { swatch, line };
+    enum class Mark { swatch, line, ring, none };  // none: a label's next line
     Mark mark;
     std::string colour;  // the swatch's fill, or the line's stroke
     std::string dash;    // the line's dash array ("none" for a solid line)
@@ -71,15 +80,24 @@ struct LegendEntry {
     double y;  // the label's baseline
 };
 
+// A label wider than the row goes on in further rows, cut after its commas (outside
+// parentheses), and the next entry starts a row of its own.
 class LegendLayout {
 public:
     LegendLayout(double left, double top, double row_width) : left_(left), x_(left), y_(top), row_width_(row_width) {}
     void swatch(const std::string& fill, const std::string& label, double width);
     void line(const std::string& stroke, const std::string& dash, const std::string& label, double width);
+    void ring(const std::string& stroke, const std::string& label, double width);
+    // A row that goes on with the last entry's label, under it.
+    void continued(const std::string& label);
     void next_row();
     const std::vector<LegendEntry>& entries() const { return entries_; }
+    // Below the letters of the last row that holds an entry.
+    double bottom() const;
 
 private:
+    void add(LegendEntry::Mark mark, const std::string& colour, const std::string& dash, const std::string& label,
+             double width);
     double place(const std::string& label, double width);
     double left_;
     double x_;

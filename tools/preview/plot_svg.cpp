@@ -1,5 +1,6 @@
 #include "tools/preview/plot_svg.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "tools/preview/number_text.h"
@@ -11,16 +12,27 @@ std::optional<Segment> ridge_segment(const PlotFrame& f, double qx, double qy) {
     if (!(q > 1e-300)) {
         return std::nullopt;
     }
-    const double reach = 3.0 * f.span / q;
+    // Beyond the plot's farthest corner from the apex, which a close-up may leave outside.
+    const double far_x = std::max(std::fabs(f.x_min), std::fabs(f.x_min + f.span));
+    const double far_y = std::max(std::fabs(f.y_min), std::fabs(f.y_min + f.span));
+    const double reach = (std::hypot(far_x, far_y) + f.span) / q;
     return Segment{f.px(0.0), f.py(0.0), f.px(reach * qx), f.py(reach * qy)};
 }
 
-void draw_panel_title(SvgWriter& svg, const PlotFrame& f, const std::string& title) {
+std::vector<std::string> panel_title_lines(const std::string& title, const PanelPlace& place) {
+    return wrap_text(title, place.width - place.plot_left - 10.0, panel_title_px, true, {" "});
+}
+
+void draw_panel_title(SvgWriter& svg, const PlotFrame& f, const std::string& title,
+                      const std::vector<std::string>& lines) {
     svg.text("title", {}, title).line();
-    svg.text("text", {{"class", "panel-title"}, {"x", Px{f.left}}, {"y", Px{f.top - 12.0}}, {"font-size", "15"},
-                      {"font-weight", "bold"}},
-             title)
-        .line();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const double y = f.top - 12.0 - panel_title_line * static_cast<double>(lines.size() - 1 - i);
+        svg.text("text", {{"class", "panel-title"}, {"x", Px{f.left}}, {"y", Px{y}}, {"font-size", "15"},
+                          {"font-weight", "bold"}},
+                 lines[i])
+            .line();
+    }
 }
 
 void draw_axes(SvgWriter& svg, const PlotFrame& f, const std::string& id) {
@@ -63,7 +75,10 @@ void draw_legend_entries(SvgWriter& svg, const std::vector<LegendEntry>& entries
         if (e.mark == LegendEntry::Mark::swatch) {
             svg.leaf("rect", {{"x", Px{e.x}}, {"y", Px{e.y - 10.0}}, {"width", "12"}, {"height", "12"}, {"fill", e.colour},
                               {"stroke", "#333"}, {"stroke-width", "0.5"}});
-        } else {
+        } else if (e.mark == LegendEntry::Mark::ring) {
+            svg.leaf("circle", {{"cx", Px{e.x + 6.0}}, {"cy", Px{e.y - 4.0}}, {"r", "4"}, {"fill", "none"},
+                                {"stroke", e.colour}, {"stroke-width", "1.5"}});
+        } else if (e.mark == LegendEntry::Mark::line) {
             svg.leaf("line", {{"x1", Px{e.x}}, {"y1", Px{e.y - 4.0}}, {"x2", Px{e.x + 12.0}}, {"y2", Px{e.y - 4.0}},
                               {"stroke", e.colour}, {"stroke-width", "1.5"}, {"stroke-dasharray", e.dash}});
         }

@@ -20,11 +20,18 @@ struct Segment {
 };
 
 // A ridge seen from the plot: the half-line from the apex's point along (qx, qy), long enough
-// to leave the plot; none when it runs along the line of sight.
+// to cross the whole plot wherever the apex lies; none when it runs along the line of sight.
 std::optional<Segment> ridge_segment(const PlotFrame& frame, double qx, double qy);
 
-// The panel's title, as a tooltip and as a heading above the plot.
-void draw_panel_title(SvgWriter& svg, const PlotFrame& frame, const std::string& title);
+// A panel's title in lines that fit the panel beside its plot's left edge: 15 px bold, the
+// last line just above the plot.
+inline constexpr double panel_title_px = 15.0;
+inline constexpr double panel_title_line = 19.0;
+std::vector<std::string> panel_title_lines(const std::string& title, const PanelPlace& place);
+
+// The panel's title, as a tooltip and as a heading above the plot, in its lines.
+void draw_panel_title(SvgWriter& svg, const PlotFrame& frame, const std::string& title,
+                      const std::vector<std::string>& lines);
 // The plot's clip path "clip-<id>", its border, ticks and axis labels.
 void draw_axes(SvgWriter& svg, const PlotFrame& frame, const std::string& id);
 void draw_legend_entries(SvgWriter& svg, const std::vector<LegendEntry>& entries);

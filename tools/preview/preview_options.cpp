@@ -1,5 +1,6 @@
 #include "tools/preview/preview_options.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -115,7 +116,8 @@ Table make_beam_view() {
                 "an SVG picture (facet map, sag map, spot diagram on a screen).";
     t.groups = {{"surface", "Surface (angles in degrees; defaults are the module's own)"},
                 {"beam", "Beam (starts in the plane z = 0 through the apex)"},
-                {"output", "Screen and output"}};
+                {"output", "Screen and output"},
+                {"picture", "Picture (the SVG file; the page draws its own)"}};
 
     const AngleKind kinds[3] = {
         {"b", "Angle B", "base angle, facet {k}",
@@ -202,6 +204,69 @@ Table make_beam_view() {
     t.options.push_back({std::move(csv), [](const PreviewOptions& o) { return OptionValue{0.0, false, o.csv}; },
                          [](PreviewOptions& o, const OptionValue& v) { o.csv = v.text; }});
 
+    ValueRule panels = kind_of(OptionKind::choice);
+    panels.list = true;
+    panels.choices.assign(panel_names.begin(), panel_names.end());
+    OptionInfo panel_list = info("panels", "picture", "Panels", "the picture's panels, from left to right",
+                                 "facet-map: the facet each ray meets; sag-map: the Sag answers over the aperture; "
+                                 "spot-diagram: the rays on the screen",
+                                 "", panels);
+    panel_list.in_page = false;
+    t.options.push_back({std::move(panel_list),
+                         [](const PreviewOptions& o) {
+                             std::string words;
+                             for (const PanelKind k : o.panels) {
+                                 words += (words.empty() ? "" : ",") + std::string(panel_name(k));
+                             }
+                             return OptionValue{0.0, false, words};
+                         },
+                         [](PreviewOptions& o, const OptionValue& v) {
+                             o.panels.clear();
+                             for (std::size_t start = 0; start < v.text.size();) {
+                                 const std::size_t comma = std::min(v.text.find(',', start), v.text.size());
+                                 for (const PanelKind k : every_panel) {
+                                     if (v.text.compare(start, comma - start, panel_name(k)) == 0) {
+                                         o.panels.push_back(k);
+                                     }
+                                 }
+                                 start = comma + 1;
+                             }
+                         }});
+    OptionInfo width = info("panel-width", "picture", "Panel width", "the width of each panel, in pixels",
+                            "the picture is as wide as its panels together: draw it for the width it is shown at, "
+                            "and its letters are 11 to 20 pixels high",
+                            "pixels", whole_range(min_panel_width, 4000));
+    width.in_page = false;
+    t.options.push_back({std::move(width),
+                         [](const PreviewOptions& o) { return OptionValue{double(o.panel_width), false, {}}; },
+                         [](PreviewOptions& o, const OptionValue& v) { o.panel_width = static_cast<int>(v.number); }});
+    ValueRule line = kind_of(OptionKind::text);
+    line.text_is = "a line of text";
+    OptionInfo title = info("title", "picture", "Title", "the picture's title: what it shows",
+                            "by default the module's description and the indices; the angles and the beam follow "
+                            "under it in any case",
+                            "", line);
+    title.in_page = false;
+    t.options.push_back({std::move(title), [](const PreviewOptions& o) { return OptionValue{0.0, false, o.title}; },
+                         [](PreviewOptions& o, const OptionValue& v) { o.title = v.text; }});
+    ValueRule at_least_one;
+    at_least_one.low = 1.0;
+    OptionInfo zoom = info("map-zoom", "picture", "Map close-up", "the facet map shows 1/zoom of the beam's width",
+                           "a close-up of the rays near the apex or on a ridge, about map-x, map-y: 1 shows the "
+                           "whole beam, 4 a quarter of its width",
+                           "", at_least_one);
+    zoom.in_page = false;
+    t.options.push_back(number_option(std::move(zoom), &PreviewOptions::map_zoom));
+    for (const char* axis : {"x", "y"}) {
+        OptionInfo centre = info("", "picture", "", "", "", "length units", finite());
+        centre.name = std::string("map-") + axis;
+        centre.label = std::string("Close-up ") + axis;
+        centre.summary = std::string("the middle of the facet map in ") + axis;
+        centre.help = "where the close-up (map-zoom) looks: 0, 0 is the apex";
+        centre.in_page = false;
+        t.options.push_back(number_option(std::move(centre), axis[0] == 'x' ? &PreviewOptions::map_x : &PreviewOptions::map_y));
+    }
+
     t.check_together = [](const PreviewOptions& o, const GivenValues&) -> std::optional<OptionProblem> {
         if (!beam_holds_a_ray(o.beam)) {
             return OptionProblem{"rays", "a round beam of " + std::to_string(o.beam.rays_across) +
@@ -229,6 +294,11 @@ PreviewOptions default_options(const SurfaceAngles& surface_defaults) {
     o.beam = {BeamShape::square, 2.0, 101, 0.0, 0.0};
     o.screen_distance = 20.0;
     o.output = "tolix-preview.svg";
+    o.panels.assign(every_panel.begin(), every_panel.end());
+    o.panel_width = 540;
+    o.map_zoom = 1.0;
+    o.map_x = 0.0;
+    o.map_y = 0.0;
     return o;
 }
 

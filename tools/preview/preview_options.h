@@ -3,14 +3,18 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tools/preview/beam.h"
 #include "tools/preview/facet_geometry.h"
 #include "tools/preview/option_table.h"
+#include "tools/preview/picture_panels.h"
 
 namespace tolix::preview {
 
 inline constexpr int max_rays_across = 2001;
+// The narrowest panel whose plot, legends and colour scale still fit beside each other.
+inline constexpr int min_panel_width = 400;
 
 struct PreviewOptions {
     SurfaceAngles angles;
@@ -21,6 +25,15 @@ struct PreviewOptions {
     double screen_distance;
     std::string output;  // the SVG picture
     std::string csv;     // every traced ray; empty for none
+    // The picture: its panels from left to right, each so many pixels wide; its title (empty
+    // for the module's description and the indices); and the facet map's close-up, which
+    // shows 1/map_zoom of the beam's width about (map_x, map_y).
+    std::vector<PanelKind> panels;
+    int panel_width;
+    std::string title;
+    double map_zoom;
+    double map_x;
+    double map_y;
 };
 
 // The beam view's options, as the command line and the page take them.

@@ -8,6 +8,7 @@
 
 #include "tools/preview/grid_runs.h"
 #include "tools/preview/number_text.h"
+#include "tools/preview/picture_panels.h"
 
 namespace tolix::preview {
 
@@ -62,6 +63,8 @@ SagMapLayout sag_map_layout(const SagMap& map, const FacetGeometry& geometry, co
     SagMapLayout layout{};
     const PlotFrame f = centred_frame(place, 0.0, 0.0, map.half_width);
     layout.frame = f;
+    layout.title = sag_map_title;
+    layout.title_lines = panel_title_lines(layout.title, place);
     double lowest = INFINITY;
     double highest = -INFINITY;
     for (const double z : map.sag) {
@@ -142,15 +145,16 @@ SagMapLayout sag_map_layout(const SagMap& map, const FacetGeometry& geometry, co
     legend.next_row();
     legend.line("#777", "none", "ridges, seen along z (white on the map)", 330.0);
     layout.legend = legend.entries();
+    layout.bottom = legend.bottom();
     return layout;
 }
 
 void draw_sag_map(SvgWriter& svg, const SagMapLayout& layout) {
     const PlotFrame& f = layout.frame;
-    svg.open("g", {{"id", "sag-map"}, {"class", "panel"}}).line();
-    draw_panel_title(svg, f, "Sag of the pyramid (Sag request)");
-    draw_axes(svg, f, "sag-map");
-    svg.open("g", {{"clip-path", "url(#clip-sag-map)"}}).line();
+    svg.open("g", {{"id", panel_name(PanelKind::sag_map)}, {"class", "panel"}}).line();
+    draw_panel_title(svg, f, layout.title, layout.title_lines);
+    draw_axes(svg, f, panel_name(PanelKind::sag_map));
+    svg.open("g", {{"clip-path", "url(#clip-" + std::string(panel_name(PanelKind::sag_map)) + ")"}}).line();
     svg.open("g", {{"class", "cells"}, {"shape-rendering", "crispEdges"}}).line();
     for (std::size_t lv = 0; lv < layout.level_cells.size(); ++lv) {
         if (layout.level_cells[lv].empty()) {

@@ -23,6 +23,8 @@ struct SagMapLayout {
         std::string colour;
     };
     PlotFrame frame;
+    std::string title;
+    std::vector<std::string> title_lines;  // as it fits the panel
     bool any;    // whether the module answered any cell
     bool level;  // whether every answer is the same, to rounding
     double scale_low;   // the scale's round ends and step; all 0 for a level map
@@ -35,7 +37,10 @@ struct SagMapLayout {
     std::vector<Band> bands;
     std::vector<Tick> scale_ticks;  // along the scale, or its one value for a level map
     std::vector<LegendEntry> legend;
+    double bottom;  // below the legend
 };
+
+inline constexpr const char* sag_map_title = "Sag of the pyramid (Sag request)";
 
 SagMapLayout sag_map_layout(const SagMap& map, const FacetGeometry& geometry, const PanelPlace& place);
 void draw_sag_map(SvgWriter& svg, const SagMapLayout& layout);

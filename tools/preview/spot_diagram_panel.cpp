@@ -1,10 +1,12 @@
 #include "tools/preview/spot_diagram_panel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 
 #include "tools/preview/number_text.h"
+#include "tools/preview/picture_panels.h"
 #include "tools/preview/picture_style.h"
 #include "tools/preview/plot_svg.h"
 
@@ -13,8 +15,9 @@ namespace tolix::preview {
 namespace {
 
 constexpr int max_spot_rows = 51;  // rays drawn along each side, at most
-constexpr double inset_size = 110.0;
+constexpr double inset_largest = 110.0;  // an inset's side, when four fit in the panel
 constexpr double inset_gap = 10.0;
+constexpr double inset_indent = 40.0;   // from the panel's left edge
 
 // Where the facet's rays land on the screen, every stride-th ray along each side.
 std::vector<Point2> spot_points(const BeamRun& run, int facet, int stride) {
@@ -44,6 +47,10 @@ std::vector<SpotDiagramLayout::Dot> dots_in(const PlotFrame& f, const std::vecto
 double rms_radius(const FacetStats& s) { return std::sqrt(s.squared_radius_sum / static_cast<double>(s.reached_screen)); }
 
 }  // namespace
+
+std::string spot_diagram_title(double screen_z) {
+    return "Spot diagram on the screen at z = " + number_text::general(screen_z);
+}
 
 SpotDiagramLayout spot_diagram_layout(const TraceSetup& setup, const BeamRun& run, const PanelPlace& place,
                                       double insets_top) {
@@ -79,6 +86,8 @@ SpotDiagramLayout spot_diagram_layout(const TraceSetup& setup, const BeamRun& ru
     }
     const PlotFrame f = centred_frame(place, 0.5 * (x_lo + x_hi), 0.5 * (y_lo + y_hi), half);
     layout.frame = f;
+    layout.title = spot_diagram_title(layout.screen_z);
+    layout.title_lines = panel_title_lines(layout.title, place);
 
     if (!outline) {
         layout.outline = SpotDiagramLayout::Outline::none;  // too far away to draw
@@ -116,23 +125,38 @@ SpotDiagramLayout spot_diagram_layout(const TraceSetup& setup, const BeamRun& ru
     }
     layout.no_ray_on_screen = reached == 0;
 
-    LegendLayout legend(f.left, f.bottom() + 62.0, place.width - place.plot_left - 20.0);
+    // Each facet's count and centroid, then its rms radius: in one row when every facet's fits,
+    // else the radius in a row of its own for all four alike.
+    const double row = place.width - place.plot_left - 20.0;
+    std::array<std::string, 4> counts;
+    std::array<std::string, 4> radii;
+    bool one_row = true;
     for (std::size_t k = 0; k < 4; ++k) {
         const FacetStats& s = run.facets[k];
-        std::string label = "facet " + std::to_string(k + 1) + ": ";
+        counts[k] = "facet " + std::to_string(k + 1) + ": ";
         if (s.reached_screen > 0) {
-            label += number_text::count(s.reached_screen, "ray") + ", centroid " +
-                     number_text::point(s.centroid_x, s.centroid_y, f.span) + ", rms radius " +
-                     number_text::significant(rms_radius(s), f.span);
+            counts[k] += number_text::count(s.reached_screen, "ray") + ", centroid " +
+                         number_text::point(s.centroid_x, s.centroid_y, f.span);
+            radii[k] = "rms radius " + number_text::significant(rms_radius(s), f.span);
         } else {
-            label += "no ray on the screen";
+            counts[k] += "no ray on the screen";
         }
-        legend.swatch(facet_colours[k], label, 200.0);
+        one_row = one_row && 17.0 + text_width(counts[k] + ", " + radii[k]) <= row;
+    }
+    LegendLayout legend(f.left, f.bottom() + 62.0, row);
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (one_row || radii[k].empty()) {
+            legend.swatch(facet_colours[k], radii[k].empty() ? counts[k] : counts[k] + ", " + radii[k], 200.0);
+        } else {
+            legend.swatch(facet_colours[k], counts[k], 200.0);
+            legend.continued(radii[k]);
+        }
         legend.next_row();
     }
     legend.line("#555", "5 4", setup.mirror ? "the beam off a flat mirror" : "the beam carried straight to the screen",
                 300.0);
     layout.legend = legend.entries();
+    layout.bottom = legend.bottom();
 
     // Spots far smaller than the plot (a distant screen) would show only their centroid
     // marks: each gets an inset of its own, zoomed to its extent.
@@ -143,9 +167,16 @@ SpotDiagramLayout spot_diagram_layout(const TraceSetup& setup, const BeamRun& ru
         }
     }
     if (reached > 0 && largest < 0.06 * f.span) {
-        double x = place.left + 40.0;
+        // Four side by side within the panel.
+        const double inset_size =
+            std::min(inset_largest, (place.width - inset_indent - 10.0 - 3.0 * inset_gap) / 4.0);
+        insets_top = std::max(insets_top, layout.bottom + 10.0);
+        double x = place.left + inset_indent;
+        layout.inset_caption = wrap_text("each spot zoomed to its own extent (\u00b1 half the width shown):",
+                                         place.width - inset_indent - 10.0, 12.0, false, {" "});
         layout.inset_caption_x = x;
         layout.inset_caption_y = insets_top + 12.0;
+        insets_top += 18.0 * static_cast<double>(layout.inset_caption.size() - 1);
         for (std::size_t k = 0; k < 4; ++k) {
             const FacetStats& s = run.facets[k];
             if (s.reached_screen == 0) {
@@ -156,6 +187,7 @@ SpotDiagramLayout spot_diagram_layout(const TraceSetup& setup, const BeamRun& ru
             layout.insets.push_back({static_cast<int>(k) + 1, g, dots_in(g, drawn[k]),
                                      "facet " + std::to_string(k + 1) + ": \u00b1" + number_text::significant(h, h)});
             x += inset_size + inset_gap;
+            layout.bottom = g.bottom() + 21.0;
         }
     }
     return layout;
@@ -185,10 +217,10 @@ void draw_dots(SvgWriter& svg, const std::vector<SpotDiagramLayout::Dot>& dots, 
 
 void draw_spot_diagram(SvgWriter& svg, const SpotDiagramLayout& layout) {
     const PlotFrame& f = layout.frame;
-    svg.open("g", {{"id", "spot-diagram"}, {"class", "panel"}}).line();
-    draw_panel_title(svg, f, "Spot diagram on the screen at z = " + number_text::general(layout.screen_z));
-    draw_axes(svg, f, "spot-diagram");
-    svg.open("g", {{"clip-path", "url(#clip-spot-diagram)"}}).line();
+    svg.open("g", {{"id", panel_name(PanelKind::spot_diagram)}, {"class", "panel"}}).line();
+    draw_panel_title(svg, f, layout.title, layout.title_lines);
+    draw_axes(svg, f, panel_name(PanelKind::spot_diagram));
+    svg.open("g", {{"clip-path", "url(#clip-" + std::string(panel_name(PanelKind::spot_diagram)) + ")"}}).line();
     if (layout.outline == SpotDiagramLayout::Outline::square) {
         svg.leaf("rect", {{"class", "beam-outline"}, {"x", Px{layout.outline_x}}, {"y", Px{layout.outline_y}},
                           {"width", Px{layout.outline_size}}, {"height", Px{layout.outline_size}}, {"fill", "none"},
@@ -247,9 +279,11 @@ void draw_spot_diagram(SvgWriter& svg, const SpotDiagramLayout& layout) {
 
     if (!layout.insets.empty()) {
         svg.open("g", {{"class", "spot-insets"}}).line();
-        svg.text("text", {{"x", Px{layout.inset_caption_x}}, {"y", Px{layout.inset_caption_y}}},
-                 "each spot zoomed to its own extent (\u00b1 half the width shown):")
-            .line();
+        for (std::size_t i = 0; i < layout.inset_caption.size(); ++i) {
+            svg.text("text", {{"x", Px{layout.inset_caption_x}}, {"y", Px{layout.inset_caption_y + 18.0 * double(i)}}},
+                     layout.inset_caption[i])
+                .line();
+        }
         for (const SpotDiagramLayout::Inset& inset : layout.insets) {
             const PlotFrame& g = inset.frame;
             const std::string clip_id = "clip-spot-inset-" + std::to_string(inset.facet);

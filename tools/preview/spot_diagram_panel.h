@@ -36,6 +36,8 @@ struct SpotDiagramLayout {
         std::string label;
     };
     PlotFrame frame;
+    std::string title;
+    std::vector<std::string> title_lines;  // as it fits the panel
     double screen_z;
     Outline outline;
     double outline_x;  // the square's top left corner, or the circle's centre
@@ -45,12 +47,16 @@ struct SpotDiagramLayout {
     std::vector<Centroid> centroids;
     bool no_ray_on_screen;
     std::vector<LegendEntry> legend;
+    std::vector<std::string> inset_caption;  // its lines, the first at (x, y)
     double inset_caption_x;
     double inset_caption_y;
     std::vector<Inset> insets;  // none unless every spot is too small to see
+    double bottom;  // below the legend, or below the insets when there are any
 };
 
-// `insets_top`: where the row of insets starts, below the panels.
+std::string spot_diagram_title(double screen_z);
+
+// `insets_top`: the row of insets starts there, or lower, below the panel's legend.
 SpotDiagramLayout spot_diagram_layout(const TraceSetup& setup, const BeamRun& run, const PanelPlace& place,
                                       double insets_top);
 void draw_spot_diagram(SvgWriter& svg, const SpotDiagramLayout& layout);

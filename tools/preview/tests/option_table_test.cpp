@@ -44,6 +44,14 @@ TEST(OptionTable, RefusedValuesNameTheirReason) {
         {"beam", "", "nothing given: it must be square or round"},
         {"mirror", "maybe", "must be on or off, not 'maybe'"},
         {"output", "", "must be a file name, not empty"},
+        {"title", "", "must be a line of text, not empty"},
+        {"panels", "map", "must be one or more of facet-map, sag-map and spot-diagram, separated by commas, not 'map'"},
+        {"panels", "facet-map,", "must be one or more of facet-map, sag-map and spot-diagram, separated by commas, not "
+                                 "'facet-map,'"},
+        {"panels", "sag-map, sag-map", "names sag-map twice: 'sag-map, sag-map'"},
+        {"panels", "", "nothing given: it must be one or more of facet-map, sag-map and spot-diagram, separated by commas"},
+        {"panel-width", "399", "must be a whole number from 400 to 4000, not 399"},
+        {"map-zoom", "0.5", "must be a number of at least 1, not 0.5"},
     };
     for (const Refused& c : cases) {
         const auto got = parse_value(rule_of(c.option), unit_of(c.option), c.text);
@@ -68,6 +76,14 @@ TEST(OptionTable, AcceptedValues) {
     for (const char* off : {"0", "off", "false", "no"}) {
         EXPECT_FALSE(std::get<OptionValue>(parse_value(rule_of("mirror"), "", off)).flag) << off;
     }
+    // A list of panels in the order given, spaces about its commas left out.
+    const auto panels = parse_value(rule_of("panels"), "", " spot-diagram , facet-map");
+    ASSERT_TRUE(std::holds_alternative<OptionValue>(panels));
+    EXPECT_EQ(std::get<OptionValue>(panels).text, "spot-diagram,facet-map");
+    PreviewOptions o = default_options({{10, 10, 10, 10}, {0, 0, 0, 0}, {0, 0, 0, 0}});
+    EXPECT_FALSE(apply_given(beam_view(), o, {{"panels", "spot-diagram, facet-map"}, {"title", "A, b: c"}}));
+    EXPECT_EQ(o.panels, (std::vector<PanelKind>{PanelKind::spot_diagram, PanelKind::facet_map}));
+    EXPECT_EQ(o.title, "A, b: c");
 }
 
 TEST(OptionTable, ValuesTogether) {

@@ -320,6 +320,22 @@ class Picture(unittest.TestCase):
         self.assertIn("dT1..dT4 = 0, 0, 0, -3", heading)
         self.assertIn("1.1 \u2192 1.7", heading)
 
+    def test_the_picture_is_drawn_for_its_width_with_its_panels_and_title(self):
+        root = Run("--panels", "spot-diagram,facet-map", "--panel-width", "480", "--title", "Two panels, 960 wide",
+                   "--rays", "21", csv_file=False).svg()
+        self.assertEqual((root.get("width"), root.get("viewBox").split()[2]), ("960", "960"))
+        ids = [g.get("id") for g in root.iter(SVG + "g") if g.get("class") == "panel"]
+        self.assertEqual(ids, ["spot-diagram", "facet-map"])
+        heading = [t.text for g in root.iter(SVG + "g") if g.get("class") == "heading" for t in g.iter(SVG + "text")]
+        self.assertEqual(heading[0], "Two panels, 960 wide")
+        self.assertIn("tolix_v1.0, index 1 \u2192 1.5", " ".join(heading))
+        # The spot diagram on the left, the facet map beside it, each within its own half.
+        panels = self.panels(root)
+        for name, (left, right) in {"spot-diagram": (0, 480), "facet-map": (480, 960)}.items():
+            xs = [float(t.get("x")) for t in panels[name].iter(SVG + "text") if t.get("x")]
+            self.assertGreaterEqual(min(xs), left, name)
+            self.assertLess(max(xs), right, name)
+
 
 class Summary(unittest.TestCase):
     """The counters under the table."""
