@@ -88,6 +88,7 @@ const char* kind_name(OptionKind k) {
         case OptionKind::choice: return "choice";
         case OptionKind::flag: return "flag";
         case OptionKind::text: return "text";
+        case OptionKind::tuple: return "tuple";
     }
     return "";
 }

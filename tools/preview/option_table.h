@@ -26,6 +26,7 @@ enum class OptionKind {
     choice,  // one word of a list
     flag,    // on or off
     text,    // a file name
+    tuple,   // numbers and whole numbers joined by a separator: "0.6:0.9:4", "240x240"
 };
 
 // What values an option takes. Bounds apply to numbers and whole numbers; an open bound
@@ -38,15 +39,57 @@ struct ValueRule {
     bool high_open = false;
     bool nonzero = false;
     std::vector<std::string> choices;  // a choice's words, the first the usual one
+    // A number that may be left out: nothing given (an empty field) means none.
+    bool optional = false;
+    // A text given empty ("--json" with no file) stands for this one ("-"), when it is set.
+    std::string when_empty;
+    // A tuple's parts, each read by its own rule (a number or a whole number), with the
+    // names its rule text gives them ("MIN", "MAX", "STEPS") and the text between them.
+    std::vector<ValueRule> parts;
+    std::vector<std::string> part_names;
+    std::string separator;
 };
 
-// A value, read by its rule: a number or whole number in `number`, a flag in `flag`, a
-// choice or a text in `text`.
+// A value, read by its rule: a number or whole number in `number` (or `none`, for an
+// optional one left out), a flag in `flag`, a choice or a text in `text`, a tuple's parts
+// in `numbers`.
 struct OptionValue {
     double number = 0.0;
     bool flag = false;
     std::string text;
+    bool none = false;
+    std::vector<double> numbers;
+
+    static OptionValue of_number(double v) {
+        OptionValue o;
+        o.number = v;
+        return o;
+    }
+    static OptionValue of_flag(bool on) {
+        OptionValue o;
+        o.flag = on;
+        return o;
+    }
+    static OptionValue of_text(std::string t) {
+        OptionValue o;
+        o.text = std::move(t);
+        return o;
+    }
+    static OptionValue of_none() {
+        OptionValue o;
+        o.none = true;
+        return o;
+    }
+    static OptionValue of_numbers(std::vector<double> v) {
+        OptionValue o;
+        o.numbers = std::move(v);
+        return o;
+    }
 };
+
+// The short sign of a unit beside a field: "°" for degrees, "mm" for millimetres; "" for
+// none.
+std::string unit_symbol(const std::string& unit);
 
 // A value refused: the option's name and why, two fields for the front end to place.
 struct OptionProblem {
@@ -55,7 +98,8 @@ struct OptionProblem {
 };
 
 // What the rule asks for, in words: "a finite number of degrees", "a whole number from 1
-// to 2001", "square or round".
+// to 2001", "square or round", "MIN:MAX:STEPS with MIN a positive number of micrometres,
+// ...".
 std::string rule_text(const ValueRule& rule, const std::string& unit);
 
 // Reads a value as the command line and the page both give it: the value, or the reason it

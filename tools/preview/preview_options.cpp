@@ -58,12 +58,12 @@ ValueRule kind_of(OptionKind kind) {
 
 // An option holding a double of the options.
 Entry number_option(OptionInfo info, double PreviewOptions::*field) {
-    return {std::move(info), [field](const PreviewOptions& o) { return OptionValue{o.*field, false, {}}; },
+    return {std::move(info), [field](const PreviewOptions& o) { return OptionValue::of_number(o.*field); },
             [field](PreviewOptions& o, const OptionValue& v) { o.*field = v.number; }};
 }
 
 Entry beam_number_option(OptionInfo info, double BeamLayout::*field) {
-    return {std::move(info), [field](const PreviewOptions& o) { return OptionValue{o.beam.*field, false, {}}; },
+    return {std::move(info), [field](const PreviewOptions& o) { return OptionValue::of_number(o.beam.*field); },
             [field](PreviewOptions& o, const OptionValue& v) { o.beam.*field = v.number; }};
 }
 
@@ -141,7 +141,7 @@ Table make_beam_view() {
             angle.host_index = kind.first_entry + static_cast<int>(k);
             const auto angles = kind.angles;
             t.options.push_back({std::move(angle),
-                                 [angles, k](const PreviewOptions& o) { return OptionValue{(o.angles.*angles)[k], false, {}}; },
+                                 [angles, k](const PreviewOptions& o) { return OptionValue::of_number((o.angles.*angles)[k]); },
                                  [angles, k](PreviewOptions& o, const OptionValue& v) { (o.angles.*angles)[k] = v.number; }});
         }
     }
@@ -158,14 +158,14 @@ Table make_beam_view() {
                              "not together with index-after", "", kind_of(OptionKind::flag));
     mirror.sets = "index-after";
     t.options.push_back({std::move(mirror),
-                         [](const PreviewOptions& o) { return OptionValue{0.0, o.mirror, {}}; },
+                         [](const PreviewOptions& o) { return OptionValue::of_flag(o.mirror); },
                          [](PreviewOptions& o, const OptionValue& v) { o.mirror = v.flag; }});
 
     ValueRule shapes = kind_of(OptionKind::choice);
     shapes.choices = {"square", "round"};
     t.options.push_back({info("beam", "beam", "Beam shape", "a square beam, or a round one", "", "", shapes),
                          [](const PreviewOptions& o) {
-                             return OptionValue{0.0, false, o.beam.shape == BeamShape::round ? "round" : "square"};
+                             return OptionValue::of_text(o.beam.shape == BeamShape::round ? "round" : "square");
                          },
                          [](PreviewOptions& o, const OptionValue& v) {
                              o.beam.shape = v.text == "round" ? BeamShape::round : BeamShape::square;
@@ -177,7 +177,7 @@ Table make_beam_view() {
     t.options.push_back({info("rays", "beam", "Rays across", "rays along each side of the beam, edges included",
                               "an N x N grid; a round beam keeps the rays inside its circle", "",
                               whole_range(1, max_rays_across)),
-                         [](const PreviewOptions& o) { return OptionValue{double(o.beam.rays_across), false, {}}; },
+                         [](const PreviewOptions& o) { return OptionValue::of_number(double(o.beam.rays_across)); },
                          [](PreviewOptions& o, const OptionValue& v) { o.beam.rays_across = static_cast<int>(v.number); }});
     const char* const direction = "the direction is (tan tilt-x, tan tilt-y, 1), made unit";
     t.options.push_back(beam_number_option(info("tilt-x", "beam", "Beam tilt x", "the beam leans towards +x by this angle",
@@ -194,12 +194,12 @@ Table make_beam_view() {
     OptionInfo output = info("output", "output", "Picture", "the SVG picture to write", "", "", kind_of(OptionKind::text));
     output.short_name = 'o';
     output.in_page = false;
-    t.options.push_back({std::move(output), [](const PreviewOptions& o) { return OptionValue{0.0, false, o.output}; },
+    t.options.push_back({std::move(output), [](const PreviewOptions& o) { return OptionValue::of_text(o.output); },
                          [](PreviewOptions& o, const OptionValue& v) { o.output = v.text; }});
     OptionInfo csv = info("csv", "output", "Rays", "also write every traced ray to this CSV file", "", "",
                           kind_of(OptionKind::text));
     csv.in_page = false;
-    t.options.push_back({std::move(csv), [](const PreviewOptions& o) { return OptionValue{0.0, false, o.csv}; },
+    t.options.push_back({std::move(csv), [](const PreviewOptions& o) { return OptionValue::of_text(o.csv); },
                          [](PreviewOptions& o, const OptionValue& v) { o.csv = v.text; }});
 
     t.check_together = [](const PreviewOptions& o, const GivenValues&) -> std::optional<OptionProblem> {
