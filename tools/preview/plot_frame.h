@@ -36,6 +36,29 @@ struct PlotFrame {
     double world_y(double py) const { return y_min + (top + size - py) / size * span; }
 };
 
+// A plot whose x and y each have their own scale: a curve against a parameter, a bench seen
+// from the side. World y upwards, as in the square plot.
+struct ChartFrame {
+    double left;
+    double top;
+    double width;
+    double height;
+    double x_min;
+    double x_span;
+    double y_min;
+    double y_span;
+
+    double x_scale() const { return width / x_span; }
+    double y_scale() const { return height / y_span; }
+    double px(double x) const;  // far outside the plot a point is only clipped: kept modest
+    double py(double y) const;
+    double right() const { return left + width; }
+    double bottom() const { return top + height; }
+};
+
+// The square plot as a chart of equal scales: the same pixels for every point.
+ChartFrame as_chart(const PlotFrame& frame);
+
 // The panel's plot around (cx, cy), half as wide as `half` each way: wide enough to tell
 // its ticks apart, and finite.
 PlotFrame centred_frame(const PanelPlace& place, double cx, double cy, double half);
@@ -55,6 +78,7 @@ struct AxisTicks {
     std::vector<Tick> y;
 };
 AxisTicks axis_ticks(const PlotFrame& frame);
+AxisTicks axis_ticks(const ChartFrame& frame);
 
 // How wide a label is drawn at 12 px (DejaVu Sans: digits 0.64 em, and few letters wider).
 double text_width(const std::string& label);

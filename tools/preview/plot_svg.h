@@ -23,10 +23,19 @@ struct Segment {
 // to leave the plot; none when it runs along the line of sight.
 std::optional<Segment> ridge_segment(const PlotFrame& frame, double qx, double qy);
 
+// What the two axes measure: "x (length units)".
+struct AxisLabels {
+    std::string x;
+    std::string y;
+};
+
 // The panel's title, as a tooltip and as a heading above the plot.
 void draw_panel_title(SvgWriter& svg, const PlotFrame& frame, const std::string& title);
-// The plot's clip path "clip-<id>", its border, ticks and axis labels.
+void draw_panel_title(SvgWriter& svg, const ChartFrame& frame, const std::string& title);
+// The plot's clip path "clip-<id>", its border, ticks and axis labels (the beam's plots are
+// in length units).
 void draw_axes(SvgWriter& svg, const PlotFrame& frame, const std::string& id);
+void draw_axes(SvgWriter& svg, const ChartFrame& frame, const std::string& id, const AxisLabels& labels);
 void draw_legend_entries(SvgWriter& svg, const std::vector<LegendEntry>& entries);
 void draw_ridges(SvgWriter& svg, const std::vector<Segment>& ridges, const char* stroke);
 
