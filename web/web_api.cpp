@@ -26,12 +26,12 @@
 #include "tools/preview/ray_csv.h"
 #include "tools/preview/summary_table.h"
 #include "tools/preview/svg_picture.h"
-#include "web/json_writer.h"
+#include "tools/preview/json_writer.h"
 
 namespace {
 
 using namespace tolix::preview;
-using tolix::web::Json;
+
 
 // The limits of the page, which it reads from the table's reply. Beams of up to this many
 // rays across are traced in the page itself (some 15 to 30 ms for the default one); a larger
