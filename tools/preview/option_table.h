@@ -130,6 +130,8 @@ struct OptionInfo {
     bool in_page = true;      // the page has a field for it (the output files it has not)
     std::string sets;         // a flag that, when on, sets this other option itself, which is
                               // then not to be given with it (mirror sets index-after)
+    double slider_limit = 0;  // the page moves it with a slider from -limit to +limit, in
+                              // 600 steps; 0: no slider
 };
 
 // "extra[1]", or "" for an option that is no entry of the host's tables.

@@ -110,6 +110,33 @@ void LegendLayout::line(const std::string& stroke, const std::string& dash, cons
     entries_.push_back({LegendEntry::Mark::line, stroke, dash, label, x, y_});
 }
 
+void LegendLayout::note(const std::string& label) {
+    if (x_ > left_) {
+        next_row();
+    }
+    // Word by word, as many rows as the legend's width asks.
+    std::string row;
+    std::size_t start = 0;
+    while (start < label.size()) {
+        std::size_t end = label.find(' ', start);
+        if (end == std::string::npos) {
+            end = label.size();
+        }
+        const std::string word = label.substr(start, end - start);
+        const std::string longer = row.empty() ? word : row + " " + word;
+        if (!row.empty() && text_width(longer) > row_width_) {
+            entries_.push_back({LegendEntry::Mark::none, "", "", row, x_ - legend_mark_width, y_});
+            next_row();
+            row = word;
+        } else {
+            row = longer;
+        }
+        start = end + 1;
+    }
+    entries_.push_back({LegendEntry::Mark::none, "", "", row, x_ - legend_mark_width, y_});
+    next_row();
+}
+
 void LegendLayout::next_row() {
     x_ = left_;
     y_ += legend_row_height;

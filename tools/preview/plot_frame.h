@@ -86,7 +86,7 @@ double text_width(const std::string& label);
 // A legend's entries, row by row: each entry at least its given width and never narrower
 // than its label; one that would run past the panel starts a new row.
 struct LegendEntry {
-    enum class Mark { swatch, line };
+    enum class Mark { swatch, line, none };  // none: a line of text in the legend
     Mark mark;
     std::string colour;  // the swatch's fill, or the line's stroke
     std::string dash;    // the line's dash array ("none" for a solid line)
@@ -100,6 +100,7 @@ public:
     LegendLayout(double left, double top, double row_width) : left_(left), x_(left), y_(top), row_width_(row_width) {}
     void swatch(const std::string& fill, const std::string& label, double width);
     void line(const std::string& stroke, const std::string& dash, const std::string& label, double width);
+    void note(const std::string& label);  // lines of their own, no mark, cut at spaces to the width
     void next_row();
     const std::vector<LegendEntry>& entries() const { return entries_; }
 

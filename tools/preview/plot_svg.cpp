@@ -71,7 +71,7 @@ void draw_legend_entries(SvgWriter& svg, const std::vector<LegendEntry>& entries
         if (e.mark == LegendEntry::Mark::swatch) {
             svg.leaf("rect", {{"x", Px{e.x}}, {"y", Px{e.y - 10.0}}, {"width", "12"}, {"height", "12"}, {"fill", e.colour},
                               {"stroke", "#333"}, {"stroke-width", "0.5"}});
-        } else {
+        } else if (e.mark == LegendEntry::Mark::line) {
             svg.leaf("line", {{"x1", Px{e.x}}, {"y1", Px{e.y - 4.0}}, {"x2", Px{e.x + 12.0}}, {"y2", Px{e.y - 4.0}},
                               {"stroke", e.colour}, {"stroke-width", "1.5"}, {"stroke-dasharray", e.dash}});
         }

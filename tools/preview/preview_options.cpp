@@ -139,6 +139,7 @@ Table make_beam_view() {
             angle.help = for_facet(kind.help, k);
             angle.host_table = kind.table;
             angle.host_index = kind.first_entry + static_cast<int>(k);
+            angle.slider_limit = 60.0;
             const auto angles = kind.angles;
             t.options.push_back({std::move(angle),
                                  [angles, k](const PreviewOptions& o) { return OptionValue::of_number((o.angles.*angles)[k]); },
