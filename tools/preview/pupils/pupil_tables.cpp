@@ -215,7 +215,97 @@ std::size_t shown_width(const std::string& s) {
     return n;
 }
 
+// A list as a sentence says it: "1, 2 and 3".
+std::string listed(const std::vector<std::string>& items) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    }
+    return text;
+}
+
+// What a warning says of its pupil or pair, apart from which it is and where.
+std::string predicate(const BenchWarning& w) {
+    switch (w.kind) {
+        case WarningKind::facet_without_light:
+            return w.reason == MissingReason::no_arc ? "no pupil: the module gives the facet no part of the circle about the apex"
+                   : w.reason == MissingReason::centre_ray_lost ? "no pupil: the centre ray does not reach the detector"
+                                                                 : "no pupil: no ray reaches the detector";
+        case WarningKind::pupil_off_detector:
+            return number_text::count(w.rays, "ray") + " beside the detector's pixels";
+        case WarningKind::pupils_overlap:
+            return "overlap by " + px(-w.gap_px) + " px";
+        case WarningKind::rays_lost:
+            return number_text::count(w.rays, "ray") + " lost (no facet, or totally reflected)";
+        case WarningKind::pupil_split:
+            return number_text::count(w.rays, "ray") + " cross a later pyramid face on another facet";
+    }
+    return "";
+}
+
+std::string subject(const BenchWarning& w) {
+    return w.kind == WarningKind::pupils_overlap ? std::to_string(w.facet) + "\u2013" + std::to_string(w.other_facet)
+                                                 : std::to_string(w.facet);
+}
+
 }  // namespace
+
+std::vector<std::string> warning_lines(const std::vector<BenchWarning>& warnings) {
+    // The pupils that a warning holds for at one wavelength, then the wavelengths at which the
+    // same pupils have it: one line for the four pupils of a symmetric pyramid across the band.
+    struct AtOne {
+        std::string what;
+        double wavelength;
+        std::vector<std::string> subjects;
+    };
+    std::vector<AtOne> at_one;
+    for (const BenchWarning& w : warnings) {
+        const std::string what = predicate(w);
+        auto same = std::find_if(at_one.begin(), at_one.end(), [&](const AtOne& a) {
+            return a.what == what && (a.wavelength == w.wavelength_um ||
+                                      (std::isnan(a.wavelength) && std::isnan(w.wavelength_um)));
+        });
+        if (same == at_one.end()) {
+            at_one.push_back({what, w.wavelength_um, {subject(w)}});
+        } else {
+            same->subjects.push_back(subject(w));
+        }
+    }
+    struct Across {
+        std::string what;
+        std::vector<std::string> subjects;
+        std::vector<std::string> wavelengths;
+    };
+    std::vector<Across> across;
+    for (const AtOne& a : at_one) {
+        auto same = std::find_if(across.begin(), across.end(),
+                                 [&](const Across& b) { return b.what == a.what && b.subjects == a.subjects; });
+        const std::string at = std::isfinite(a.wavelength) ? um(a.wavelength) : "";
+        if (same == across.end()) {
+            across.push_back({a.what, a.subjects, {}});
+            same = across.end() - 1;
+        }
+        if (!at.empty()) {
+            same->wavelengths.push_back(at);
+        }
+    }
+    std::vector<std::string> lines;
+    for (const Across& a : across) {
+        const bool pairs = a.subjects.front().find("\u2013") != std::string::npos;
+        std::string who = (a.subjects.size() == 1 && !pairs ? "pupil " : "pupils ") + listed(a.subjects);
+        if (pairs && a.subjects.size() == 1) {
+            who.replace(who.find("\u2013"), std::string("\u2013").size(), " and ");
+        }
+        const std::string where = a.wavelengths.empty() ? "" : " at " + listed(a.wavelengths) + " \u00b5m";
+        const std::string each = a.subjects.size() > 1 && a.what.find(" rays ") != std::string::npos ? " each" : "";
+        std::string what = a.what;
+        if (!each.empty()) {
+            what.insert(what.find(" rays ") + 5, each);
+        }
+        lines.push_back(who + where + ": " + what);
+    }
+    return lines;
+}
 
 std::string warning_text(const BenchWarning& w) {
     const std::string at = std::isfinite(w.wavelength_um) ? " at " + um(w.wavelength_um) + " \u00b5m" : "";
@@ -260,9 +350,7 @@ PupilTables pupil_tables(const PupilRun& run) {
             t.tables.push_back(std::move(m));
         }
     }
-    for (const BenchWarning& w : a.pupils.warnings) {
-        t.warnings.push_back(warning_text(w));
-    }
+    t.warnings = warning_lines(a.pupils.warnings);
     return t;
 }
 
@@ -282,12 +370,19 @@ void print_pupil_tables(std::FILE* out, const PupilTables& t) {
         for (const auto& row : table.rows) {
             measure(row);
         }
+        // Numbers to the right; a column of words (a name, a pair of pupils) to the left.
+        std::vector<bool> words(widths.size(), false);
+        for (const auto& row : table.rows) {
+            for (std::size_t i = 0; i < row.size() && i < words.size(); ++i) {
+                const char c = row[i].empty() ? '0' : row[i][0];
+                words[i] = words[i] || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            }
+        }
         const auto print_row = [&](const std::vector<std::string>& row) {
             std::string line = " ";
             for (std::size_t i = 0; i < row.size() && i < widths.size(); ++i) {
-                // The first column to the left (a name or a wavelength), the numbers to the right.
                 const std::string pad(widths[i] - shown_width(row[i]), ' ');
-                line += "  " + (i == 0 ? row[i] + pad : pad + row[i]);
+                line += "  " + (words[i] ? row[i] + pad : pad + row[i]);
             }
             while (!line.empty() && line.back() == ' ') {
                 line.pop_back();

@@ -30,6 +30,11 @@ PupilTables pupil_tables(const PupilRun& run);
 // What a warning says: "pupils 1 and 2 overlap by 3.20 px at 0.600 µm".
 std::string warning_text(const pupils::BenchWarning& warning);
 
+// The warnings in as few lines as they can be said: the pupils and the wavelengths that share
+// one ("pupils 1, 2, 3 and 4 at 0.600, 0.675 and 0.750 µm: 31 rays each beside the
+// detector's pixels").
+std::vector<std::string> warning_lines(const std::vector<pupils::BenchWarning>& warnings);
+
 // Each table as a title line, then its header and rows in aligned columns, two spaces apart.
 void print_pupil_tables(std::FILE* out, const PupilTables& tables);
 

@@ -345,8 +345,8 @@ Table make_pupil_view() {
         panel_words.emplace_back(panels_name(p));
     }
     OptionInfo panel = info("panel", "output", "Panel", "the picture's panels: all of them, or one",
-                            "all: the detector, the movement, the response and, with tolerance, the Monte Carlo; "
-                            "bench: the bench seen from the side",
+                            "all: the detector, the movement across the band, the response, the Monte Carlo (with "
+                            "tolerance) and the bench seen from the side",
                             "", choice_of(panel_words));
     panel.in_page = false;
     t.options.push_back({std::move(panel), [](const PupilViewOptions& o) { return OptionValue::of_text(panels_name(o.panels)); },
