@@ -111,8 +111,9 @@ std::variant<OptionValue, std::string> parse_value(const ValueRule& rule, const 
 std::string value_text(const ValueRule& rule, const OptionValue& value);
 
 struct OptionGroup {
-    std::string name;   // "surface"
-    std::string title;  // as the command line's help and the page's form head it
+    std::string name;     // "surface"
+    std::string title;    // as the command line's help and the page's form head it
+    bool folded = false;  // the page shows it folded until it is opened (options few need)
 };
 
 // What every front end knows of an option, whatever the view's options struct.

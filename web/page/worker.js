@@ -6,16 +6,15 @@
 // reply parsed.
 "use strict";
 let runner = null;
-let limits = null;
 let last = null;  // the instance of the last run, for the pointer's questions
 let started = null;
 
 // Progress for the page at most every 50 ms: a message costs the page a wake-up.
-function reporter(id, fromPoints) {
+function reporter(id) {
   let reported = performance.now();
   return (done, total) => {
     const now = performance.now();
-    if (total > fromPoints && now - reported >= 50) {
+    if (total > 0 && now - reported >= 50) {
       reported = now;
       postMessage({kind: "progress", id, done, total});
     }
@@ -25,21 +24,19 @@ function reporter(id, fromPoints) {
 onmessage = async event => {
   const m = event.data;
   if (m.kind === "init") {
-    limits = m.limits;
     started = TolixRunner.fromBytes(m.wasm).then(r => { runner = r; });
     return;
   }
   await started;
   if (m.kind === "run") {
-    // The page shows a bar for large beams only.
-    const inlinePoints = limits.inline_rays_across * limits.inline_rays_across;
-    const {reply, ms, instance} = await runner.run(m.view, m.values, reporter(m.id, inlinePoints));
+    // Only the runs the module calls large come here; the page shows their bar.
+    const {reply, ms, instance} = await runner.run(m.view, m.values, reporter(m.id));
     if (reply.ok) last = instance;
     postMessage({kind: "reply", id: m.id, reply, ms});
   } else if (m.kind === "csv") {
     // As tolix-preview --csv writes it, in pieces of about a megabyte while the beam is traced.
     const instance = await runner.instance();
-    instance.progress.report = reporter(m.id, 0);
+    instance.progress.report = reporter(m.id);
     instance.module.onCsvPiece = piece => postMessage({kind: "csv-piece", id: m.id, piece}, [piece.buffer]);
     const reply = TolixRunner.withValues(instance, m.view, m.values, "tolix_web_csv", ["number"], [1 << 20]);
     postMessage({kind: "reply", id: m.id, reply});

@@ -335,13 +335,13 @@ PupilTables pupil_tables(const PupilRun& run) {
     const BenchAnswer& a = run.answer;
     PupilTables t;
     t.facts = facts_of(run);
+    t.tables.push_back(simulator_table(a.simulator));
     t.tables.push_back(pupils_table(a.pupils));
     t.tables.push_back(separations_table(a.pupils));
     t.tables.push_back(motion_table(a.pupils));
     for (TextTable& m : modulation_tables(a.modulation)) {
         t.tables.push_back(std::move(m));
     }
-    t.tables.push_back(simulator_table(a.simulator));
     if (a.solver) {
         t.tables.push_back(solver_table(*a.solver));
     }

@@ -164,7 +164,7 @@ constexpr double angle_slider_limit = 6.0;
 void add_angles(Table& t, bool second) {
     for (const AngleKind& kind : angle_kinds) {
         for (std::size_t k = 0; k < 4; ++k) {
-            OptionInfo angle = info("", "stack", "", "", "", "degrees", finite());
+            OptionInfo angle = info("", second ? "second-face" : "stack", "", "", "", "degrees", finite());
             angle.name = std::string(second ? "second-" : "") + "angle-" + kind.name + std::to_string(k + 1);
             angle.label = kind.label + std::to_string(k + 1) + (second ? " (second face)" : "");
             angle.summary = for_facet(kind.summary, k) + (second ? " of the second pyramid face (two-glasses)" : "");
@@ -195,6 +195,7 @@ Table make_pupil_view() {
                 "pupils' separation and movement across the band, the modulated response, the base angle for a\n"
                 "separation and a Monte Carlo of polishing errors. Prints a table, writes an SVG picture.";
     t.groups = {{"stack", "Pyramid and glasses (angles in degrees, lengths in mm)"},
+                {"second-face", "The second pyramid face (two-glasses; angles in degrees)", true},
                 {"light", "Light, focused on the first pyramid face's apex"},
                 {"camera", "Camera lens and detector"},
                 {"modulation", "Modulation"},
