@@ -56,6 +56,7 @@ struct Session {
     std::optional<PreviewRun> run;     // the last run
     std::optional<FacetMapLayout> map;  // its facet map, for the pointer
     std::vector<TraceAnswer> answers;  // of the last run, row-major, when kept
+    std::optional<PupilRun> pupils;    // the pupil view's last run, for its files
     std::string reply;
 };
 
@@ -391,8 +392,9 @@ void text_table_json(Json& json, const TextTable& t) {
     json.raw("]}");
 }
 
-// The pupil view's run: its answers as the command line's --json writes them, the cells of
-// its printed tables, each panel's picture and the whole picture.
+// The pupil view's run: the cells of its printed tables and each panel's picture. The whole
+// picture and the JSON, which the page offers as files, follow from the run kept
+// (tolix_web_file).
 const char* run_pupil_view(Session& s, const char* view) {
     PupilViewOptions options;
     if (const auto problem = apply(s, view, options)) {
@@ -409,8 +411,6 @@ const char* run_pupil_view(Session& s, const char* view) {
                                             : ""));
     json.key("changed").string(run.changed);
     values_json(json, pupil_view(), run.options);
-    // As the command line writes it, byte for byte: the page offers it as the JSON file.
-    json.key("json").string(pupil_json(run));
     const PupilTables tables = pupil_tables(run);
     json.key("facts").strings(tables.facts).key("tables").raw("[");
     for (const TextTable& t : tables.tables) {
@@ -422,8 +422,9 @@ const char* run_pupil_view(Session& s, const char* view) {
     for (const PanelPicture& p : pupil_panel_pictures(run)) {
         json.item().raw("{").key("name").string(p.name).key("svg").string(p.svg).raw("}");
     }
-    json.raw("]").key("svg").string(pupil_picture(run)).raw("}");
+    json.raw("]}");
     s.run.reset();
+    s.pupils = std::move(run);
     return ok(s, json);
 }
 
@@ -539,6 +540,19 @@ EMSCRIPTEN_KEEPALIVE const char* tolix_web_csv(const char* view, int piece_bytes
     send();
     Json json;
     json.raw("{").key("rays").number(static_cast<double>(rays)).key("bytes").number(bytes).raw("}");
+    return ok(s, json);
+}
+
+// A file of the pupil view's last run, as tolix-preview pupils writes it: {"ok": {"text"}}
+// for "svg" (the whole picture) or "json" (every answer).
+EMSCRIPTEN_KEEPALIVE const char* tolix_web_file(const char* kind) {
+    Session& s = session();
+    const std::string k(kind);
+    if (!s.pupils || (k != "svg" && k != "json")) {
+        return error(s, {"", "no such file of the last run: '" + k + "'"});
+    }
+    Json json;
+    json.raw("{").key("text").string(k == "svg" ? pupil_picture(*s.pupils) : pupil_json(*s.pupils)).raw("}");
     return ok(s, json);
 }
 

@@ -586,6 +586,26 @@
     }
   }
 
+  // The SVG and the JSON of the run shown: the beam's picture came with its reply; the
+  // pupils' files are written from the run kept by its instance, here or in the worker.
+  async function exportFile(kind, type) {
+    const current = shown;
+    if (!current) return;
+    let text = kind === "svg" ? current.reply.svg : undefined;
+    if (text === undefined) {
+      const reply = current.instance ? TolixRunner.call(current.instance, "tolix_web_file", ["string"], [kind])
+        : (await lanes.views.request({kind: "file", file: kind}) || {}).reply;
+      if (shown !== current) return;
+      if (!reply || !reply.ok) {
+        // A stopped worker takes the run it kept with it.
+        $("status").textContent = "this view's files went with the stopped run: change a field to run it again";
+        return;
+      }
+      text = reply.ok.text;
+    }
+    download(viewFiles[view.name][kind], type, [text]);
+  }
+
   function stopCsv() {
     lanes.exports.stop();
     $("status").textContent = "the CSV was stopped; nothing was written";
@@ -642,12 +662,8 @@
     }
     attachPicture();
     $("defaults").addEventListener("click", applyDefaults);
-    $("export-svg").addEventListener("click", () => {
-      if (shown) download(viewFiles[view.name].svg, "image/svg+xml", [shown.reply.svg]);
-    });
-    $("export-json").addEventListener("click", () => {
-      if (shown && shown.reply.json) download(viewFiles[view.name].json, "application/json", [shown.reply.json]);
-    });
+    $("export-svg").addEventListener("click", () => exportFile("svg", "image/svg+xml"));
+    $("export-json").addEventListener("click", () => exportFile("json", "application/json"));
     $("export-csv").addEventListener("click", exportCsv);
     $("copy-entries").addEventListener("click", copyEntries);
     $("stop").addEventListener("click", stopView);

@@ -1,7 +1,7 @@
 // The page's workers: large runs, and the CSV of every ray, each on a fresh instance of the
 // module (runner.js), away from the page's own thread. The page starts one worker for views
 // and one for exports, so that neither waits behind the other. Messages in and out are
-// objects, {kind, id, ...}: the page asks ("run", "csv", "ray", "ray-grid"), the worker
+// objects, {kind, id, ...}: the page asks ("run", "csv", "ray", "ray-grid", "file"), the worker
 // reports "progress" and "csv-piece" and ends every request with one "reply", the module's
 // reply parsed.
 "use strict";
@@ -42,6 +42,9 @@ onmessage = async event => {
     postMessage({kind: "reply", id: m.id, reply});
   } else if (m.kind === "ray") {
     const reply = last ? TolixRunner.call(last, "tolix_web_ray_at", ["number", "number"], [m.x, m.y]) : {ok: null};
+    postMessage({kind: "reply", id: m.id, reply});
+  } else if (m.kind === "file") {
+    const reply = last ? TolixRunner.call(last, "tolix_web_file", ["string"], [m.file]) : {ok: null};
     postMessage({kind: "reply", id: m.id, reply});
   } else if (m.kind === "ray-grid") {
     const reply = last ? TolixRunner.call(last, "tolix_web_ray", ["number", "number"], [m.row, m.column]) : {ok: null};
