@@ -132,7 +132,8 @@ void draw_bench_panel(SvgWriter& svg, const BenchPanelLayout& layout) {
     svg.close("g").line();
     for (const BenchPanelLayout::Upright& u : layout.uprights) {
         if (!u.label.empty()) {
-            svg.text("text", {{"x", Px{u.x}}, {"y", Px{std::max(u.top - 6.0, f.top + 14.0)}}, {"text-anchor", "middle"},
+            // Beside the line's top, clear of a lens's arrowhead.
+            svg.text("text", {{"x", Px{u.x + 8.0}}, {"y", Px{std::max(u.top - 6.0, f.top + 14.0)}}, {"text-anchor", "start"},
                               {"stroke", "white"}, {"stroke-width", "3"}, {"paint-order", "stroke"}},
                      u.label)
                 .line();

@@ -188,16 +188,16 @@ DetectorPanelLayout detector_panel_layout(const PupilRun& run, const PanelBox& b
 
     LegendLayout legend(grid.legend_left, grid.legend_top, grid.legend_width);
     for (std::size_t w = 0; w < waves; ++w) {
-        legend.line(wavelength_colour(w, waves), "none", number_text::fixed(r.wavelengths_um[w], 3) + " \u00b5m", 0.0);
+        legend.swatch(wavelength_colour(w, waves), number_text::fixed(r.wavelengths_um[w], 3) + " \u00b5m", 0.0);
         if (grid.legend_beside) {
             legend.next_row();
         }
     }
     legend.next_row();
     const pupils::SimulatorNumbers& s = answer.simulator;
-    legend.note("pupils " + number_text::fixed(s.pupil_diameter_px, 2) + " px across, opposite ones " +
-                number_text::fixed(s.separation_px, 2) + " px apart");
-    legend.note("at " + number_text::fixed(s.wavelength_um, 3) + " \u00b5m (the mean of 1\u20133 and 2\u20134)");
+    legend.note("at " + number_text::fixed(s.wavelength_um, 3) + " \u00b5m the pupils are " +
+                number_text::fixed(s.pupil_diameter_px, 2) + " px across, opposite ones " +
+                number_text::fixed(s.separation_px, 2) + " px apart (the mean of 1\u20133 and 2\u20134)");
     legend.note("grid: " + (layout.grid_step == 1.0 ? std::string("every pixel")
                                                      : "every " + number_text::general(layout.grid_step) + " pixels") +
                 " of the " + std::to_string(det.pixels_x) + " \u00d7 " + std::to_string(det.pixels_y) + ", " +

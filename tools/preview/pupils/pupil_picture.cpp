@@ -10,6 +10,39 @@ namespace {
 
 constexpr double heading_line = 20.0;
 constexpr double margin = 12.0;
+constexpr double title_size = 18.0;
+constexpr double fact_size = 13.0;
+
+// A heading's line cut into lines that fit the picture's width at this font size: at the
+// options ("--name value" stays together) where it has them, else at its spaces.
+std::vector<std::string> wrapped(const std::string& text, double width, double font_size) {
+    const double scale = font_size / 12.0;  // text_width measures 12 px text
+    const bool options = text.find(" --") != std::string::npos;
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = options ? text.find(" --", start + 1) : text.find(' ', start + 1);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        pieces.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    std::vector<std::string> lines;
+    std::string line;
+    for (const std::string& piece : pieces) {
+        if (!line.empty() && text_width(line + piece) * scale > width) {
+            lines.push_back(line);
+            line = piece.substr(1);  // without the space it starts with
+        } else {
+            line += piece;
+        }
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}
 
 bool shows(PupilPanels asked, PupilPanels panel) { return asked == PupilPanels::all || asked == panel; }
 
@@ -35,9 +68,14 @@ PupilPictureLayout pupil_picture_layout(const PupilRun& run) {
     const bool alone = asked != PupilPanels::all;
     p.width = alone ? single_panel_width : 2.0 * pupil_panel_width;
     p.title = "tolix-preview pupils" + (run.changed.empty() ? std::string(" (the defaults)") : " " + run.changed);
-    const PupilTables tables = pupil_tables(run);
-    p.heading = tables.facts;
-    double top = margin + heading_line * static_cast<double>(p.heading.size() + 1) + 16.0;
+    const double room = p.width - 40.0;
+    p.titles = wrapped(p.title, room, title_size);
+    for (const std::string& fact : pupil_tables(run).facts) {
+        for (std::string& line : wrapped(fact, room, fact_size)) {
+            p.heading.push_back(std::move(line));
+        }
+    }
+    double top = margin + heading_line * static_cast<double>(p.titles.size() + p.heading.size()) + 16.0;
 
     // Two to a row: each row as high as its higher panel.
     double row_top = top;
@@ -109,8 +147,11 @@ std::string draw_pupil_picture(const PupilRun&, const PupilPictureLayout& p) {
     svg.text("title", {}, p.title).line();
     white_ground(svg);
     svg.open("g", {{"class", "heading"}, {"fill", "#111"}}).line();
-    double y = margin + heading_line + 4.0;
-    svg.text("text", {{"x", "20"}, {"y", Px{y}}, {"font-size", "18"}, {"font-weight", "bold"}}, p.title).line();
+    double y = margin + 4.0;
+    for (const std::string& line : p.titles) {
+        y += heading_line;
+        svg.text("text", {{"x", "20"}, {"y", Px{y}}, {"font-size", "18"}, {"font-weight", "bold"}}, line).line();
+    }
     for (const std::string& line : p.heading) {
         y += heading_line;
         svg.text("text", {{"x", "20"}, {"y", Px{y}}, {"font-size", "13"}}, line).line();

@@ -32,8 +32,9 @@ inline constexpr double single_panel_width = 960.0;  // a picture of one panel
 struct PupilPictureLayout {
     double width;
     double height;
-    std::string title;                 // the heading's first line
-    std::vector<std::string> heading;  // the lines below it
+    std::string title;                 // what was asked: the options that differ from the defaults
+    std::vector<std::string> titles;   // the title in lines that fit the width
+    std::vector<std::string> heading;  // the bench, in lines below it
     std::optional<DetectorPanelLayout> detector;
     std::optional<MotionPanelLayout> motion;
     std::optional<ResponsePanelLayout> response;
