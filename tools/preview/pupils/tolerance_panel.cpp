@@ -57,8 +57,8 @@ TolerancePanelLayout tolerance_panel_layout(const PupilRun& run, const PanelBox&
     legend.next_row();
     legend.note(number_text::count(t.draws_done, "draw") + (t.stopped ? " of " + std::to_string(d.draws) + ", stopped" : "") +
                 ", seed " + std::to_string(d.seed) + ": \u03c3 " + number_text::general(d.base_angle_sigma_arcsec) +
-                "\u2033 base angle, " + number_text::general(d.cross_tilt_sigma_arcsec) + "\u2033 cross tilt,");
-    legend.note(number_text::general(d.focus_sigma_um) + " \u00b5m focus off the apex; the centre ray at " +
+                "\u2033 base angle, " + number_text::general(d.cross_tilt_sigma_arcsec) + "\u2033 cross tilt, " +
+                number_text::general(d.focus_sigma_um) + " \u00b5m focus off the apex; the centre ray at " +
                 number_text::fixed(run.answer.model.light.centre_um, 3) + " \u00b5m");
     for (const pupils::PupilTolerance& p : t.pupils) {
         if (p.missing_draws > 0) {
