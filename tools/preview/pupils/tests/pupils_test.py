@@ -272,6 +272,22 @@ class BadInput(unittest.TestCase):
         self.assertIn("--rays", p.stderr)
 
 
+class Help(unittest.TestCase):
+    def test_every_option_is_in_the_help_and_in_pupils_md(self):
+        p = subprocess.run([TOOL, "pupils", "--help"], capture_output=True, text=True, check=True)
+        options = set(re.findall(r"^\s+(?:-\w,)?--([a-z0-9-]+)", p.stdout, re.M)) - {"help"}
+        self.assertIn("separation", options)
+        self.assertIn("second-angle-dt4", options)
+        self.assertRegex(p.stdout, r"--band MIN:MAX:STEPS[^\n]*\[default: 0\.6:0\.9:4\]")
+        self.assertRegex(p.stdout, r"--detector-pixels WIDTHxHEIGHT[^\n]*\[default: 240x240\]")
+        doc = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "docs",
+                                "pupils.md"), encoding="utf-8").read()
+        for option in options:
+            # A numbered option is listed with its first and last: `angle-b1` … `angle-b4`.
+            mentioned = re.escape(option) if not option[-1].isdigit() else re.escape(option[:-1]) + r"\d"
+            self.assertRegex(doc, r"`" + mentioned + r"`", f"docs/pupils.md does not list {option}")
+
+
 class Outputs(unittest.TestCase):
     """The table, the CSV and the picture say what the JSON says."""
 
