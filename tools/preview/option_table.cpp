@@ -126,6 +126,78 @@ std::string tuple_shape(const ValueRule& r) {
 
 }  // namespace
 
+namespace rules {
+
+ValueRule finite() { return {}; }
+ValueRule positive() {
+    ValueRule r;
+    r.low = 0.0;
+    r.low_open = true;
+    return r;
+}
+ValueRule at_least_zero() {
+    ValueRule r;
+    r.low = 0.0;
+    return r;
+}
+ValueRule nonzero() {
+    ValueRule r;
+    r.nonzero = true;
+    return r;
+}
+ValueRule open_range(double low, double high) {
+    ValueRule r;
+    r.low = low;
+    r.high = high;
+    r.low_open = true;
+    r.high_open = true;
+    return r;
+}
+ValueRule whole(double low, double high) {
+    ValueRule r = of_kind(OptionKind::whole);
+    r.low = low;
+    r.high = high;
+    return r;
+}
+ValueRule of_kind(OptionKind kind) {
+    ValueRule r;
+    r.kind = kind;
+    return r;
+}
+ValueRule choice(std::vector<std::string> words) {
+    ValueRule r = of_kind(OptionKind::choice);
+    r.choices = std::move(words);
+    return r;
+}
+
+}  // namespace rules
+
+OptionInfo option_info(const char* name, const char* group, const char* label, const char* summary, const char* help,
+                       const char* unit, ValueRule rule) {
+    OptionInfo i;
+    i.name = name;
+    i.group = group;
+    i.label = label;
+    i.summary = summary;
+    i.help = help;
+    i.unit = unit;
+    i.rule = std::move(rule);
+    return i;
+}
+
+std::string for_facet(std::string text, std::size_t k) {
+    static constexpr const char* sides[4] = {"+x", "+y", "-x", "-y"};
+    static constexpr const char* lowered[4] = {"+y", "-x", "-y", "+x"};
+    const std::pair<const char*, std::string> fields[] = {
+        {"{k}", std::to_string(k + 1)}, {"{side}", sides[k % 4]}, {"{lower}", lowered[k % 4]}};
+    for (const auto& [key, value] : fields) {
+        for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at)) {
+            text.replace(at, std::string(key).size(), value);
+        }
+    }
+    return text;
+}
+
 std::string unit_symbol(const std::string& unit) {
     static const std::pair<const char*, const char*> symbols[] = {
         {"degrees", "\u00b0"}, {"millimetres", "mm"}, {"micrometres", "\u00b5m"}, {"pixels", "px"},

@@ -97,6 +97,18 @@ struct OptionProblem {
     std::string reason;
 };
 
+// The rules the views' tables are made of.
+namespace rules {
+ValueRule finite();                              // any finite number
+ValueRule positive();                            // a number above 0
+ValueRule at_least_zero();                       // 0 or more
+ValueRule nonzero();                             // a finite number other than 0
+ValueRule open_range(double low, double high);   // strictly between the two
+ValueRule whole(double low, double high);        // a whole number from low to high
+ValueRule of_kind(OptionKind kind);              // a flag, a text
+ValueRule choice(std::vector<std::string> words);
+}  // namespace rules
+
 // What the rule asks for, in words: "a finite number of degrees", "a whole number from 1
 // to 2001", "square or round", "MIN:MAX:STEPS with MIN a positive number of micrometres,
 // ...".
@@ -134,6 +146,13 @@ struct OptionInfo {
     double slider_limit = 0;  // the page moves it with a slider from -limit to +limit, in
                               // 600 steps; 0: no slider
 };
+
+OptionInfo option_info(const char* name, const char* group, const char* label, const char* summary, const char* help,
+                       const char* unit, ValueRule rule);
+
+// An angle's text for facet k (0 to 3): {k} its number, {side} its side of the apex ("+x"),
+// {lower} the side a positive cross tilt lowers, its counterclockwise side seen from +z.
+std::string for_facet(std::string text, std::size_t k);
 
 // "extra[1]", or "" for an option that is no entry of the host's tables.
 inline std::string host_entry(const OptionInfo& info) {

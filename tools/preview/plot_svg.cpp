@@ -20,11 +20,35 @@ void draw_panel_title(SvgWriter& svg, const PlotFrame& f, const std::string& tit
 }
 
 void draw_panel_title(SvgWriter& svg, const ChartFrame& f, const std::string& title) {
+    draw_panel_title(svg, f.left, f.top - 12.0, title);
+}
+
+void draw_panel_title(SvgWriter& svg, double x, double y, const std::string& title) {
     svg.text("title", {}, title).line();
-    svg.text("text", {{"class", "panel-title"}, {"x", Px{f.left}}, {"y", Px{f.top - 12.0}}, {"font-size", "15"},
-                      {"font-weight", "bold"}},
+    svg.text("text", {{"class", "panel-title"}, {"x", Px{x}}, {"y", Px{y}}, {"font-size", "15"}, {"font-weight", "bold"}},
              title)
         .line();
+}
+
+void draw_legend(SvgWriter& svg, const std::vector<LegendEntry>& entries) {
+    svg.open("g", {{"class", "legend"}}).line();
+    draw_legend_entries(svg, entries);
+    svg.close("g").line();
+}
+
+PathData polyline(const std::vector<Point2>& points, bool closed) {
+    PathData path;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (i == 0) {
+            path.move(Px{points[i].x}, Px{points[i].y});
+        } else {
+            path.line(Px{points[i].x}, Px{points[i].y});
+        }
+    }
+    if (closed && !path.empty()) {
+        path.close_outline();
+    }
+    return path;
 }
 
 void draw_axes(SvgWriter& svg, const PlotFrame& f, const std::string& id) {

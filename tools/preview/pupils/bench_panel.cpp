@@ -104,14 +104,7 @@ void draw_bench_panel(SvgWriter& svg, const BenchPanelLayout& layout) {
                       {"y2", Px{f.py(0.0)}}, {"stroke", "#bbb"}, {"stroke-dasharray", "6 4"}})
         .line();
     for (const BenchPanelLayout::Ray& r : layout.rays) {
-        PathData path;
-        for (std::size_t i = 0; i < r.points.size(); ++i) {
-            if (i == 0) {
-                path.move(Px{r.points[i].x}, Px{r.points[i].y});
-            } else {
-                path.line(Px{r.points[i].x}, Px{r.points[i].y});
-            }
-        }
+        const PathData path = polyline(r.points);
         svg.leaf("path", {{"class", "ray"}, {"data-facet", r.facet}, {"d", path.text()}, {"fill", "none"},
                           {"stroke", facet_colours[static_cast<std::size_t>(r.facet - 1)]},
                           {"stroke-width", r.centre ? "1.6" : "1"}, {"stroke-opacity", "0.85"}})
@@ -139,9 +132,7 @@ void draw_bench_panel(SvgWriter& svg, const BenchPanelLayout& layout) {
                 .line();
         }
     }
-    svg.open("g", {{"class", "legend"}}).line();
-    draw_legend_entries(svg, layout.legend);
-    svg.close("g").line();
+    draw_legend(svg, layout.legend);
     svg.close("g").line();
 }
 

@@ -229,16 +229,8 @@ void draw_detector_panel(SvgWriter& svg, const DetectorPanelLayout& layout) {
                       {"fill", "none"}})
         .line();
     for (const DetectorPanelLayout::Outline& o : layout.outlines) {
-        PathData path;
-        for (std::size_t i = 0; i < o.points.size(); ++i) {
-            if (i == 0) {
-                path.move(Px{o.points[i].x}, Px{o.points[i].y});
-            } else {
-                path.line(Px{o.points[i].x}, Px{o.points[i].y});
-            }
-        }
+        const PathData path = polyline(o.points, true);
         if (!path.empty()) {
-            path.close_outline();
             svg.leaf("path", {{"class", "pupil"}, {"data-facet", o.facet}, {"d", path.text()}, {"fill", o.colour},
                               {"fill-opacity", "0.04"}, {"stroke", o.colour}, {"stroke-width", "1"},
                               {"stroke-linejoin", "round"}});
@@ -274,9 +266,7 @@ void draw_detector_panel(SvgWriter& svg, const DetectorPanelLayout& layout) {
             .line();
     }
     svg.close("g").line();
-    svg.open("g", {{"class", "legend"}}).line();
-    draw_legend_entries(svg, layout.legend);
-    svg.close("g").line();
+    draw_legend(svg, layout.legend);
     svg.close("g").line();
 }
 

@@ -90,11 +90,7 @@ MotionPanelLayout motion_panel_layout(const PupilRun& run, const PanelBox& box) 
 
 void draw_motion_panel(SvgWriter& svg, const MotionPanelLayout& layout) {
     svg.open("g", {{"id", "motion"}, {"class", "panel"}}).line();
-    svg.text("title", {}, layout.title).line();
-    svg.text("text", {{"class", "panel-title"}, {"x", Px{layout.title_x}}, {"y", Px{layout.title_y}},
-                      {"font-size", "15"}, {"font-weight", "bold"}},
-             layout.title)
-        .line();
+    draw_panel_title(svg, layout.title_x, layout.title_y, layout.title);
     for (const MotionPanelLayout::Track& t : layout.tracks) {
         const PlotFrame& f = t.frame;
         const std::string id = "motion-" + std::to_string(t.facet);
@@ -105,14 +101,7 @@ void draw_motion_panel(SvgWriter& svg, const MotionPanelLayout& layout) {
                           {"stroke", "#ccc"}});
         svg.leaf("line", {{"x1", Px{f.px(0.0)}}, {"y1", Px{f.top}}, {"x2", Px{f.px(0.0)}}, {"y2", Px{f.bottom()}},
                           {"stroke", "#ccc"}});
-        PathData path;
-        for (std::size_t i = 0; i < t.points.size(); ++i) {
-            if (i == 0) {
-                path.move(Px{t.points[i].x}, Px{t.points[i].y});
-            } else {
-                path.line(Px{t.points[i].x}, Px{t.points[i].y});
-            }
-        }
+        const PathData path = polyline(t.points);
         if (!path.empty()) {
             svg.leaf("path", {{"d", path.text()}, {"fill", "none"},
                               {"stroke", facet_colours[static_cast<std::size_t>(t.facet - 1)]}, {"stroke-width", "2"}});
@@ -133,9 +122,7 @@ void draw_motion_panel(SvgWriter& svg, const MotionPanelLayout& layout) {
         }
         svg.close("g").line();
     }
-    svg.open("g", {{"class", "legend"}}).line();
-    draw_legend_entries(svg, layout.legend);
-    svg.close("g").line();
+    draw_legend(svg, layout.legend);
     svg.close("g").line();
 }
 

@@ -17,59 +17,19 @@ using pupils::PupilOptions;
 using Table = ViewTable<PupilViewOptions>;
 using Row = Option<PupilViewOptions>;
 
-ValueRule finite() { return {}; }
-ValueRule positive() {
-    ValueRule r;
-    r.low = 0.0;
-    r.low_open = true;
-    return r;
-}
+using namespace rules;
+
 ValueRule optional_positive() {
     ValueRule r = positive();
     r.optional = true;
     return r;
 }
-ValueRule at_least_zero() {
-    ValueRule r;
-    r.low = 0.0;
-    return r;
-}
-ValueRule whole_range(double low, double high) {
-    ValueRule r;
-    r.kind = OptionKind::whole;
-    r.low = low;
-    r.high = high;
-    return r;
-}
-ValueRule kind_of(OptionKind kind) {
-    ValueRule r;
-    r.kind = kind;
-    return r;
-}
-ValueRule choice_of(std::vector<std::string> words) {
-    ValueRule r = kind_of(OptionKind::choice);
-    r.choices = std::move(words);
-    return r;
-}
 ValueRule tuple_of(std::vector<ValueRule> parts, std::vector<std::string> names, const char* separator) {
-    ValueRule r = kind_of(OptionKind::tuple);
+    ValueRule r = of_kind(OptionKind::tuple);
     r.parts = std::move(parts);
     r.part_names = std::move(names);
     r.separator = separator;
     return r;
-}
-
-OptionInfo info(const char* name, const char* group, const char* label, const char* summary, const char* help,
-                const char* unit, ValueRule rule) {
-    OptionInfo i;
-    i.name = name;
-    i.group = group;
-    i.label = label;
-    i.summary = summary;
-    i.help = help;
-    i.unit = unit;
-    i.rule = std::move(rule);
-    return i;
 }
 
 Row number_row(OptionInfo i, double PupilOptions::*field) {
@@ -144,27 +104,13 @@ constexpr AngleKind angle_kinds[3] = {
      "extra", 5, &pupils::SurfaceAngles::cross_tilt},
 };
 
-constexpr std::array<const char*, 4> facet_sides = {"+x", "+y", "-x", "-y"};
-constexpr std::array<const char*, 4> lowered_sides = {"+y", "-x", "-y", "+x"};
-
-std::string for_facet(std::string text, std::size_t k) {
-    const std::pair<const char*, std::string> fields[] = {
-        {"{k}", std::to_string(k + 1)}, {"{side}", facet_sides[k]}, {"{lower}", lowered_sides[k]}};
-    for (const auto& [key, value] : fields) {
-        for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at)) {
-            text.replace(at, std::string(key).size(), value);
-        }
-    }
-    return text;
-}
-
 // Sliders for the angles reach this far either way, in steps of a hundredth of a degree.
 constexpr double angle_slider_limit = 6.0;
 
 void add_angles(Table& t, bool second) {
     for (const AngleKind& kind : angle_kinds) {
         for (std::size_t k = 0; k < 4; ++k) {
-            OptionInfo angle = info("", second ? "second-face" : "stack", "", "", "", "degrees", finite());
+            OptionInfo angle = option_info("", second ? "second-face" : "stack", "", "", "", "degrees", finite());
             angle.name = std::string(second ? "second-" : "") + "angle-" + kind.name + std::to_string(k + 1);
             angle.label = kind.label + std::to_string(k + 1) + (second ? " (second face)" : "");
             angle.summary = for_facet(kind.summary, k) + (second ? " of the second pyramid face (two-glasses)" : "");
@@ -203,59 +149,59 @@ Table make_pupil_view() {
                 {"tolerance", "Tolerances"},
                 {"output", "Output"}};
 
-    t.options.push_back({info("preset", "stack", "Stack", "the surfaces the light meets",
+    t.options.push_back({option_info("preset", "stack", "Stack", "the surfaces the light meets",
                               "apex-first: the pyramid, then a flat face; flat-first: a flat face, then the pyramid; "
                               "two-glasses: a pyramid of glass, a second pyramid face into glass b, a flat face",
-                              "", choice_of({"apex-first", "flat-first", "two-glasses"})),
+                              "", choice({"apex-first", "flat-first", "two-glasses"})),
                          [](const PupilViewOptions& o) { return OptionValue::of_text(pupils::preset_name(o.bench.preset)); },
                          [](PupilViewOptions& o, const OptionValue& v) { o.bench.preset = *pupils::preset_named(v.text); }});
-    t.options.push_back(flag_row(info("mirror", "stack", "Mirror", "the pyramid reflects",
+    t.options.push_back(flag_row(option_info("mirror", "stack", "Mirror", "the pyramid reflects",
                                       "index after = -(index before): the light comes back, the camera on the -z side; "
                                       "not with two-glasses",
-                                      "", kind_of(OptionKind::flag)),
+                                      "", of_kind(OptionKind::flag)),
                                  &PupilOptions::mirror));
-    t.options.push_back(text_row(info("glass", "stack", "Glass", "the (first) glass", "a Sellmeier fit of the table", "",
-                                      choice_of(glass_choices())),
+    t.options.push_back(text_row(option_info("glass", "stack", "Glass", "the (first) glass", "a Sellmeier fit of the table", "",
+                                      choice(glass_choices())),
                                  &PupilOptions::glass));
-    t.options.push_back(optional_row(info("glass-index", "stack", "Glass index", "a fixed index instead of the glass",
+    t.options.push_back(optional_row(option_info("glass-index", "stack", "Glass index", "a fixed index instead of the glass",
                                           "the same index at every wavelength; empty: the glass", "", optional_positive()),
                                      &PupilOptions::glass_index));
-    ValueRule glass_b = choice_of(glass_choices());
-    t.options.push_back(text_row(info("glass-b", "stack", "Glass b", "the second glass (two-glasses)",
+    ValueRule glass_b = choice(glass_choices());
+    t.options.push_back(text_row(option_info("glass-b", "stack", "Glass b", "the second glass (two-glasses)",
                                       "after the second pyramid face", "", glass_b),
                                  &PupilOptions::glass_b));
-    t.options.push_back(optional_row(info("glass-b-index", "stack", "Glass b index",
+    t.options.push_back(optional_row(option_info("glass-b-index", "stack", "Glass b index",
                                           "a fixed index instead of glass b", "empty: glass b", "", optional_positive()),
                                      &PupilOptions::glass_b_index));
-    t.options.push_back(number_row(info("thickness", "stack", "Thickness", "the glass, from the pyramid to the flat face",
+    t.options.push_back(number_row(option_info("thickness", "stack", "Thickness", "the glass, from the pyramid to the flat face",
                                         "T, or T1 for two-glasses: the first glass from the apex to the second face",
                                         "millimetres", positive()),
                                    &PupilOptions::thickness));
-    t.options.push_back(number_row(info("second-thickness", "stack", "Second thickness",
+    t.options.push_back(number_row(option_info("second-thickness", "stack", "Second thickness",
                                         "glass b, from the second face to the flat face (two-glasses)", "T2",
                                         "millimetres", positive()),
                                    &PupilOptions::second_thickness));
     add_angles(t, false);
     add_angles(t, true);
 
-    t.options.push_back(number_row(info("f-number", "light", "F-number", "the beam's focal ratio N",
+    t.options.push_back(number_row(option_info("f-number", "light", "F-number", "the beam's focal ratio N",
                                         "the pupil stands N times its diameter before the apex", "", positive()),
                                    &PupilOptions::f_number));
-    t.options.push_back(number_row(info("pupil-diameter", "light", "Pupil diameter", "D, the telescope's pupil",
+    t.options.push_back(number_row(option_info("pupil-diameter", "light", "Pupil diameter", "D, the telescope's pupil",
                                         "a round pupil at z = -N D", "millimetres", positive()),
                                    &PupilOptions::pupil_diameter));
-    t.options.push_back(whole_row(info("pupil-rays", "light", "Pupil rays", "rays across the pupil, edges included",
+    t.options.push_back(whole_row(option_info("pupil-rays", "light", "Pupil rays", "rays across the pupil, edges included",
                                        "a square grid clipped to the circle; 2 holds no ray", "",
-                                       whole_range(1, pupils::max_pupil_rays)),
+                                       whole(1, pupils::max_pupil_rays)),
                                   &PupilOptions::pupil_rays));
-    t.options.push_back(optional_row(info("wavelength", "light", "Wavelength", "one wavelength instead of the band",
+    t.options.push_back(optional_row(option_info("wavelength", "light", "Wavelength", "one wavelength instead of the band",
                                           "empty: the band", "micrometres", optional_positive()),
                                      &PupilOptions::wavelength_um));
-    t.options.push_back({info("band", "light", "Band", "wavelengths MIN to MAX in STEPS equal steps",
+    t.options.push_back({option_info("band", "light", "Band", "wavelengths MIN to MAX in STEPS equal steps",
                               "STEPS + 1 wavelengths, both ends included; the centre one places the detector and "
                               "the solvers work at it",
                               "micrometres",
-                              tuple_of({positive(), positive(), whole_range(0, pupils::max_band_steps)},
+                              tuple_of({positive(), positive(), whole(0, pupils::max_band_steps)},
                                        {"MIN", "MAX", "STEPS"}, ":")),
                          [](const PupilViewOptions& o) {
                              const pupils::Band& b = o.bench.band;
@@ -264,28 +210,28 @@ Table make_pupil_view() {
                          [](PupilViewOptions& o, const OptionValue& v) {
                              o.bench.band = {v.numbers[0], v.numbers[1], static_cast<int>(v.numbers[2])};
                          }});
-    t.options.push_back(number_row(info("focus-offset", "light", "Focus offset", "each pupil's focus off the apex",
+    t.options.push_back(number_row(option_info("focus-offset", "light", "Focus offset", "each pupil's focus off the apex",
                                         "r: into the middle of the facet's arc on a circle of radius r about the apex",
                                         "millimetres", positive()),
                                    &PupilOptions::focus_offset));
 
-    t.options.push_back(number_row(info("lens-focal-length", "camera", "Lens focal length", "f, the ideal thin lens",
+    t.options.push_back(number_row(option_info("lens-focal-length", "camera", "Lens focal length", "f, the ideal thin lens",
                                         "", "millimetres", positive()),
                                    &PupilOptions::lens_focal_length));
-    t.options.push_back(number_row(info("lens-distance", "camera", "Lens distance", "L, after the last surface", "",
+    t.options.push_back(number_row(option_info("lens-distance", "camera", "Lens distance", "L, after the last surface", "",
                                         "millimetres", positive()),
                                    &PupilOptions::lens_distance));
-    t.options.push_back(optional_row(info("detector-distance", "camera", "Detector distance",
+    t.options.push_back(optional_row(option_info("detector-distance", "camera", "Detector distance",
                                           "the detector behind the lens",
                                           "empty: in the pupil's paraxial image, glass counted as its thickness over "
                                           "its index at the centre wavelength",
                                           "millimetres", optional_positive()),
                                      &PupilOptions::detector_distance));
-    t.options.push_back(number_row(info("pixel", "camera", "Pixel", "the detector's pixel pitch", "", "millimetres",
+    t.options.push_back(number_row(option_info("pixel", "camera", "Pixel", "the detector's pixel pitch", "", "millimetres",
                                         positive()),
                                    &PupilOptions::pixel));
-    const ValueRule pixels = whole_range(1, pupils::max_detector_pixels);
-    t.options.push_back({info("detector-pixels", "camera", "Detector pixels", "the detector's width and height",
+    const ValueRule pixels = whole(1, pupils::max_detector_pixels);
+    t.options.push_back({option_info("detector-pixels", "camera", "Detector pixels", "the detector's width and height",
                               "centred on the axis", "", tuple_of({pixels, pixels}, {"WIDTH", "HEIGHT"}, "x")),
                          [](const PupilViewOptions& o) {
                              return OptionValue::of_numbers({static_cast<double>(o.bench.detector_pixels_x),
@@ -296,47 +242,47 @@ Table make_pupil_view() {
                              o.bench.detector_pixels_y = static_cast<int>(v.numbers[1]);
                          }});
 
-    t.options.push_back(number_row(info("modulation", "modulation", "Modulation radius",
+    t.options.push_back(number_row(option_info("modulation", "modulation", "Modulation radius",
                                         "the focus's circle about the apex",
                                         "in lambda/D at the centre wavelength (lambda N in the focal plane)", "\u03bb/D",
                                         at_least_zero()),
                                    &PupilOptions::modulation));
-    t.options.push_back(whole_row(info("modulation-points", "modulation", "Modulation points", "points on the circle",
-                                       "", "", whole_range(4, pupils::max_modulation_points)),
+    t.options.push_back(whole_row(option_info("modulation-points", "modulation", "Modulation points", "points on the circle",
+                                       "", "", whole(4, pupils::max_modulation_points)),
                                   &PupilOptions::modulation_points));
-    t.options.push_back(whole_row(info("sweep-tips", "modulation", "Sweep tips",
+    t.options.push_back(whole_row(option_info("sweep-tips", "modulation", "Sweep tips",
                                        "tips of the response curve, from -2 to +2 modulation radii", "", "",
-                                       whole_range(1, pupils::max_sweep_tips)),
+                                       whole(1, pupils::max_sweep_tips)),
                                   &PupilOptions::sweep_tips));
 
-    t.options.push_back(optional_row(info("separation", "solver", "Separation", "the base angle for this separation",
+    t.options.push_back(optional_row(option_info("separation", "solver", "Separation", "the base angle for this separation",
                                           "of opposite pupils' centres, at the centre wavelength; for two-glasses also "
                                           "the pair of base angles that moves the pupils least; empty: no solver",
                                           "pixels", optional_positive()),
                                      &PupilOptions::separation_px));
 
-    t.options.push_back(flag_row(info("tolerance", "tolerance", "Tolerances", "run the Monte Carlo",
+    t.options.push_back(flag_row(option_info("tolerance", "tolerance", "Tolerances", "run the Monte Carlo",
                                       "each draw offsets and cross-tilts every facet and moves the focus off the apex",
-                                      "", kind_of(OptionKind::flag)),
+                                      "", of_kind(OptionKind::flag)),
                                  &PupilOptions::tolerance));
-    t.options.push_back(whole_row(info("draws", "tolerance", "Draws", "draws of the Monte Carlo", "", "",
-                                       whole_range(1, pupils::max_draws)),
+    t.options.push_back(whole_row(option_info("draws", "tolerance", "Draws", "draws of the Monte Carlo", "", "",
+                                       whole(1, pupils::max_draws)),
                                   &PupilOptions::draws));
-    t.options.push_back({info("seed", "tolerance", "Seed", "the Monte Carlo's seed",
-                              "the same seed gives the same draws on every machine", "", whole_range(0, 4294967295.0)),
+    t.options.push_back({option_info("seed", "tolerance", "Seed", "the Monte Carlo's seed",
+                              "the same seed gives the same draws on every machine", "", whole(0, 4294967295.0)),
                          [](const PupilViewOptions& o) { return OptionValue::of_number(static_cast<double>(o.bench.seed)); },
                          [](PupilViewOptions& o, const OptionValue& v) {
                              o.bench.seed = static_cast<std::uint32_t>(v.number);
                          }});
-    t.options.push_back(number_row(info("sigma-base-angle", "tolerance", "Sigma base angle",
+    t.options.push_back(number_row(option_info("sigma-base-angle", "tolerance", "Sigma base angle",
                                         "standard deviation of each facet's base-angle offset", "", "arcseconds",
                                         at_least_zero()),
                                    &PupilOptions::base_angle_sigma_arcsec));
-    t.options.push_back(number_row(info("sigma-cross-tilt", "tolerance", "Sigma cross tilt",
+    t.options.push_back(number_row(option_info("sigma-cross-tilt", "tolerance", "Sigma cross tilt",
                                         "standard deviation of each facet's cross tilt", "", "arcseconds",
                                         at_least_zero()),
                                    &PupilOptions::cross_tilt_sigma_arcsec));
-    t.options.push_back(number_row(info("sigma-focus", "tolerance", "Sigma focus",
+    t.options.push_back(number_row(option_info("sigma-focus", "tolerance", "Sigma focus",
                                         "standard deviation of the focus off the apex, in x and in y", "",
                                         "micrometres", at_least_zero()),
                                    &PupilOptions::focus_sigma_um));
@@ -345,10 +291,10 @@ Table make_pupil_view() {
     for (PupilPanels p : every_panels) {
         panel_words.emplace_back(panels_name(p));
     }
-    OptionInfo panel = info("panel", "output", "Panel", "the picture's panels: all of them, or one",
+    OptionInfo panel = option_info("panel", "output", "Panel", "the picture's panels: all of them, or one",
                             "all: the detector, the movement across the band, the response, the Monte Carlo (with "
                             "tolerance) and the bench seen from the side",
-                            "", choice_of(panel_words));
+                            "", choice(panel_words));
     panel.in_page = false;
     t.options.push_back({std::move(panel), [](const PupilViewOptions& o) { return OptionValue::of_text(panels_name(o.panels)); },
                          [](PupilViewOptions& o, const OptionValue& v) {
@@ -358,15 +304,15 @@ Table make_pupil_view() {
                                  }
                              }
                          }});
-    OptionInfo output = info("output", "output", "Picture", "the SVG picture to write", "", "", kind_of(OptionKind::text));
+    OptionInfo output = option_info("output", "output", "Picture", "the SVG picture to write", "", "", of_kind(OptionKind::text));
     output.short_name = 'o';
     t.options.push_back(file_row(std::move(output), &PupilViewOptions::output));
-    ValueRule to_file_or_out = kind_of(OptionKind::text);
+    ValueRule to_file_or_out = of_kind(OptionKind::text);
     to_file_or_out.when_empty = standard_output;
-    t.options.push_back(file_row(info("json", "output", "JSON", "also write every answer as JSON to this file",
+    t.options.push_back(file_row(option_info("json", "output", "JSON", "also write every answer as JSON to this file",
                                       "- or no file: to standard output, instead of the table", "", to_file_or_out),
                                  &PupilViewOptions::json));
-    t.options.push_back(file_row(info("csv", "output", "CSV", "also write every answer as CSV to this file",
+    t.options.push_back(file_row(option_info("csv", "output", "CSV", "also write every answer as CSV to this file",
                                       "one number a line; - or no file: to standard output, instead of the table", "",
                                       to_file_or_out),
                                  &PupilViewOptions::csv));

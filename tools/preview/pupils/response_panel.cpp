@@ -75,14 +75,7 @@ void draw_response_panel(SvgWriter& svg, const ResponsePanelLayout& layout) {
                       {"stroke-width", "1.5"}, {"stroke-dasharray", "2 3"}})
         .line();
     const auto curve = [&svg](const std::vector<Point2>& points, const char* id, const char* colour, const char* dash) {
-        PathData path;
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            if (i == 0) {
-                path.move(Px{points[i].x}, Px{points[i].y});
-            } else {
-                path.line(Px{points[i].x}, Px{points[i].y});
-            }
-        }
+        const PathData path = polyline(points);
         if (!path.empty()) {
             svg.leaf("path", {{"class", id}, {"d", path.text()}, {"fill", "none"}, {"stroke", colour},
                               {"stroke-width", "2"}, {"stroke-dasharray", dash}})
@@ -92,9 +85,7 @@ void draw_response_panel(SvgWriter& svg, const ResponsePanelLayout& layout) {
     curve(layout.sx, "signal-x", sx_colour, "none");
     curve(layout.sy, "signal-y", sy_colour, "6 4");
     svg.close("g").line();
-    svg.open("g", {{"class", "legend"}}).line();
-    draw_legend_entries(svg, layout.legend);
-    svg.close("g").line();
+    draw_legend(svg, layout.legend);
     svg.close("g").line();
 }
 

@@ -72,11 +72,7 @@ TolerancePanelLayout tolerance_panel_layout(const PupilRun& run, const PanelBox&
 
 void draw_tolerance_panel(SvgWriter& svg, const TolerancePanelLayout& layout) {
     svg.open("g", {{"id", "tolerance"}, {"class", "panel"}}).line();
-    svg.text("title", {}, layout.title).line();
-    svg.text("text", {{"class", "panel-title"}, {"x", Px{layout.title_x}}, {"y", Px{layout.title_y}},
-                      {"font-size", "15"}, {"font-weight", "bold"}},
-             layout.title)
-        .line();
+    draw_panel_title(svg, layout.title_x, layout.title_y, layout.title);
     if (!layout.note.empty()) {
         svg.text("text", {{"x", Px{layout.title_x}}, {"y", Px{layout.title_y + 40.0}}}, layout.note).line();
     }
@@ -108,9 +104,7 @@ void draw_tolerance_panel(SvgWriter& svg, const TolerancePanelLayout& layout) {
             .line();
         svg.close("g").line();
     }
-    svg.open("g", {{"class", "legend"}}).line();
-    draw_legend_entries(svg, layout.legend);
-    svg.close("g").line();
+    draw_legend(svg, layout.legend);
     svg.close("g").line();
 }
 
