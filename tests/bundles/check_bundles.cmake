@@ -137,11 +137,18 @@ function(expect_the_page preview)
     message(FATAL_ERROR "${preview} is not the web build's page ${PAGE}")
   endif()
   file(READ ${preview} page)
-  # A source or link that is neither data: nor a #fragment (the text may hold ';', so the
-  # matches are never made into a list).
-  if(page MATCHES "(src|href)=\"([^d#\"]|d[^a]|da[^t]|dat[^a]|data[^:])[^\"]*\"")
-    message(FATAL_ERROR "${preview} refers to ${CMAKE_MATCH_0} outside itself")
-  endif()
+  get_filename_component(folder ${preview} DIRECTORY)
+  # A source or link that is neither data: nor a #fragment, nor a file of the bundle beside
+  # the page (its link to the guide), one at a time (the text may hold ';', so the matches
+  # are never made into a list).
+  while(page MATCHES "(src|href)=\"([^d#\"]|d[^a]|da[^t]|dat[^a]|data[^:])[^\"]*\"")
+    set(found "${CMAKE_MATCH_0}")
+    string(REGEX REPLACE "^(src|href)=\"([^\"]*)\"$" "\\2" target "${found}")
+    if(NOT target MATCHES "^[A-Za-z0-9_.-]+$" OR NOT EXISTS "${folder}/${target}")
+      message(FATAL_ERROR "${preview} refers to ${found} outside itself")
+    endif()
+    string(REPLACE "${found}" "" page "${page}")
+  endwhile()
 endfunction()
 
 # The guide names the browser preview it comes with, and none of what only a source tree
@@ -246,7 +253,7 @@ if(NOT run_output MATCHES "SONAME +libtolix\\.so\\.${major}\n")
   message(FATAL_ERROR "${library}: SONAME is not libtolix.so.${major}")
 endif()
 foreach(file share/doc/tolix/guide.html share/doc/tolix/LICENSE lib/pkgconfig/tolix.pc
-             lib/cmake/tolix/tolixConfig.cmake README-linux.txt preview.html
+             lib/cmake/tolix/tolixConfig.cmake README-linux.txt preview.html guide.html
              examples/minimal_host.c examples/load_at_runtime.c)
   if(NOT EXISTS ${linux}/${file})
     message(FATAL_ERROR "the Linux tarball has no ${file}")
@@ -275,7 +282,7 @@ endforeach()
 # What the notes, the guides and the previews say and are.
 expect_named_files_present(${win} README-windows.txt)
 expect_named_files_present(${linux} README-linux.txt)
-foreach(guide ${win}/guide.html ${linux}/share/doc/tolix/guide.html)
+foreach(guide ${win}/guide.html ${linux}/share/doc/tolix/guide.html ${linux}/guide.html)
   expect_guide_for_a_bundle(${guide})
 endforeach()
 foreach(preview ${win}/preview.html ${linux}/preview.html)
