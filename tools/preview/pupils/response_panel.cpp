@@ -45,11 +45,9 @@ ResponsePanelLayout response_panel_layout(const PupilRun& run, const PanelBox& b
     }
     legend.line(sy_colour, "6 4", "Sy = (I2 \u2212 I4) / \u03a3I", entry);
     legend.next_row();
-    legend.line(slope_colour, "2 3",
-                "slope at 0: " + number_text::fixed(m.slope_x, 4) + " per modulation radius (Sy under a tilt: " +
-                    number_text::fixed(m.slope_y, 4) + ")",
-                0.0);
+    legend.line(slope_colour, "2 3", "slope at 0: " + number_text::fixed(m.slope_x, 4), 0.0);
     legend.next_row();
+    legend.note("per modulation radius (Sy's under a tilt: " + number_text::fixed(m.slope_y, 4) + ")");
     legend.note("a tip moves the circle's centre along +x: " + number_text::count(m.points, "point") +
                 " on a circle of radius " + number_text::fixed(m.radius_mm * 1e3, 2) + " \u00b5m");
     legend.note("each facet's share with no tip: " + number_text::percent(100.0 * m.shares[0]) + ", " +
