@@ -15,6 +15,8 @@
 #                                   benchmarks, the fuzzer and the conformance runners
 #   TOLIX_PREVIEW_INCLUDE_DIR       tools/preview/: the preview's engine, for its front ends
 #   TOLIX_PUPILS_INCLUDE_DIR        tools/pupils/: the pupil bench
+#   TOLIX_PUPIL_VIEW_INCLUDE_DIR    tools/pupil_view/: the preview's view of the bench, for its
+#                                   front ends
 #   TOLIX_WEB_INCLUDE_DIR           web/: the page's own module
 #
 # tests/house/check_layers.py reads these from the build and the include lines from the
@@ -44,4 +46,5 @@ tolix_include_dir(host_records hostside/records)
 tolix_include_dir(hostside hostside)
 tolix_include_dir(preview tools/preview)
 tolix_include_dir(pupils tools/pupils)
+tolix_include_dir(pupil_view tools/pupil_view)
 tolix_include_dir(web web)

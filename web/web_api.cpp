@@ -1,7 +1,7 @@
 // The page's door into the preview, called from JavaScript (web/page/runner.js). It runs
-// the command line's own preview (tools/preview): the option table, the host session on
-// byte records, the module's entry point, the beam trace, the table and the picture, all
-// compiled to WebAssembly.
+// the command line's own preview (tools/preview): the option tables, the host session on
+// byte records, the module's entry point, the beam trace and the pupil bench, their tables
+// and pictures, all compiled to WebAssembly. Each call names its view: "beam" or "pupils".
 //
 // Every reply is JSON text, valid until the next call: {"ok": ...} or
 // {"error": {"option": ..., "reason": ...}}. Values reach a view as text, one call of
@@ -23,15 +23,19 @@
 #include "tools/preview/facet_map_panel.h"
 #include "tools/preview/number_text.h"
 #include "tools/preview/preview_run.h"
+#include "tools/pupil_view/pupil_csv.h"
+#include "tools/pupil_view/pupil_json.h"
+#include "tools/pupil_view/pupil_picture.h"
+#include "tools/pupil_view/pupil_tables.h"
 #include "tools/preview/ray_csv.h"
 #include "tools/preview/summary_table.h"
 #include "tools/preview/svg_picture.h"
-#include "web/json_writer.h"
+#include "tools/preview/json_writer.h"
 
 namespace {
 
 using namespace tolix::preview;
-using tolix::web::Json;
+
 
 // The limits of the page, which it reads from the table's reply. Beams of up to this many
 // rays across are traced in the page itself (some 15 to 30 ms for the default one); a larger
@@ -40,6 +44,10 @@ constexpr int inline_rays_across = 201;
 // The answers of beams up to this many rays across are kept for the pointer (88 bytes a
 // ray: 88 MB at most); a larger beam keeps its outcomes only.
 constexpr int kept_rays_across = 1001;
+// A run of the pupil bench of up to about this many module calls runs in the page itself
+// (the default one makes some 45,000, about 15 ms with its picture); a larger one (a Monte
+// Carlo, a fine grid across the pupil) in the worker, with a progress bar and a stop button.
+constexpr std::int64_t inline_pupil_calls = 150000;
 
 struct Session {
     HostSession host;
@@ -48,8 +56,13 @@ struct Session {
     std::optional<PreviewRun> run;     // the last run
     std::optional<FacetMapLayout> map;  // its facet map, for the pointer
     std::vector<TraceAnswer> answers;  // of the last run, row-major, when kept
+    std::optional<PupilRun> pupils;    // the pupil view's last run, for its files
     std::string reply;
 };
+
+bool is_beam(const char* view) { return std::string(view) == beam_view().name; }
+bool is_pupils(const char* view) { return std::string(view) == pupil_view().name; }
+OptionProblem no_such_view(const char* view) { return {"", "no such view: '" + std::string(view) + "'"}; }
 
 Session& session() {
     static Session s;
@@ -88,6 +101,7 @@ const char* kind_name(OptionKind k) {
         case OptionKind::choice: return "choice";
         case OptionKind::flag: return "flag";
         case OptionKind::text: return "text";
+        case OptionKind::tuple: return "tuple";
     }
     return "";
 }
@@ -96,7 +110,8 @@ void view_json(Json& json, const ViewDescription& view) {
     json.raw("{").key("name").string(view.name).key("title").string(view.title);
     json.key("groups").raw("[");
     for (const OptionGroup& g : view.groups) {
-        json.item().raw("{").key("name").string(g.name).key("title").string(g.title).raw("}");
+        json.item().raw("{").key("name").string(g.name).key("title").string(g.title);
+        json.key("folded").boolean(g.folded).raw("}");
     }
     json.raw("]").key("options").raw("[");
     for (std::size_t i = 0; i < view.options.size(); ++i) {
@@ -106,20 +121,124 @@ void view_json(Json& json, const ViewDescription& view) {
         json.key("unit").string(o.unit).key("host_entry").string(host_entry(o));
         json.key("kind").string(kind_name(o.rule.kind)).key("rule").string(rule_text(o.rule, o.unit));
         json.key("choices").strings(o.rule.choices).key("default").string(view.defaults[i]);
-        json.key("in_page").boolean(o.in_page).key("sets").string(o.sets).raw("}");
+        json.key("in_page").boolean(o.in_page).key("sets").string(o.sets);
+        json.key("symbol").string(unit_symbol(o.unit)).key("slider_limit").number(o.slider_limit).raw("}");
     }
     json.raw("]}");
 }
 
-// The given values applied to the defaults; the given values are used up.
-std::optional<OptionProblem> apply(Session& s, const char* view, PreviewOptions& options) {
+// The given values applied to the view's defaults; the given values are used up.
+GivenValues take_given(Session& s) {
     GivenValues given = std::move(s.given);
     s.given.clear();
-    if (std::string(view) != beam_view().name) {
-        return OptionProblem{"", "no such view: '" + std::string(view) + "'"};
+    return given;
+}
+
+std::optional<OptionProblem> apply(Session& s, const char* view, PreviewOptions& options) {
+    const GivenValues given = take_given(s);
+    if (!is_beam(view)) {
+        return no_such_view(view);
     }
     options = defaults_of(s);
     return apply_given(beam_view(), options, given);
+}
+
+std::optional<OptionProblem> apply(Session& s, const char* view, PupilViewOptions& options) {
+    const GivenValues given = take_given(s);
+    if (!is_pupils(view)) {
+        return no_such_view(view);
+    }
+    options = PupilViewOptions{};
+    return apply_given(pupil_view(), options, given);
+}
+
+// The values of an address's query, each on its own against the defaults, then together:
+// the reply of tolix_web_query.
+template <class Options>
+void query_json(Json& json, const ViewTable<Options>& view, const Options& defaults, const GivenValues& given) {
+    Json refused;
+    refused.raw("[");
+    auto refuse = [&refused](const GivenValue& g, const std::string& reason) {
+        refused.item().raw("{").key("option").string(g.option).key("text").string(g.text);
+        refused.key("reason").string(reason).raw("}");
+    };
+    GivenValues accepted;
+    for (const GivenValue& g : given) {
+        const Option<Options>* option = view.find(g.option);
+        if (option == nullptr || !option->info.in_page) {
+            refuse(g, "no such field");
+            continue;
+        }
+        auto value = parse_value(option->info.rule, option->info.unit, g.text);
+        if (const std::string* reason = std::get_if<std::string>(&value)) {
+            refuse(g, *reason);
+        } else {
+            accepted.push_back(g);
+        }
+    }
+    for (;;) {
+        Options together = defaults;
+        const auto problem = apply_given(view, together, accepted);
+        if (!problem) {
+            break;
+        }
+        std::size_t named = accepted.size();
+        for (std::size_t i = 0; i < accepted.size(); ++i) {
+            if (accepted[i].option == problem->option) {
+                named = i;
+            }
+        }
+        if (named == accepted.size()) {
+            // A problem of values together that names no value given: none of them is kept.
+            for (const GivenValue& g : accepted) {
+                refuse(g, problem->reason);
+            }
+            accepted.clear();
+            break;
+        }
+        refuse(accepted[named], problem->reason);
+        accepted.erase(accepted.begin() + static_cast<std::ptrdiff_t>(named));
+    }
+    json.raw("{").key("accepted").raw("[");
+    for (const GivenValue& g : accepted) {
+        // As the option's field holds it: "on" for "mirror=1", "12.5" for "12.50".
+        const OptionInfo& info = view.find(g.option)->info;
+        const std::string text = value_text(info.rule, std::get<OptionValue>(parse_value(info.rule, info.unit, g.text)));
+        json.item().raw("{").key("option").string(g.option).key("text").string(text).raw("}");
+    }
+    json.raw("]").key("refused").raw(refused.raw("]").text()).raw("}");
+}
+
+// What the page runs in its worker, and the bar's label there.
+struct Placement {
+    bool large;
+    std::string job;
+};
+
+Placement placement_of(const PreviewOptions& o) {
+    const int n = o.beam.rays_across;
+    return {n > inline_rays_across, "tracing " + std::to_string(n) + " \u00d7 " + std::to_string(n) + " rays in the worker"};
+}
+
+Placement placement_of(const PupilViewOptions& o) {
+    const tolix::pupils::PupilOptions& b = o.bench;
+    return {pupil_module_calls(b) > inline_pupil_calls,
+            std::string("tracing the pupils") + (b.tolerance ? " and " + number_text::count(b.draws, "draw") +
+                                                                   " of the Monte Carlo"
+                                                             : "") +
+                " in the worker"};
+}
+
+void placement_json(Json& json, const Placement& p) { json.key("large").boolean(p.large).key("job").string(p.job); }
+
+// Every option's value as the run used it, as its field holds it.
+template <class Options>
+void values_json(Json& json, const ViewTable<Options>& view, const Options& used) {
+    json.key("values").raw("{");
+    for (const Option<Options>& o : view.options) {
+        json.key(o.info.name.c_str()).string(value_text(o.info.rule, o.read(used)));
+    }
+    json.raw("}");
 }
 
 void ray_json(Json& json, const Session& s, int row, int column) {
@@ -177,8 +296,8 @@ void report_progress(std::int64_t done, std::int64_t total) {
 extern "C" {
 
 // {"ok": {"description", "views": [{"name", "title", "groups", "options"}], "limits"}}: every
-// view's options as the option table describes them, each with its default (the angles'
-// from the module's Defaults answer), and the page's limits.
+// view's options as the option table describes them, each with its default (the beam's
+// angles from the module's Defaults answer), and the page's limits.
 EMSCRIPTEN_KEEPALIVE const char* tolix_web_table() {
     Session& s = session();
     const PreviewOptions defaults = defaults_of(s);
@@ -186,8 +305,11 @@ EMSCRIPTEN_KEEPALIVE const char* tolix_web_table() {
     json.raw("{").key("description").string(s.host.describe(0)).key("views").raw("[");
     json.item();
     view_json(json, describe_view(beam_view(), defaults));
+    json.item();
+    view_json(json, describe_view(pupil_view(), PupilViewOptions{}));
     json.raw("]").key("limits").raw("{").key("inline_rays_across").number(inline_rays_across);
-    json.key("kept_rays_across").number(kept_rays_across).key("max_rays_across").number(max_rays_across).raw("}}");
+    json.key("kept_rays_across").number(kept_rays_across).key("max_rays_across").number(max_rays_across);
+    json.key("inline_pupil_calls").number(static_cast<double>(inline_pupil_calls)).raw("}}");
     return ok(s, json);
 }
 
@@ -214,15 +336,28 @@ EMSCRIPTEN_KEEPALIVE void tolix_web_give_all(const char* packed) {
     }
 }
 
-// Checks the given values without running: {"ok": {"rays_across": N}} or the first problem.
+// Checks the given values without running: {"ok": {"large", "job"}}, whether the page runs
+// them in its worker and the label of its bar there, or the first problem.
 EMSCRIPTEN_KEEPALIVE const char* tolix_web_check(const char* view) {
     Session& s = session();
+    Json json;
+    if (is_pupils(view)) {
+        PupilViewOptions options;
+        if (const auto problem = apply(s, view, options)) {
+            return error(s, *problem);
+        }
+        json.raw("{");
+        placement_json(json, placement_of(options));
+        json.raw("}");
+        return ok(s, json);
+    }
     PreviewOptions options{};
     if (const auto problem = apply(s, view, options)) {
         return error(s, *problem);
     }
-    Json json;
-    json.raw("{").key("rays_across").number(options.beam.rays_across).raw("}");
+    json.raw("{").key("rays_across").number(options.beam.rays_across);
+    placement_json(json, placement_of(options));
+    json.raw("}");
     return ok(s, json);
 }
 
@@ -232,71 +367,79 @@ EMSCRIPTEN_KEEPALIVE const char* tolix_web_check(const char* view) {
 // that cannot stand with the others is refused and the rest tried again.
 EMSCRIPTEN_KEEPALIVE const char* tolix_web_query(const char* view) {
     Session& s = session();
-    GivenValues given = std::move(s.given);
-    s.given.clear();
-    Json refused;
-    refused.raw("[");
-    auto refuse = [&refused](const GivenValue& g, const std::string& reason) {
-        refused.item().raw("{").key("option").string(g.option).key("text").string(g.text);
-        refused.key("reason").string(reason).raw("}");
-    };
-    GivenValues accepted;
-    if (std::string(view) != beam_view().name) {
-        return error(s, {"", "no such view: '" + std::string(view) + "'"});
-    }
-    const PreviewOptions defaults = defaults_of(s);
-    for (const GivenValue& g : given) {
-        const Option<PreviewOptions>* option = beam_view().find(g.option);
-        if (option == nullptr || !option->info.in_page) {
-            refuse(g, "no such field");
-            continue;
-        }
-        auto value = parse_value(option->info.rule, option->info.unit, g.text);
-        if (const std::string* reason = std::get_if<std::string>(&value)) {
-            refuse(g, *reason);
-        } else {
-            accepted.push_back(g);
-        }
-    }
-    for (;;) {
-        PreviewOptions together = defaults;
-        const auto problem = apply_given(beam_view(), together, accepted);
-        if (!problem) {
-            break;
-        }
-        std::size_t named = accepted.size();
-        for (std::size_t i = 0; i < accepted.size(); ++i) {
-            if (accepted[i].option == problem->option) {
-                named = i;
-            }
-        }
-        if (named == accepted.size()) {
-            // A problem of values together that names no value given: none of them is kept.
-            for (const GivenValue& g : accepted) {
-                refuse(g, problem->reason);
-            }
-            accepted.clear();
-            break;
-        }
-        refuse(accepted[named], problem->reason);
-        accepted.erase(accepted.begin() + static_cast<std::ptrdiff_t>(named));
-    }
+    const GivenValues given = take_given(s);
     Json json;
-    json.raw("{").key("accepted").raw("[");
-    for (const GivenValue& g : accepted) {
-        // As the option's field holds it: "on" for "mirror=1", "12.5" for "12.50".
-        const OptionInfo& info = beam_view().find(g.option)->info;
-        const std::string text = value_text(info.rule, std::get<OptionValue>(parse_value(info.rule, info.unit, g.text)));
-        json.item().raw("{").key("option").string(g.option).key("text").string(text).raw("}");
+    if (is_beam(view)) {
+        query_json(json, beam_view(), defaults_of(s), given);
+    } else if (is_pupils(view)) {
+        query_json(json, pupil_view(), PupilViewOptions{}, given);
+    } else {
+        return error(s, no_such_view(view));
     }
-    json.raw("]").key("refused").raw(refused.raw("]").text()).raw("}");
     return ok(s, json);
 }
 
-// One preview from the given values: the table, the notes, the host's table entries and the
-// picture, or the first problem with the values.
+}  // extern "C"
+
+namespace {
+
+void text_table_json(Json& json, const TextTable& t) {
+    json.raw("{").key("id").string(t.id).key("title").string(t.title).key("header").strings(t.header);
+    json.key("rows").raw("[");
+    for (const std::vector<std::string>& row : t.rows) {
+        json.item().strings(row);
+    }
+    json.raw("]}");
+}
+
+// The pupil view's run: the cells of its printed tables and each panel's picture. The whole
+// picture and the JSON, which the page offers as files, follow from the run kept
+// (tolix_web_file).
+const char* run_pupil_view(Session& s, const char* view) {
+    PupilViewOptions options;
+    if (const auto problem = apply(s, view, options)) {
+        return error(s, *problem);
+    }
+    const PupilRun run = run_pupils(s.host, options, report_progress);
+    const tolix::pupils::BenchAnswer& a = run.answer;
+    Json json;
+    json.raw("{").key("description").string(run.description);
+    const std::string images = number_text::count(static_cast<std::int64_t>(a.pupils.pupils.size()), "pupil image");
+    json.key("summary").string(images + " traced" +
+                               (a.tolerance ? ", " + number_text::count(a.tolerance->draws_done, "draw") +
+                                                  " of the Monte Carlo"
+                                            : ""));
+    json.key("changed").string(run.changed);
+    values_json(json, pupil_view(), run.options);
+    const PupilTables tables = pupil_tables(run);
+    json.key("facts").strings(tables.facts).key("tables").raw("[");
+    for (const TextTable& t : tables.tables) {
+        json.item();
+        text_table_json(json, t);
+    }
+    json.raw("]").key("warnings").strings(tables.warnings);
+    json.key("panels").raw("[");
+    for (const PanelPicture& p : pupil_panel_pictures(run)) {
+        json.item().raw("{").key("name").string(p.name).key("svg").string(p.svg).raw("}");
+    }
+    json.raw("]}");
+    s.run.reset();
+    s.pupils = std::move(run);
+    return ok(s, json);
+}
+
+}  // namespace
+
+extern "C" {
+
+// One run from the given values, or the first problem with them. The beam: the table, the
+// notes, the host's table entries and the picture. The pupils: the bench's answers (the
+// command line's JSON), the cells of its tables, its panels and its picture.
 EMSCRIPTEN_KEEPALIVE const char* tolix_web_run(const char* view) {
     Session& s = session();
+    if (is_pupils(view)) {
+        return run_pupil_view(s, view);
+    }
     PreviewOptions options{};
     if (const auto problem = apply(s, view, options)) {
         return error(s, *problem);
@@ -349,11 +492,32 @@ EMSCRIPTEN_KEEPALIVE const char* tolix_web_run(const char* view) {
 // {"ok": {"rays": N, "bytes": B}} at the end.
 EMSCRIPTEN_KEEPALIVE const char* tolix_web_csv(const char* view, int piece_bytes) {
     Session& s = session();
+    const std::size_t piece_limit = static_cast<std::size_t>(piece_bytes > 0 ? piece_bytes : 1);
+    if (is_pupils(view)) {
+        // The pupil bench's CSV, as tolix-preview pupils --csv writes it, in pieces.
+        PupilViewOptions pupil_options;
+        if (const auto problem = apply(s, view, pupil_options)) {
+            return error(s, *problem);
+        }
+        const std::string text = pupil_csv(run_pupils(s.host, pupil_options, report_progress));
+        for (std::size_t at = 0; at < text.size(); at += piece_limit) {
+            const std::size_t n = std::min(piece_limit, text.size() - at);
+            send_csv_piece(text.data() + at, static_cast<int>(n));
+        }
+        std::int64_t lines = 0;
+        for (char c : text) {
+            lines += c == '\n' ? 1 : 0;
+        }
+        Json json;
+        json.raw("{").key("lines").number(static_cast<double>(lines - 1)).key("bytes").number(static_cast<double>(text.size()));
+        json.raw("}");
+        return ok(s, json);
+    }
     PreviewOptions options{};
     if (const auto problem = apply(s, view, options)) {
         return error(s, *problem);
     }
-    const std::size_t limit = static_cast<std::size_t>(piece_bytes > 0 ? piece_bytes : 1);
+    const std::size_t limit = piece_limit;
     std::size_t used = std::strlen(csv_header);
     std::vector<char> piece(std::max(limit, used) + csv_line_bytes);
     std::memcpy(piece.data(), csv_header, used);
@@ -376,6 +540,19 @@ EMSCRIPTEN_KEEPALIVE const char* tolix_web_csv(const char* view, int piece_bytes
     send();
     Json json;
     json.raw("{").key("rays").number(static_cast<double>(rays)).key("bytes").number(bytes).raw("}");
+    return ok(s, json);
+}
+
+// A file of the pupil view's last run, as tolix-preview pupils writes it: {"ok": {"text"}}
+// for "svg" (the whole picture) or "json" (every answer).
+EMSCRIPTEN_KEEPALIVE const char* tolix_web_file(const char* kind) {
+    Session& s = session();
+    const std::string k(kind);
+    if (!s.pupils || (k != "svg" && k != "json")) {
+        return error(s, {"", "no such file of the last run: '" + k + "'"});
+    }
+    Json json;
+    json.raw("{").key("text").string(k == "svg" ? pupil_picture(*s.pupils) : pupil_json(*s.pupils)).raw("}");
     return ok(s, json);
 }
 

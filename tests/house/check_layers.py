@@ -41,13 +41,20 @@ LAYERS = [
     ("export", ["export"], ["public headers", "core", "requests"]),
     ("host records", RECORDS, ["public headers"]),
     ("host-side support", HOSTSIDE, ["public headers", "host records", "value types"]),
+    # tolix-preview, the program: the command line over both views.
+    ("preview command line", ["tools/preview/main.cpp", "tools/preview/command_line.cpp",
+                              "tools/preview/command_line.h", "tools/preview/progress_bar.cpp",
+                              "tools/preview/progress_bar.h", "tools/preview/tests/command_line_test.cpp"],
+     ["public headers", "host records", "preview", "pupil bench", "pupil view"]),
+    # The preview's second view, the pupil bench on the preview's table, numbers and picture.
+    ("pupil view", ["tools/pupil_view"], ["public headers", "host records", "preview", "pupil bench"]),
     ("preview", ["tools/preview"], ["public headers", "host records"]),
     ("pupil bench", ["tools/pupils"], ["public headers", "host records", "preview"]),
     # The page's module, and beside it the host-side program that runs the conformance table
     # in WebAssembly.
     ("web conformance", ["web/conformance_ulps.cpp"],
      ["public headers", "host records", "host-side support", "value types"]),
-    ("web page", ["web"], ["public headers", "host records", "preview", "pupil bench"]),
+    ("web page", ["web"], ["public headers", "host records", "preview", "pupil bench", "pupil view"]),
     # The Python package's compiled half is a front end of the core beside the export: it
     # runs the core's request handler with generators of its own (docs/python.md).
     ("python conformance", ["python/tests"],
@@ -63,7 +70,7 @@ LAYERS = [
 ]
 # The layers that see the module only through its public headers and the host records: the
 # tools. Their include paths must not reach the core, the requests or the export either.
-TOOLS = {"preview", "pupil bench", "web page"}
+TOOLS = {"preview command line", "preview", "pupil view", "pupil bench", "web page"}
 SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cc", ".cpp", ".S")
 INCLUDE_LINE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 

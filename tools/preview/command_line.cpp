@@ -25,7 +25,17 @@ std::string one_line(std::string text) {
 // What the help shows in place of the value.
 std::string type_name(const OptionInfo& o) {
     switch (o.rule.kind) {
-        case OptionKind::number: return o.unit == "degrees" ? "DEGREES" : o.unit == "length units" ? "LENGTH" : "NUMBER";
+        case OptionKind::number: {
+            static const std::pair<const char*, const char*> by_unit[] = {
+                {"degrees", "DEGREES"}, {"length units", "LENGTH"}, {"millimetres", "MM"}, {"micrometres", "UM"},
+                {"pixels", "PIXELS"}, {"arcseconds", "ARCSEC"}};
+            for (const auto& [unit, name] : by_unit) {
+                if (o.unit == unit) {
+                    return name;
+                }
+            }
+            return "NUMBER";
+        }
         case OptionKind::whole: return "N";
         case OptionKind::choice: {
             if (o.rule.list) {
@@ -39,6 +49,13 @@ std::string type_name(const OptionInfo& o) {
         }
         case OptionKind::flag: return "";
         case OptionKind::text: return o.rule.text_is == ValueRule{}.text_is ? "FILE" : "TEXT";
+        case OptionKind::tuple: {
+            std::string shape;
+            for (std::size_t i = 0; i < o.rule.part_names.size(); ++i) {
+                shape += (i == 0 ? "" : o.rule.separator) + o.rule.part_names[i];
+            }
+            return shape;
+        }
     }
     return "";
 }

@@ -280,9 +280,8 @@ void draw_facet_map(SvgWriter& svg, const FacetMapLayout& layout) {
         svg.text("text", {{"x", Px{l.x}}, {"y", Px{l.y + 4.5}}}, std::to_string(l.facet)).line();
     }
     svg.close("g").line();
-    svg.open("g", {{"class", "legend"}}).line();
-    draw_legend_entries(svg, layout.legend);
-    svg.close("g").line().close("g").line();
+    draw_legend(svg, layout.legend);
+    svg.close("g").line();
 }
 
 std::optional<GridPoint> ray_under(const FacetMapLayout& layout, const BeamLayout& beam, double px, double py) {

@@ -180,7 +180,20 @@ std::string unsigned_zero(std::string text) {
 }
 
 void append_pixels(std::string& out, double px) {
-    char buffer[48];
+    // Whole hundredths, as %.2f rounds them: px * 100 is within a few units of its last
+    // binary digit of the exact value, so away from a half hundredth its nearest whole number
+    // is the one %.2f gives. Near a half, far out, or not a number: printf itself. A picture
+    // has thousands of coordinates, and printf is slow in WebAssembly.
+    const double hundredths = px * 100.0;
+    if (std::fabs(hundredths) < 2e9) {  // a long holds it, also where it has 32 bits
+        const double whole = std::nearbyint(hundredths);
+        if (std::fabs(hundredths - whole) < 0.499 && !(whole == 0.0 && std::signbit(px))) {
+            append_hundredths(out, static_cast<long>(whole));
+            return;
+        }
+    }
+    // Room for every digit of the largest double (309 before the point).
+    char buffer[400];
     const int n = std::snprintf(buffer, sizeof buffer, "%.2f", px);
     out.append(buffer, static_cast<std::size_t>(n));
 }

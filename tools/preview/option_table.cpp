@@ -90,6 +90,11 @@ bool whole_number(std::string_view s) {
 
 std::string bound(double v) { return number_text::general(v); }
 
+// A whole number's bound in all its digits (a seed's 4294967295, not 4.29497e+09).
+std::string whole_bound(double v) {
+    return std::fabs(v) < 0x1p62 ? number_text::whole(static_cast<std::int64_t>(v)) : bound(v);
+}
+
 bool within(const ValueRule& r, double v) {
     if (!std::isfinite(v)) {
         return false;
@@ -129,7 +134,111 @@ std::variant<OptionValue, std::string> word_list(const ValueRule& r, std::string
     return value;
 }
 
+// A tuple's text cut at its separators: as many pieces as separators plus one.
+std::vector<std::string_view> pieces_of(std::string_view text, std::string_view separator) {
+    std::vector<std::string_view> pieces;
+    for (std::size_t at = text.find(separator); !separator.empty() && at != std::string_view::npos;
+         at = text.find(separator)) {
+        pieces.push_back(text.substr(0, at));
+        text.remove_prefix(at + separator.size());
+    }
+    pieces.push_back(text);
+    return pieces;
+}
+
+std::string tuple_shape(const ValueRule& r) {
+    std::string shape;
+    for (std::size_t i = 0; i < r.part_names.size(); ++i) {
+        shape += (i == 0 ? "" : r.separator) + r.part_names[i];
+    }
+    return shape;
+}
+
 }  // namespace
+
+namespace rules {
+
+ValueRule finite() { return {}; }
+ValueRule positive() {
+    ValueRule r;
+    r.low = 0.0;
+    r.low_open = true;
+    return r;
+}
+ValueRule at_least_zero() {
+    ValueRule r;
+    r.low = 0.0;
+    return r;
+}
+ValueRule nonzero() {
+    ValueRule r;
+    r.nonzero = true;
+    return r;
+}
+ValueRule open_range(double low, double high) {
+    ValueRule r;
+    r.low = low;
+    r.high = high;
+    r.low_open = true;
+    r.high_open = true;
+    return r;
+}
+ValueRule whole(double low, double high) {
+    ValueRule r = of_kind(OptionKind::whole);
+    r.low = low;
+    r.high = high;
+    return r;
+}
+ValueRule of_kind(OptionKind kind) {
+    ValueRule r;
+    r.kind = kind;
+    return r;
+}
+ValueRule choice(std::vector<std::string> words) {
+    ValueRule r = of_kind(OptionKind::choice);
+    r.choices = std::move(words);
+    return r;
+}
+
+}  // namespace rules
+
+OptionInfo option_info(const char* name, const char* group, const char* label, const char* summary, const char* help,
+                       const char* unit, ValueRule rule) {
+    OptionInfo i;
+    i.name = name;
+    i.group = group;
+    i.label = label;
+    i.summary = summary;
+    i.help = help;
+    i.unit = unit;
+    i.rule = std::move(rule);
+    return i;
+}
+
+std::string for_facet(std::string text, std::size_t k) {
+    static constexpr const char* sides[4] = {"+x", "+y", "-x", "-y"};
+    static constexpr const char* lowered[4] = {"+y", "-x", "-y", "+x"};
+    const std::pair<const char*, std::string> fields[] = {
+        {"{k}", std::to_string(k + 1)}, {"{side}", sides[k % 4]}, {"{lower}", lowered[k % 4]}};
+    for (const auto& [key, value] : fields) {
+        for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at)) {
+            text.replace(at, std::string(key).size(), value);
+        }
+    }
+    return text;
+}
+
+std::string unit_symbol(const std::string& unit) {
+    static const std::pair<const char*, const char*> symbols[] = {
+        {"degrees", "\u00b0"}, {"millimetres", "mm"}, {"micrometres", "\u00b5m"}, {"pixels", "px"},
+        {"arcseconds", "\u2033"}, {"\u03bb/D", "\u03bb/D"}};
+    for (const auto& [name, symbol] : symbols) {
+        if (unit == name) {
+            return symbol;
+        }
+    }
+    return "";
+}
 
 std::string rule_text(const ValueRule& r, const std::string& unit) {
     const std::string of_unit = unit.empty() ? "" : " of " + unit;
@@ -150,7 +259,7 @@ std::string rule_text(const ValueRule& r, const std::string& unit) {
             }
             return r.nonzero ? "a finite number other than 0" : "a finite number" + of_unit;
         case OptionKind::whole:
-            return "a whole number from " + bound(r.low) + " to " + bound(r.high);
+            return "a whole number from " + whole_bound(r.low) + " to " + whole_bound(r.high);
         case OptionKind::choice: {
             std::string list;
             const char* const last = r.list ? " and " : " or ";
@@ -163,6 +272,14 @@ std::string rule_text(const ValueRule& r, const std::string& unit) {
             return "on or off";
         case OptionKind::text:
             return r.text_is;
+        case OptionKind::tuple: {
+            std::string text = tuple_shape(r) + " with ";
+            for (std::size_t i = 0; i < r.parts.size() && i < r.part_names.size(); ++i) {
+                text += (i == 0 ? "" : i + 1 == r.parts.size() ? " and " : ", ") + r.part_names[i] + " " +
+                        rule_text(r.parts[i], r.parts[i].kind == OptionKind::number ? unit : "");
+            }
+            return text;
+        }
     }
     return "";
 }
@@ -172,6 +289,10 @@ std::variant<OptionValue, std::string> parse_value(const ValueRule& r, const std
     const std::string_view text = trimmed(given);
     auto must = [&r, &unit]() { return "must be " + rule_text(r, unit) + ", not "; };
     OptionValue value;
+    if (text.empty() && r.optional) {
+        value.none = true;
+        return value;
+    }
     if (text.empty() && r.kind != OptionKind::flag && r.kind != OptionKind::text) {
         return r.kind == OptionKind::number ? "not a number: nothing given" : "nothing given: it must be " + rule_text(r, unit);
     }
@@ -215,22 +336,52 @@ std::variant<OptionValue, std::string> parse_value(const ValueRule& r, const std
             }
             return must() + quoted(text);
         case OptionKind::text:
+            if (given.empty() && !r.when_empty.empty()) {
+                value.text = r.when_empty;
+                return value;
+            }
             if (given.empty()) {
                 return must() + "empty";
             }
             value.text = std::string(given);
             return value;
+        case OptionKind::tuple: {
+            const std::vector<std::string_view> pieces = pieces_of(text, r.separator);
+            if (pieces.size() != r.parts.size() || r.part_names.size() != r.parts.size()) {
+                return "must be " + tuple_shape(r) + ", not " + quoted(text);
+            }
+            for (std::size_t i = 0; i < pieces.size(); ++i) {
+                const ValueRule& part = r.parts[i];
+                auto read = parse_value(part, part.kind == OptionKind::number ? unit : "", pieces[i]);
+                if (const std::string* reason = std::get_if<std::string>(&read)) {
+                    const bool sentence = reason->rfind("must", 0) == 0;
+                    return r.part_names[i] + (sentence ? " " : ": ") + *reason;
+                }
+                value.numbers.push_back(std::get<OptionValue>(read).number);
+            }
+            return value;
+        }
     }
     return std::string("no such kind of value");
 }
 
 std::string value_text(const ValueRule& r, const OptionValue& v) {
+    if (v.none) {
+        return "";
+    }
     switch (r.kind) {
         case OptionKind::number: return number_text::shortest(v.number);
         case OptionKind::whole: return number_text::whole(static_cast<std::int64_t>(v.number));
         case OptionKind::flag: return v.flag ? "on" : "off";
         case OptionKind::choice:
         case OptionKind::text: return v.text;
+        case OptionKind::tuple: {
+            std::string text;
+            for (std::size_t i = 0; i < v.numbers.size() && i < r.parts.size(); ++i) {
+                text += (i == 0 ? "" : r.separator) + value_text(r.parts[i], OptionValue::of_number(v.numbers[i]));
+            }
+            return text;
+        }
     }
     return "";
 }

@@ -26,6 +26,7 @@ enum class OptionKind {
     choice,  // one word of a list, or with `list` one or more of its words
     flag,    // on or off
     text,    // a file name, or another line of text as `text_is` says
+    tuple,   // numbers and whole numbers joined by a separator: "0.6:0.9:4", "240x240"
 };
 
 // What values an option takes. Bounds apply to numbers and whole numbers; an open bound
@@ -40,15 +41,57 @@ struct ValueRule {
     std::vector<std::string> choices;  // a choice's words, the first the usual one
     bool list = false;                 // a choice of one or more words, separated by commas
     std::string text_is = "a file name";  // what a text is, as messages name it
+    // A number that may be left out: nothing given (an empty field) means none.
+    bool optional = false;
+    // A text given empty ("--json" with no file) stands for this one ("-"), when it is set.
+    std::string when_empty;
+    // A tuple's parts, each read by its own rule (a number or a whole number), with the
+    // names its rule text gives them ("MIN", "MAX", "STEPS") and the text between them.
+    std::vector<ValueRule> parts;
+    std::vector<std::string> part_names;
+    std::string separator;
 };
 
-// A value, read by its rule: a number or whole number in `number`, a flag in `flag`, a
-// choice or a text in `text` (a list of choices as "a,b", each word once).
+// A value, read by its rule: a number or whole number in `number` (or `none`, for an
+// optional one left out), a flag in `flag`, a choice or a text in `text` (a list of choices
+// as "a,b", each word once), a tuple's parts in `numbers`.
 struct OptionValue {
     double number = 0.0;
     bool flag = false;
     std::string text;
+    bool none = false;
+    std::vector<double> numbers;
+
+    static OptionValue of_number(double v) {
+        OptionValue o;
+        o.number = v;
+        return o;
+    }
+    static OptionValue of_flag(bool on) {
+        OptionValue o;
+        o.flag = on;
+        return o;
+    }
+    static OptionValue of_text(std::string t) {
+        OptionValue o;
+        o.text = std::move(t);
+        return o;
+    }
+    static OptionValue of_none() {
+        OptionValue o;
+        o.none = true;
+        return o;
+    }
+    static OptionValue of_numbers(std::vector<double> v) {
+        OptionValue o;
+        o.numbers = std::move(v);
+        return o;
+    }
 };
+
+// The short sign of a unit beside a field: "°" for degrees, "mm" for millimetres; "" for
+// none.
+std::string unit_symbol(const std::string& unit);
 
 // A value refused: the option's name and why, two fields for the front end to place.
 struct OptionProblem {
@@ -56,8 +99,21 @@ struct OptionProblem {
     std::string reason;
 };
 
+// The rules the views' tables are made of.
+namespace rules {
+ValueRule finite();                              // any finite number
+ValueRule positive();                            // a number above 0
+ValueRule at_least_zero();                       // 0 or more
+ValueRule nonzero();                             // a finite number other than 0
+ValueRule open_range(double low, double high);   // strictly between the two
+ValueRule whole(double low, double high);        // a whole number from low to high
+ValueRule of_kind(OptionKind kind);              // a flag, a text
+ValueRule choice(std::vector<std::string> words);
+}  // namespace rules
+
 // What the rule asks for, in words: "a finite number of degrees", "a whole number from 1
-// to 2001", "square or round".
+// to 2001", "square or round", "MIN:MAX:STEPS with MIN a positive number of micrometres,
+// ...".
 std::string rule_text(const ValueRule& rule, const std::string& unit);
 
 // Reads a value as the command line and the page both give it: the value, or the reason it
@@ -69,8 +125,9 @@ std::variant<OptionValue, std::string> parse_value(const ValueRule& rule, const 
 std::string value_text(const ValueRule& rule, const OptionValue& value);
 
 struct OptionGroup {
-    std::string name;   // "surface"
-    std::string title;  // as the command line's help and the page's form head it
+    std::string name;     // "surface"
+    std::string title;    // as the command line's help and the page's form head it
+    bool folded = false;  // the page shows it folded until it is opened (options few need)
 };
 
 // What every front end knows of an option, whatever the view's options struct.
@@ -88,7 +145,16 @@ struct OptionInfo {
     bool in_page = true;      // the page has a field for it (the output files it has not)
     std::string sets;         // a flag that, when on, sets this other option itself, which is
                               // then not to be given with it (mirror sets index-after)
+    double slider_limit = 0;  // the page moves it with a slider from -limit to +limit, in
+                              // 600 steps; 0: no slider
 };
+
+OptionInfo option_info(const char* name, const char* group, const char* label, const char* summary, const char* help,
+                       const char* unit, ValueRule rule);
+
+// An angle's text for facet k (0 to 3): {k} its number, {side} its side of the apex ("+x"),
+// {lower} the side a positive cross tilt lowers, its counterclockwise side seen from +z.
+std::string for_facet(std::string text, std::size_t k);
 
 // "extra[1]", or "" for an option that is no entry of the host's tables.
 inline std::string host_entry(const OptionInfo& info) {

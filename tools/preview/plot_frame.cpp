@@ -23,6 +23,11 @@ constexpr double legend_entry_gap = 16.0;
 double PlotFrame::px(double x) const { return kept(left + (x - x_min) * scale()); }
 double PlotFrame::py(double y) const { return kept(top + size - (y - y_min) * scale()); }
 
+double ChartFrame::px(double x) const { return kept(left + (x - x_min) * x_scale()); }
+double ChartFrame::py(double y) const { return kept(top + height - (y - y_min) * y_scale()); }
+
+ChartFrame as_chart(const PlotFrame& f) { return {f.left, f.top, f.size, f.size, f.x_min, f.span, f.y_min, f.span}; }
+
 PlotFrame centred_frame(const PanelPlace& place, double cx, double cy, double half) {
     half = std::max(half, 1e-9 * std::max(std::fabs(cx), std::fabs(cy)));
     if (!(half > 0.0) || !std::isfinite(half) || !std::isfinite(cx - half) || !std::isfinite(cy + half)) {
@@ -44,23 +49,35 @@ double nice_step(double span) {
     return 10.0 * magnitude;
 }
 
-AxisTicks axis_ticks(const PlotFrame& f) {
-    AxisTicks ticks;
-    const double step = nice_step(f.span);
-    if (!(step > 0.0) || !std::isfinite(step) || !(f.span / step < 20.0)) {
+namespace {
+
+// The round values along one axis from `low` over `span`, placed by `to_pixels`; none when
+// the span is too small to tell ticks apart.
+template <class ToPixels>
+std::vector<Tick> ticks_along(double low, double span, ToPixels to_pixels) {
+    std::vector<Tick> ticks;
+    const double step = nice_step(span);
+    if (!(step > 0.0) || !std::isfinite(step) || !(span / step < 20.0)) {
         return ticks;
     }
     auto label = [step](double v) { return number_text::general(std::fabs(v) < 1e-9 * step ? 0.0 : v); };
     // By index, so that a step far below the values still ends.
-    auto along = [&](double low, auto to_pixels, std::vector<Tick>& out) {
-        const double first = std::ceil(low / step - 1e-9);
-        for (int i = 0; i < 40 && (first + i) * step <= low + f.span * (1.0 + 1e-9); ++i) {
-            const double v = (first + i) * step;
-            out.push_back({to_pixels(v), label(v)});
-        }
-    };
-    along(f.x_min, [&f](double v) { return f.px(v); }, ticks.x);
-    along(f.y_min, [&f](double v) { return f.py(v); }, ticks.y);
+    const double first = std::ceil(low / step - 1e-9);
+    for (int i = 0; i < 40 && (first + i) * step <= low + span * (1.0 + 1e-9); ++i) {
+        const double v = (first + i) * step;
+        ticks.push_back({to_pixels(v), label(v)});
+    }
+    return ticks;
+}
+
+}  // namespace
+
+AxisTicks axis_ticks(const PlotFrame& f) { return axis_ticks(as_chart(f)); }
+
+AxisTicks axis_ticks(const ChartFrame& f) {
+    AxisTicks ticks;
+    ticks.x = ticks_along(f.x_min, f.x_span, [&f](double v) { return f.px(v); });
+    ticks.y = ticks_along(f.y_min, f.y_span, [&f](double v) { return f.py(v); });
     return ticks;
 }
 
@@ -215,6 +232,33 @@ double LegendLayout::bottom() const {
         y = std::max(y, e.y);
     }
     return y + 5.0;
+}
+
+void LegendLayout::note(const std::string& label) {
+    if (x_ > left_) {
+        next_row();
+    }
+    // Word by word, as many rows as the legend's width asks.
+    std::string row;
+    std::size_t start = 0;
+    while (start < label.size()) {
+        std::size_t end = label.find(' ', start);
+        if (end == std::string::npos) {
+            end = label.size();
+        }
+        const std::string word = label.substr(start, end - start);
+        const std::string longer = row.empty() ? word : row + " " + word;
+        if (!row.empty() && text_width(longer) > row_width_) {
+            entries_.push_back({LegendEntry::Mark::none, "", "", row, x_ - legend_mark_width, y_});
+            next_row();
+            row = word;
+        } else {
+            row = longer;
+        }
+        start = end + 1;
+    }
+    entries_.push_back({LegendEntry::Mark::none, "", "", row, x_ - legend_mark_width, y_});
+    next_row();
 }
 
 void LegendLayout::next_row() {

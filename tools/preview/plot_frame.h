@@ -36,6 +36,29 @@ struct PlotFrame {
     double world_y(double py) const { return y_min + (top + size - py) / size * span; }
 };
 
+// A plot whose x and y each have their own scale: a curve against a parameter, a bench seen
+// from the side. World y upwards, as in the square plot.
+struct ChartFrame {
+    double left;
+    double top;
+    double width;
+    double height;
+    double x_min;
+    double x_span;
+    double y_min;
+    double y_span;
+
+    double x_scale() const { return width / x_span; }
+    double y_scale() const { return height / y_span; }
+    double px(double x) const;  // far outside the plot a point is only clipped: kept modest
+    double py(double y) const;
+    double right() const { return left + width; }
+    double bottom() const { return top + height; }
+};
+
+// The square plot as a chart of equal scales: the same pixels for every point.
+ChartFrame as_chart(const PlotFrame& frame);
+
 // The panel's plot around (cx, cy), half as wide as `half` each way: wide enough to tell
 // its ticks apart, and finite.
 PlotFrame centred_frame(const PanelPlace& place, double cx, double cy, double half);
@@ -55,6 +78,7 @@ struct AxisTicks {
     std::vector<Tick> y;
 };
 AxisTicks axis_ticks(const PlotFrame& frame);
+AxisTicks axis_ticks(const ChartFrame& frame);
 
 // How wide a label is drawn at 12 px, or at another size, in DejaVu Sans (the picture's
 // first font) or its bold.
@@ -71,7 +95,7 @@ std::vector<std::string> wrap_text(const std::string& text, double width, double
 // A legend's entries, row by row: each entry at least its given width and never narrower
 // than its label; one that would run past the panel starts a new row.
 struct LegendEntry {
-    enum class Mark { swatch, line, ring, none };  // none: a label's next line
+    enum class Mark { swatch, line, ring, none };  // none: a label's next line, or a line of text
     Mark mark;
     std::string colour;  // the swatch's fill, or the line's stroke
     std::string dash;    // the line's dash array ("none" for a solid line)
@@ -90,6 +114,7 @@ public:
     void ring(const std::string& stroke, const std::string& label, double width);
     // A row that goes on with the last entry's label, under it.
     void continued(const std::string& label);
+    void note(const std::string& label);  // lines of their own, no mark, cut at spaces to the width
     void next_row();
     const std::vector<LegendEntry>& entries() const { return entries_; }
     // Below the letters of the last row that holds an entry.

@@ -35,13 +35,53 @@ void draw_panel_title(SvgWriter& svg, const PlotFrame& f, const std::string& tit
     }
 }
 
+void draw_panel_title(SvgWriter& svg, const PlotFrame& f, const std::string& title) {
+    draw_panel_title(svg, as_chart(f), title);
+}
+
+void draw_panel_title(SvgWriter& svg, const ChartFrame& f, const std::string& title) {
+    draw_panel_title(svg, f.left, f.top - 12.0, title);
+}
+
+void draw_panel_title(SvgWriter& svg, double x, double y, const std::string& title) {
+    svg.text("title", {}, title).line();
+    svg.text("text", {{"class", "panel-title"}, {"x", Px{x}}, {"y", Px{y}}, {"font-size", "15"}, {"font-weight", "bold"}},
+             title)
+        .line();
+}
+
+void draw_legend(SvgWriter& svg, const std::vector<LegendEntry>& entries) {
+    svg.open("g", {{"class", "legend"}}).line();
+    draw_legend_entries(svg, entries);
+    svg.close("g").line();
+}
+
+PathData polyline(const std::vector<Point2>& points, bool closed) {
+    PathData path;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (i == 0) {
+            path.move(Px{points[i].x}, Px{points[i].y});
+        } else {
+            path.line(Px{points[i].x}, Px{points[i].y});
+        }
+    }
+    if (closed && !path.empty()) {
+        path.close_outline();
+    }
+    return path;
+}
+
 void draw_axes(SvgWriter& svg, const PlotFrame& f, const std::string& id) {
+    draw_axes(svg, as_chart(f), id, {"x (length units)", "y (length units)"});
+}
+
+void draw_axes(SvgWriter& svg, const ChartFrame& f, const std::string& id, const AxisLabels& labels) {
     const std::string clip = "clip-" + id;
     svg.open("defs").open("clipPath", {{"id", clip}});
-    svg.leaf("rect", {{"x", Px{f.left}}, {"y", Px{f.top}}, {"width", Px{f.size}}, {"height", Px{f.size}}});
+    svg.leaf("rect", {{"x", Px{f.left}}, {"y", Px{f.top}}, {"width", Px{f.width}}, {"height", Px{f.height}}});
     svg.close("clipPath").close("defs").line();
     svg.open("g", {{"class", "axes"}, {"stroke", "#333"}, {"fill", "none"}});
-    svg.leaf("rect", {{"x", Px{f.left}}, {"y", Px{f.top}}, {"width", Px{f.size}}, {"height", Px{f.size}}});
+    svg.leaf("rect", {{"x", Px{f.left}}, {"y", Px{f.top}}, {"width", Px{f.width}}, {"height", Px{f.height}}});
     const AxisTicks ticks = axis_ticks(f);
     for (const Tick& t : ticks.x) {
         svg.leaf("line", {{"x1", Px{t.at}}, {"y1", Px{f.bottom()}}, {"x2", Px{t.at}}, {"y2", Px{f.bottom() + 5.0}}});
@@ -56,17 +96,17 @@ void draw_axes(SvgWriter& svg, const PlotFrame& f, const std::string& id) {
     for (const Tick& t : ticks.y) {
         svg.text("text", {{"x", Px{f.left - 8.0}}, {"y", Px{t.at + 4.0}}, {"text-anchor", "end"}}, t.label);
     }
-    svg.text("text", {{"x", Px{f.left + f.size / 2.0}}, {"y", Px{f.bottom() + 36.0}}, {"text-anchor", "middle"}},
-             "x (length units)");
+    svg.text("text", {{"x", Px{f.left + f.width / 2.0}}, {"y", Px{f.bottom() + 36.0}}, {"text-anchor", "middle"}},
+             labels.x);
     const double label_x = f.left - 46.0;
-    const double label_y = f.top + f.size / 2.0;
+    const double label_y = f.top + f.height / 2.0;
     std::string rotation = "rotate(-90 ";
     number_text::append_pixels(rotation, label_x);
     rotation += ' ';
     number_text::append_pixels(rotation, label_y);
     rotation += ')';
     svg.text("text", {{"x", Px{label_x}}, {"y", Px{label_y}}, {"text-anchor", "middle"}, {"transform", Trusted{rotation}}},
-             "y (length units)");
+             labels.y);
     svg.close("g").line();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/preview/convex_hull.h"
 #include "tools/preview/plot_frame.h"
 #include "tools/preview/svg_writer.h"
 
@@ -32,9 +33,28 @@ std::vector<std::string> panel_title_lines(const std::string& title, const Panel
 // The panel's title, as a tooltip and as a heading above the plot, in its lines.
 void draw_panel_title(SvgWriter& svg, const PlotFrame& frame, const std::string& title,
                       const std::vector<std::string>& lines);
-// The plot's clip path "clip-<id>", its border, ticks and axis labels.
+// In one line (the pupil view's panels, drawn at one width).
+void draw_panel_title(SvgWriter& svg, const PlotFrame& frame, const std::string& title);
+void draw_panel_title(SvgWriter& svg, const ChartFrame& frame, const std::string& title);
+
+// What the two axes measure: "x (length units)".
+struct AxisLabels {
+    std::string x;
+    std::string y;
+};
+
+// The plot's clip path "clip-<id>", its border, ticks and axis labels (the beam's plots are
+// in length units).
 void draw_axes(SvgWriter& svg, const PlotFrame& frame, const std::string& id);
+void draw_axes(SvgWriter& svg, const ChartFrame& frame, const std::string& id, const AxisLabels& labels);
 void draw_legend_entries(SvgWriter& svg, const std::vector<LegendEntry>& entries);
+// The entries in the panel's legend group.
+void draw_legend(SvgWriter& svg, const std::vector<LegendEntry>& entries);
+// A panel's title where it has no single plot under it (a panel of small plots).
+void draw_panel_title(SvgWriter& svg, double x, double y, const std::string& title);
+
+// The path through these points (picture pixels), in their order; closed when asked.
+PathData polyline(const std::vector<Point2>& points, bool closed = false);
 void draw_ridges(SvgWriter& svg, const std::vector<Segment>& ridges, const char* stroke);
 
 }  // namespace tolix::preview

@@ -24,47 +24,16 @@ bool beam_holds_a_ray(const BeamLayout& beam) {
 using Table = ViewTable<PreviewOptions>;
 using Entry = Option<PreviewOptions>;
 
-ValueRule finite() { return {}; }
-ValueRule positive() {
-    ValueRule r;
-    r.low = 0.0;
-    r.low_open = true;
-    return r;
-}
-ValueRule nonzero() {
-    ValueRule r;
-    r.nonzero = true;
-    return r;
-}
-ValueRule open_range(double low, double high) {
-    ValueRule r;
-    r.low = low;
-    r.high = high;
-    r.low_open = true;
-    r.high_open = true;
-    return r;
-}
-ValueRule whole_range(double low, double high) {
-    ValueRule r;
-    r.kind = OptionKind::whole;
-    r.low = low;
-    r.high = high;
-    return r;
-}
-ValueRule kind_of(OptionKind kind) {
-    ValueRule r;
-    r.kind = kind;
-    return r;
-}
+using namespace rules;
 
 // An option holding a double of the options.
 Entry number_option(OptionInfo info, double PreviewOptions::*field) {
-    return {std::move(info), [field](const PreviewOptions& o) { return OptionValue{o.*field, false, {}}; },
+    return {std::move(info), [field](const PreviewOptions& o) { return OptionValue::of_number(o.*field); },
             [field](PreviewOptions& o, const OptionValue& v) { o.*field = v.number; }};
 }
 
 Entry beam_number_option(OptionInfo info, double BeamLayout::*field) {
-    return {std::move(info), [field](const PreviewOptions& o) { return OptionValue{o.beam.*field, false, {}}; },
+    return {std::move(info), [field](const PreviewOptions& o) { return OptionValue::of_number(o.beam.*field); },
             [field](PreviewOptions& o, const OptionValue& v) { o.beam.*field = v.number; }};
 }
 
@@ -77,35 +46,6 @@ struct AngleKind {
     int first_entry;
     std::array<double, 4> SurfaceAngles::*angles;
 };
-
-// Facet k's side of the apex, and the side that a positive cross tilt lowers: its
-// counterclockwise side, seen from +z.
-constexpr std::array<const char*, 4> facet_sides = {"+x", "+y", "-x", "-y"};
-constexpr std::array<const char*, 4> lowered_sides = {"+y", "-x", "-y", "+x"};
-
-std::string for_facet(std::string text, std::size_t k) {
-    const std::pair<const char*, std::string> fields[] = {
-        {"{k}", std::to_string(k + 1)}, {"{side}", facet_sides[k]}, {"{lower}", lowered_sides[k]}};
-    for (const auto& [key, value] : fields) {
-        for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at)) {
-            text.replace(at, std::string(key).size(), value);
-        }
-    }
-    return text;
-}
-
-OptionInfo info(const char* name, const char* group, const char* label, const char* summary, const char* help,
-                const char* unit, ValueRule rule) {
-    OptionInfo i;
-    i.name = name;
-    i.group = group;
-    i.label = label;
-    i.summary = summary;
-    i.help = help;
-    i.unit = unit;
-    i.rule = std::move(rule);
-    return i;
-}
 
 Table make_beam_view() {
     Table t;
@@ -134,80 +74,81 @@ Table make_beam_view() {
     };
     for (const AngleKind& kind : kinds) {
         for (std::size_t k = 0; k < 4; ++k) {
-            OptionInfo angle = info("", "surface", "", "", "", "degrees", finite());
+            OptionInfo angle = option_info("", "surface", "", "", "", "degrees", finite());
             angle.name = std::string("angle-") + kind.name + std::to_string(k + 1);
             angle.label = kind.label + std::to_string(k + 1);
             angle.summary = for_facet(kind.summary, k);
             angle.help = for_facet(kind.help, k);
             angle.host_table = kind.table;
             angle.host_index = kind.first_entry + static_cast<int>(k);
+            angle.slider_limit = 60.0;
             const auto angles = kind.angles;
             t.options.push_back({std::move(angle),
-                                 [angles, k](const PreviewOptions& o) { return OptionValue{(o.angles.*angles)[k], false, {}}; },
+                                 [angles, k](const PreviewOptions& o) { return OptionValue::of_number((o.angles.*angles)[k]); },
                                  [angles, k](PreviewOptions& o, const OptionValue& v) { (o.angles.*angles)[k] = v.number; }});
         }
     }
-    t.options.push_back(number_option(info("index-before", "surface", "Index before",
+    t.options.push_back(number_option(option_info("index-before", "surface", "Index before",
                                            "refractive index before the surface", "", "", positive()),
                                       &PreviewOptions::index_before));
     t.options.push_back(number_option(
-        info("index-after", "surface", "Index after", "refractive index after the surface",
+        option_info("index-after", "surface", "Index after", "refractive index after the surface",
              "-(index before) makes a mirror, as the mirror option does; any other negative index sends the rays "
              "back, but not by the law of reflection",
              "", nonzero()),
         &PreviewOptions::index_after));
-    OptionInfo mirror = info("mirror", "surface", "Mirror", "a mirror: index after = -(index before)",
-                             "not together with index-after", "", kind_of(OptionKind::flag));
+    OptionInfo mirror = option_info("mirror", "surface", "Mirror", "a mirror: index after = -(index before)",
+                             "not together with index-after", "", of_kind(OptionKind::flag));
     mirror.sets = "index-after";
     t.options.push_back({std::move(mirror),
-                         [](const PreviewOptions& o) { return OptionValue{0.0, o.mirror, {}}; },
+                         [](const PreviewOptions& o) { return OptionValue::of_flag(o.mirror); },
                          [](PreviewOptions& o, const OptionValue& v) { o.mirror = v.flag; }});
 
-    ValueRule shapes = kind_of(OptionKind::choice);
+    ValueRule shapes = of_kind(OptionKind::choice);
     shapes.choices = {"square", "round"};
-    t.options.push_back({info("beam", "beam", "Beam shape", "a square beam, or a round one", "", "", shapes),
+    t.options.push_back({option_info("beam", "beam", "Beam shape", "a square beam, or a round one", "", "", shapes),
                          [](const PreviewOptions& o) {
-                             return OptionValue{0.0, false, o.beam.shape == BeamShape::round ? "round" : "square"};
+                             return OptionValue::of_text(o.beam.shape == BeamShape::round ? "round" : "square");
                          },
                          [](PreviewOptions& o, const OptionValue& v) {
                              o.beam.shape = v.text == "round" ? BeamShape::round : BeamShape::square;
                          }});
-    t.options.push_back(beam_number_option(info("beam-width", "beam", "Beam width",
+    t.options.push_back(beam_number_option(option_info("beam-width", "beam", "Beam width",
                                                 "side of the square, or diameter of the round beam", "",
                                                 "length units", positive()),
                                            &BeamLayout::width));
-    t.options.push_back({info("rays", "beam", "Rays across", "rays along each side of the beam, edges included",
+    t.options.push_back({option_info("rays", "beam", "Rays across", "rays along each side of the beam, edges included",
                               "an N x N grid; a round beam keeps the rays inside its circle", "",
-                              whole_range(1, max_rays_across)),
-                         [](const PreviewOptions& o) { return OptionValue{double(o.beam.rays_across), false, {}}; },
+                              whole(1, max_rays_across)),
+                         [](const PreviewOptions& o) { return OptionValue::of_number(double(o.beam.rays_across)); },
                          [](PreviewOptions& o, const OptionValue& v) { o.beam.rays_across = static_cast<int>(v.number); }});
     const char* const direction = "the direction is (tan tilt-x, tan tilt-y, 1), made unit";
-    t.options.push_back(beam_number_option(info("tilt-x", "beam", "Beam tilt x", "the beam leans towards +x by this angle",
+    t.options.push_back(beam_number_option(option_info("tilt-x", "beam", "Beam tilt x", "the beam leans towards +x by this angle",
                                                 direction, "degrees", open_range(-90.0, 90.0)),
                                            &BeamLayout::tilt_x));
-    t.options.push_back(beam_number_option(info("tilt-y", "beam", "Beam tilt y", "the beam leans towards +y by this angle",
+    t.options.push_back(beam_number_option(option_info("tilt-y", "beam", "Beam tilt y", "the beam leans towards +y by this angle",
                                                 direction, "degrees", open_range(-90.0, 90.0)),
                                            &BeamLayout::tilt_y));
-    t.options.push_back(number_option(info("screen", "output", "Screen distance", "distance of the screen from the apex",
+    t.options.push_back(number_option(option_info("screen", "output", "Screen distance", "distance of the screen from the apex",
                                            "the screen is the plane z = +distance, or z = -distance for a mirror",
                                            "length units", positive()),
                                       &PreviewOptions::screen_distance));
 
-    OptionInfo output = info("output", "output", "Picture", "the SVG picture to write", "", "", kind_of(OptionKind::text));
+    OptionInfo output = option_info("output", "output", "Picture", "the SVG picture to write", "", "", of_kind(OptionKind::text));
     output.short_name = 'o';
     output.in_page = false;
-    t.options.push_back({std::move(output), [](const PreviewOptions& o) { return OptionValue{0.0, false, o.output}; },
+    t.options.push_back({std::move(output), [](const PreviewOptions& o) { return OptionValue::of_text(o.output); },
                          [](PreviewOptions& o, const OptionValue& v) { o.output = v.text; }});
-    OptionInfo csv = info("csv", "output", "Rays", "also write every traced ray to this CSV file", "", "",
-                          kind_of(OptionKind::text));
+    OptionInfo csv = option_info("csv", "output", "Rays", "also write every traced ray to this CSV file", "", "",
+                          of_kind(OptionKind::text));
     csv.in_page = false;
-    t.options.push_back({std::move(csv), [](const PreviewOptions& o) { return OptionValue{0.0, false, o.csv}; },
+    t.options.push_back({std::move(csv), [](const PreviewOptions& o) { return OptionValue::of_text(o.csv); },
                          [](PreviewOptions& o, const OptionValue& v) { o.csv = v.text; }});
 
-    ValueRule panels = kind_of(OptionKind::choice);
+    ValueRule panels = of_kind(OptionKind::choice);
     panels.list = true;
     panels.choices.assign(panel_names.begin(), panel_names.end());
-    OptionInfo panel_list = info("panels", "picture", "Panels", "the picture's panels, from left to right",
+    OptionInfo panel_list = option_info("panels", "picture", "Panels", "the picture's panels, from left to right",
                                  "facet-map: the facet each ray meets; sag-map: the Sag answers over the aperture; "
                                  "spot-diagram: the rays on the screen",
                                  "", panels);
@@ -218,7 +159,7 @@ Table make_beam_view() {
                              for (const PanelKind k : o.panels) {
                                  words += (words.empty() ? "" : ",") + std::string(panel_name(k));
                              }
-                             return OptionValue{0.0, false, words};
+                             return OptionValue::of_text(words);
                          },
                          [](PreviewOptions& o, const OptionValue& v) {
                              o.panels.clear();
@@ -232,33 +173,33 @@ Table make_beam_view() {
                                  start = comma + 1;
                              }
                          }});
-    OptionInfo width = info("panel-width", "picture", "Panel width", "the width of each panel, in pixels",
+    OptionInfo width = option_info("panel-width", "picture", "Panel width", "the width of each panel, in pixels",
                             "the picture is as wide as its panels together: draw it for the width it is shown at, "
                             "and its letters are 11 to 20 pixels high",
-                            "pixels", whole_range(min_panel_width, 4000));
+                            "pixels", whole(min_panel_width, 4000));
     width.in_page = false;
     t.options.push_back({std::move(width),
-                         [](const PreviewOptions& o) { return OptionValue{double(o.panel_width), false, {}}; },
+                         [](const PreviewOptions& o) { return OptionValue::of_number(double(o.panel_width)); },
                          [](PreviewOptions& o, const OptionValue& v) { o.panel_width = static_cast<int>(v.number); }});
-    ValueRule line = kind_of(OptionKind::text);
+    ValueRule line = of_kind(OptionKind::text);
     line.text_is = "a line of text";
-    OptionInfo title = info("title", "picture", "Title", "the picture's title: what it shows",
+    OptionInfo title = option_info("title", "picture", "Title", "the picture's title: what it shows",
                             "by default the module's description and the indices; the angles and the beam follow "
                             "under it in any case",
                             "", line);
     title.in_page = false;
-    t.options.push_back({std::move(title), [](const PreviewOptions& o) { return OptionValue{0.0, false, o.title}; },
+    t.options.push_back({std::move(title), [](const PreviewOptions& o) { return OptionValue::of_text(o.title); },
                          [](PreviewOptions& o, const OptionValue& v) { o.title = v.text; }});
     ValueRule at_least_one;
     at_least_one.low = 1.0;
-    OptionInfo zoom = info("map-zoom", "picture", "Map close-up", "the facet map shows 1/zoom of the beam's width",
+    OptionInfo zoom = option_info("map-zoom", "picture", "Map close-up", "the facet map shows 1/zoom of the beam's width",
                            "a close-up of the rays near the apex or on a ridge, about map-x, map-y: 1 shows the "
                            "whole beam, 4 a quarter of its width",
                            "", at_least_one);
     zoom.in_page = false;
     t.options.push_back(number_option(std::move(zoom), &PreviewOptions::map_zoom));
     for (const char* axis : {"x", "y"}) {
-        OptionInfo centre = info("", "picture", "", "", "", "length units", finite());
+        OptionInfo centre = option_info("", "picture", "", "", "", "length units", finite());
         centre.name = std::string("map-") + axis;
         centre.label = std::string("Close-up ") + axis;
         centre.summary = std::string("the middle of the facet map in ") + axis;

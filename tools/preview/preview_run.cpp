@@ -79,7 +79,7 @@ SurfaceAngles surface_defaults(HostSession& host) {
         const OptionInfo& info = option.info;
         if (!info.host_table.empty()) {
             const auto entry = static_cast<std::size_t>(info.host_index);
-            option.write(o, {info.host_table == "param" ? host.param(entry) : host.extra(entry), false, {}});
+            option.write(o, OptionValue::of_number(info.host_table == "param" ? host.param(entry) : host.extra(entry)));
         }
     }
     return o.angles;

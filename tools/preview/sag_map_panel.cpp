@@ -195,9 +195,8 @@ void draw_sag_map(SvgWriter& svg, const SagMapLayout& layout) {
         }
     }
     svg.close("g").line();
-    svg.open("g", {{"class", "legend"}}).line();
-    draw_legend_entries(svg, layout.legend);
-    svg.close("g").line().close("g").line();
+    draw_legend(svg, layout.legend);
+    svg.close("g").line();
 }
 
 }  // namespace tolix::preview

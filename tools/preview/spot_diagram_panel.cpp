@@ -242,15 +242,7 @@ void draw_spot_diagram(SvgWriter& svg, const SpotDiagramLayout& layout) {
         if (s.outline.size() < 2) {
             continue;
         }
-        PathData path;
-        for (std::size_t i = 0; i < s.outline.size(); ++i) {
-            if (i == 0) {
-                path.move(Px{s.outline[i].x}, Px{s.outline[i].y});
-            } else {
-                path.line(Px{s.outline[i].x}, Px{s.outline[i].y});
-            }
-        }
-        path.close_outline();
+        const PathData path = polyline(s.outline, true);
         svg.leaf("path", {{"class", "spot-outline"}, {"data-facet", s.facet}, {"fill", "none"},
                           {"stroke", facet_colours[static_cast<std::size_t>(s.facet - 1)]}, {"stroke-width", "2"},
                           {"stroke-linejoin", "round"}, {"d", path.text()}})
@@ -273,9 +265,7 @@ void draw_spot_diagram(SvgWriter& svg, const SpotDiagramLayout& layout) {
             .line();
     }
     svg.close("g").line();
-    svg.open("g", {{"class", "legend"}}).line();
-    draw_legend_entries(svg, layout.legend);
-    svg.close("g").line();
+    draw_legend(svg, layout.legend);
 
     if (!layout.insets.empty()) {
         svg.open("g", {{"class", "spot-insets"}}).line();

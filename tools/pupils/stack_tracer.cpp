@@ -72,10 +72,16 @@ void StackTracer::set_angles(std::size_t surface, const SurfaceAngles& angles) {
     geometry_[surface] = preview::facet_geometry(angles);
 }
 
-RayEnd StackTracer::trace(Vec3 from, Vec3 towards) {
+RayEnd StackTracer::trace(Vec3 from, Vec3 towards, std::vector<Vec3>* path) {
     RayEnd end{RayLoss::missed, {NAN, NAN}, {}};
     Vec3 p = from;
     Vec3 d = unit_towards(from, towards);
+    const auto passed = [path](Vec3 q) {
+        if (path != nullptr) {
+            path->push_back(q);
+        }
+    };
+    passed(p);
     const std::vector<Surface>& stack = model_.stack;
     for (std::size_t i = layout_.first_pyramid; i < stack.size(); ++i) {
         const Surface& s = stack[i];
@@ -92,12 +98,14 @@ RayEnd StackTracer::trace(Vec3 from, Vec3 towards) {
                 return end;
             }
             p = a.position + apex;
+            passed(p);
             // A mirror's answer is the reflected direction reversed, as a host expects.
             d = s.mirror ? -a.direction : a.direction;
         } else {
             if (!advance_to(p, d, s.z)) {
                 return end;
             }
+            passed(p);
             // Snell's law at a plane normal to z: the components along the plane scale by
             // n before / n after, the one along z keeps its sign.
             const double mu = n_before_[i] / n_after_[i];
@@ -114,6 +122,7 @@ RayEnd StackTracer::trace(Vec3 from, Vec3 towards) {
     if (!advance_to(p, d, layout_.lens_z)) {
         return end;
     }
+    passed(p);
     // The thin lens: the tangents along the light after it are (tx - x/f, ty - y/f).
     const double along_z = layout_.travel_after * d.z;
     const double f = model_.camera.focal_length;
@@ -121,6 +130,7 @@ RayEnd StackTracer::trace(Vec3 from, Vec3 towards) {
     const double ty = d.y / along_z - p.y / f;
     const double v = layout_.detector_distance;
     end.on_detector = {p.x + v * tx, p.y + v * ty};
+    passed({end.on_detector.x, end.on_detector.y, layout_.detector_z});
     const double half_width = 0.5 * model_.detector.pixel * model_.detector.pixels_x;
     const double half_height = 0.5 * model_.detector.pixel * model_.detector.pixels_y;
     const bool on = std::fabs(end.on_detector.x) <= half_width && std::fabs(end.on_detector.y) <= half_height;

@@ -60,8 +60,10 @@ public:
     Vec3 pupil_point(Point2 p) const { return {p.x, p.y, layout_.pupil_z}; }
     Vec3 focal_point(Point2 p) const { return {p.x, p.y, model_.stack[layout_.first_pyramid].z}; }
 
-    // From `from` towards `towards`, starting in front of the first pyramid face.
-    RayEnd trace(Vec3 from, Vec3 towards);
+    // From `from` towards `towards`, starting in front of the first pyramid face. With a
+    // path, the points the ray passes are added to it: its start, each surface it crosses,
+    // the lens and the detector's plane, as far as it gets.
+    RayEnd trace(Vec3 from, Vec3 towards, std::vector<Vec3>* path = nullptr);
 
     // The facet of the first pyramid face the module gives the ray from the pupil's centre
     // through this point of the apex plane: 0 when it meets none (or only on its retry).

@@ -1,8 +1,9 @@
-// The page: its fields, built from the module's option table; the URL query kept in step
-// with them; and the module's runs (runner.js): a beam of up to the table's inline limit
-// right here, a larger one in a worker with a progress bar and a stop button, and the CSV
-// of every ray in a worker of its own. Every number shown comes from the module and the
-// preview's C++ code; this script only moves values between them and the page.
+// The page: its fields, built from the module's option table for the view shown (the beam
+// through the pyramid, or the pupils on a detector); the URL query kept in step with them;
+// and the module's runs (runner.js): a run the module calls small right here, a larger one
+// (a large beam, a Monte Carlo) in a worker with a progress bar and a stop button, and the
+// CSV in a worker of its own. Every number shown comes from the module and the preview's C++
+// code; this script only moves values between them and the page.
 "use strict";
 (function () {
   const $ = id => document.getElementById(id);
@@ -45,6 +46,24 @@
   let selected = null;  // the ray shown under the picture: {row, column}
   const setAside = {};  // a set option's own text while the flag that sets it is on
 
+  // What differs between the views beyond their fields: the files they offer and what the
+  // Defaults button sets (the beam: the module's Defaults answer, the twelve angles; the
+  // pupils: every field).
+  const viewFiles = {
+    beam: {
+      svg: "tolix-preview.svg", csv: "tolix-preview-rays.csv",
+      csvJob: reply => `writing the CSV of ${reply.rays_across} × ${reply.rays_across} rays`,
+      csvDone: ok => `${ok.rays} lines of rays`,
+      reset: o => Boolean(o.host_entry),
+    },
+    pupils: {
+      svg: "tolix-pupils.svg", csv: "tolix-pupils.csv", json: "tolix-pupils.json",
+      csvJob: () => "writing the CSV of the pupil bench",
+      csvDone: ok => `${ok.lines} lines`,
+      reset: () => true,
+    },
+  };
+
   // ---- workers ----
   function wasmBytes() {
     return Uint8Array.from(atob($("tolix-wasm").textContent.trim()), c => c.charCodeAt(0));
@@ -72,7 +91,7 @@
       this.worker.onmessage = event => this.received(event.data);
       this.worker.onerror = e => { $("status").textContent = "the module's worker failed: " + e.message; };
       const bytes = wasmBytes();
-      this.worker.postMessage({kind: "init", wasm: bytes.buffer, limits: table.limits}, [bytes.buffer]);
+      this.worker.postMessage({kind: "init", wasm: bytes.buffer}, [bytes.buffer]);
     }
     received(m) {
       const r = this.requests.get(m.id);
@@ -134,8 +153,16 @@
       const options = pageOptions().filter(o => o.group === group.name);
       if (options.length === 0) continue;
       const fieldset = element("fieldset", {id: "group-" + group.name});
-      fieldset.appendChild(element("legend", {}, group.title));
-      for (const o of options) fieldset.appendChild(fieldRow(o));
+      // A folded group (few need it) opens on a click; it is open while a field in it differs
+      // from its default, as after an address that sets one.
+      const rows = group.folded ? element("details", {id: "fold-" + group.name}) : fieldset;
+      if (group.folded) {
+        rows.appendChild(element("summary", {}, group.title));
+        fieldset.appendChild(rows);
+      } else {
+        fieldset.appendChild(element("legend", {}, group.title));
+      }
+      for (const o of options) rows.appendChild(fieldRow(o));
       box.appendChild(fieldset);
     }
   }
@@ -143,7 +170,7 @@
   // One option's row: what a designer reads (its label and summary, its host's table entry),
   // its control, its help (shown while the row has the focus) and why a value was refused.
   function fieldRow(o) {
-    const row = element("div", {className: "row" + (o.host_entry ? " angle" : "")});
+    const row = element("div", {className: "row" + (o.slider_limit > 0 ? " angle" : "")});
     const label = element("label", {htmlFor: o.name, title: o.help});
     label.appendChild(element("b", {}, o.label));
     label.appendChild(element("span", {className: "summary"}, " " + o.summary));
@@ -159,7 +186,7 @@
       control = element("input", {type: "checkbox"});
       control.addEventListener("change", () => { flagChanged(o); changed(); });
     } else {
-      if (o.host_entry) controls.appendChild(angleSlider(o));
+      if (o.slider_limit > 0) controls.appendChild(angleSlider(o));
       control = element("input", {type: "text", inputMode: o.kind === "whole" ? "numeric" : "decimal"});
       control.addEventListener("input", () => { syncSlider(o.name); changed(); });
     }
@@ -167,7 +194,7 @@
     control.name = o.name;
     control.setAttribute("aria-describedby", o.name + "-help " + o.name + "-why");
     controls.appendChild(control);
-    if (o.unit === "degrees") controls.appendChild(element("span", {className: "unit"}, "°"));
+    if (o.symbol) controls.appendChild(element("span", {className: "unit"}, o.symbol));
     row.appendChild(controls);
     const help = [o.help, "takes " + o.rule].filter(Boolean).join("; ");
     row.appendChild(element("span", {className: "help", id: o.name + "-help"}, help));
@@ -175,11 +202,14 @@
     return row;
   }
 
-  // An angle's slider, for moving it by hand. A press on its track away from the thumb steps
-  // the angle by one degree towards the press, rather than jumping to the track's value
-  // there (the middle of the track is a flat facet).
+  // An angle's slider, for moving it by hand, over the table's limit either way in 600 steps.
+  // A press on its track away from the thumb steps the angle by ten steps towards the press
+  // (a degree on the beam's), rather than jumping to the track's value there (the middle of
+  // the track is a flat facet).
   function angleSlider(o) {
-    const slider = element("input", {type: "range", id: o.name + "-slider", min: "-60", max: "60", step: "0.1"});
+    const limit = o.slider_limit;
+    const slider = element("input", {type: "range", id: o.name + "-slider", min: String(-limit), max: String(limit),
+      step: String(limit / 600)});
     slider.setAttribute("aria-label", o.label + " slider");
     slider.addEventListener("input", () => { $(o.name).value = slider.value; changed(); });
     slider.addEventListener("pointerdown", event => {
@@ -191,7 +221,7 @@
       event.preventDefault();
       const value = Number($(o.name).value);
       if ($(o.name).value.trim() === "" || !Number.isFinite(value)) return;
-      slider.value = String(value + (event.clientX > at ? 1 : -1));
+      slider.value = String(value + (event.clientX > at ? 1 : -1) * limit / 60);
       $(o.name).value = slider.value;
       changed();
     });
@@ -316,10 +346,9 @@
       return;
     }
     markProblem(null);
-    const n = checked.ok.rays_across;
-    const large = n > table.limits.inline_rays_across;
+    const {large, job: label} = checked.ok;
     if (running && !running.large) {
-      pending = {values, started, large, n};
+      pending = {values, started, large, label};
       return;
     }
     if (running) {
@@ -328,17 +357,17 @@
       lanes.views.stop();
       running = null;
     }
-    begin(values, started, large, n);
+    begin(values, started, large, label);
   }
 
-  function begin(values, started, large, n) {
+  function begin(values, started, large, label) {
     const id = nextId++;
     running = {id, values, large, started};
     if (!large) {
       runner.run(view.name, values).then(({reply, ms, instance}) => finished(id, reply, ms, instance));
       return;
     }
-    viewJob.show(`tracing ${n} × ${n} rays in the worker`);
+    viewJob.show(label);
     $("status").textContent = "the view below is the last one until the new one is ready";
     lanes.views.request({kind: "run", view: view.name, values}, {onProgress: f => viewJob.progress(f)})
       .then(m => { if (m) finished(id, m.reply, m.ms, null); });
@@ -353,7 +382,7 @@
     if (pending) {
       const next = pending;
       pending = null;
-      begin(next.values, next.started, next.large, next.n);
+      begin(next.values, next.started, next.large, next.label);
     }
   }
 
@@ -397,7 +426,7 @@
   }
 
   // How each view shows the module's reply to its run.
-  const renderers = {beam: showBeam};
+  const renderers = {beam: showBeam, pupils: showPupils};
 
   function showBeam(r) {
     $("picture").innerHTML = r.svg;
@@ -425,6 +454,36 @@
       "keys, to see its start, facet, hit, normal, path length and direction.";
   }
 
+  // The pupil view: its panels side by side, the warnings, the bench and the tables, each
+  // cell as the command line prints it.
+  function showPupils(r) {
+    $("pupil-panels").replaceChildren(...r.panels.map(p => {
+      const figure = element("figure", {id: "panel-" + p.name});
+      figure.innerHTML = p.svg;
+      return figure;
+    }));
+    $("pupil-warnings").replaceChildren(...r.warnings.map(w => cell("li", "warning: " + w)));
+    $("pupil-facts").replaceChildren(...r.facts.map(f => cell("li", f)));
+    $("pupil-tables").replaceChildren(...r.tables.map(t => {
+      const box = element("div", {className: "table-box"});
+      box.appendChild(element("h3", {}, t.title));
+      const tableEl = element("table", {id: "pupil-table-" + t.id});
+      const headRow = tableEl.createTHead().insertRow();
+      for (const title of t.header) headRow.appendChild(cell("th", title));
+      const body = tableEl.createTBody();
+      for (const row of t.rows) {
+        const tr = body.insertRow();
+        for (const value of row) {
+          const td = tr.appendChild(cell("td", value));
+          if (/^[A-Za-z]/.test(value)) td.className = "word";  // a name, to the left as printed
+        }
+      }
+      box.appendChild(tableEl);
+      return box;
+    }));
+    $("description").textContent = r.description;
+  }
+
   // ---- a ray of the facet map, under the pointer, a tap or the arrow keys ----
   function vec(v) {
     return v ? "(" + v.map(x => x === null ? "NaN" : String(x)).join(", ") + ")" : "—";
@@ -440,13 +499,13 @@
 
   async function pointAt(clientX, clientY) {
     const svg = $("picture").querySelector("svg");
-    if (!svg || !shown) return;
+    if (!svg || !shown || view.name !== "beam") return;
     const point = new DOMPoint(clientX, clientY).matrixTransform(svg.getScreenCTM().inverse());
     showRay(await ask("ray", {x: point.x, y: point.y}));
   }
 
   async function moveSelection(rows, columns) {
-    if (!shown) return;
+    if (!shown || view.name !== "beam") return;
     const n = shown.reply.rays_across;
     const from = selected || {row: (n - 1) >> 1, column: (n - 1) >> 1};
     const clamp = v => Math.min(n - 1, Math.max(0, v));
@@ -509,22 +568,42 @@
     a.remove();
   }
 
-  // The CSV of every ray, written by the module in the export worker piece by piece, with a
-  // bar and a stop button; the views go on meanwhile.
+  // The CSV (of every ray, or of the pupil bench's answers), written by the module in the
+  // export worker piece by piece, with a bar and a stop button; the views go on meanwhile.
   async function exportCsv() {
     if (!shown || $("export-csv").disabled) return;
-    const n = shown.reply.rays_across;
+    const files = viewFiles[view.name];
     const pieces = [];
     $("export-csv").disabled = true;
-    csvJob.show(`writing the CSV of ${n} × ${n} rays`);
+    csvJob.show(files.csvJob(shown.reply));
     const m = await lanes.exports.request({kind: "csv", view: view.name, values: shown.values},
       {onProgress: f => csvJob.progress(f), onPiece: piece => pieces.push(piece)});
     csvJob.hide();
     $("export-csv").disabled = false;
     if (m && m.reply.ok) {
-      download("tolix-preview-rays.csv", "text/csv", pieces);
-      $("status").textContent = `CSV written: tolix-preview-rays.csv, ${m.reply.ok.rays} lines of rays`;
+      download(files.csv, "text/csv", pieces);
+      $("status").textContent = `CSV written: ${files.csv}, ${files.csvDone(m.reply.ok)}`;
     }
+  }
+
+  // The SVG and the JSON of the run shown: the beam's picture came with its reply; the
+  // pupils' files are written from the run kept by its instance, here or in the worker.
+  async function exportFile(kind, type) {
+    const current = shown;
+    if (!current) return;
+    let text = kind === "svg" ? current.reply.svg : undefined;
+    if (text === undefined) {
+      const reply = current.instance ? TolixRunner.call(current.instance, "tolix_web_file", ["string"], [kind])
+        : (await lanes.views.request({kind: "file", file: kind}) || {}).reply;
+      if (shown !== current) return;
+      if (!reply || !reply.ok) {
+        // A stopped worker takes the run it kept with it.
+        $("status").textContent = "this view's files went with the stopped run: change a field to run it again";
+        return;
+      }
+      text = reply.ok.text;
+    }
+    download(viewFiles[view.name][kind], type, [text]);
   }
 
   function stopCsv() {
@@ -543,11 +622,15 @@
     }
   }
 
-  // The module's Defaults answer is the twelve angles, which the table carries; the beam and
-  // the indices stay. No run needs to finish first.
+  // The beam's Defaults are the module's Defaults answer, the twelve angles, which the table
+  // carries; the beam and the indices stay. The pupils' are every field's. No run needs to
+  // finish first.
   function applyDefaults() {
     for (const o of pageOptions()) {
-      if (o.host_entry) setField(o.name, o.default);
+      if (viewFiles[view.name].reset(o)) {
+        if (o.sets && o.sets in setAside) delete setAside[o.sets];
+        setField(o.name, o.default);
+      }
     }
     changed();
   }
@@ -567,17 +650,20 @@
       return a;
     }));
     nav.hidden = table.views.length < 2;
+    for (const el of document.querySelectorAll("[data-view]")) el.hidden = el.dataset.view !== view.name;
+    document.title = "tolix-preview in the browser: " + view.title;
     buildFields();
     for (const o of pageOptions()) setField(o.name, o.default);
     readQuery();
     for (const o of pageOptions()) {
       if (o.sets && $(o.name).checked) setAside[o.sets] = optionOf(o.sets).default;
+      const fold = $(o.name).closest("details");
+      if (fold && fieldText(o.name).trim() !== o.default) fold.open = true;
     }
     attachPicture();
     $("defaults").addEventListener("click", applyDefaults);
-    $("export-svg").addEventListener("click", () => {
-      if (shown) download("tolix-preview.svg", "image/svg+xml", [shown.reply.svg]);
-    });
+    $("export-svg").addEventListener("click", () => exportFile("svg", "image/svg+xml"));
+    $("export-json").addEventListener("click", () => exportFile("json", "application/json"));
     $("export-csv").addEventListener("click", exportCsv);
     $("copy-entries").addEventListener("click", copyEntries);
     $("stop").addEventListener("click", stopView);

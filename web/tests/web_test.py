@@ -10,6 +10,7 @@ answers to the shared table. A screenshot of each view is written to SCREENSHOT_
 
 import csv
 import hashlib
+import json
 import http.server
 import io
 import math
@@ -53,6 +54,71 @@ def cli(*options, csv_file=False):
     out["counters"] = dict(re.findall(r"^([a-z][^:\n]+): (\d+)$", p.stdout, re.M))
     out["entries"] = re.findall(r"^  ((?:param|extra)\[\d\].*)$", p.stdout, re.M)
     return out
+
+
+def cli_pupils(*options):
+    """tolix-preview pupils: its printed lines, its tables by title (header and rows, each row
+    cut at its column gaps), its warnings, its JSON text and its CSV text."""
+    with tempfile.TemporaryDirectory() as folder:
+        files = [os.path.join(folder, name) for name in ("p.svg", "p.json", "p.csv")]
+        p = subprocess.run([TOOL, "pupils", *options, "-o", files[0], "--json", files[1], "--csv", files[2]],
+                           capture_output=True, text=True, timeout=300, check=True)
+        with open(files[1], encoding="utf-8") as f:
+            json_text = f.read()
+        with open(files[2], encoding="utf-8") as f:
+            csv_text = f.read()
+    lines = p.stdout.splitlines()
+    tables, warnings, facts = [], [], []
+    i = 0
+    while i < len(lines):
+        line = lines[i]
+        if line == "warnings:":
+            i += 1
+            while i < len(lines) and lines[i].startswith("  "):
+                warnings.append(lines[i].strip())
+                i += 1
+        elif line.endswith(":") and i + 1 < len(lines) and lines[i + 1].startswith("   "):
+            rows = []
+            i += 1
+            while i < len(lines) and lines[i].startswith("   "):
+                rows.append(re.split(r" {2,}", lines[i].strip()))
+                i += 1
+            tables.append({"title": line[:-1], "rows": rows})
+        else:
+            if line and not tables and not line.startswith("picture:"):
+                facts.append(line)
+            i += 1
+    return {"tables": tables, "warnings": warnings, "facts": facts, "json": json_text, "csv": csv_text}
+
+
+def page_pupils(driver):
+    """The pupil view's tables, warnings and facts as the page shows them."""
+    return driver.execute_script("""
+        return {
+            tables: [...document.querySelectorAll('#pupil-tables .table-box')].map(box => ({
+                title: box.querySelector('h3').textContent,
+                rows: [...box.querySelectorAll('tr')].map(tr => [...tr.cells].map(c => c.textContent))})),
+            warnings: [...document.querySelectorAll('#pupil-warnings li')].map(li => li.textContent.replace(/^warning: /, '')),
+            facts: [...document.querySelectorAll('#pupil-facts li')].map(li => li.textContent),
+        };""")
+
+
+def assert_close(test, got, expected, path="answers"):
+    """The same JSON, every number to within rounding of the last digits (the browser's
+    mathematical functions may round a last binary digit differently)."""
+    if isinstance(expected, dict):
+        test.assertEqual(sorted(got), sorted(expected), path)
+        for key in expected:
+            assert_close(test, got[key], expected[key], f"{path}.{key}")
+    elif isinstance(expected, list):
+        test.assertEqual(len(got), len(expected), path)
+        for i, (g, e) in enumerate(zip(got, expected)):
+            assert_close(test, g, e, f"{path}[{i}]")
+    elif isinstance(expected, float) or (isinstance(got, float) and isinstance(expected, int)):
+        test.assertTrue(isinstance(got, (int, float)), path)
+        test.assertLessEqual(abs(got - expected), 1e-9 * (1.0 + abs(expected)), path)
+    else:
+        test.assertEqual(got, expected, path)
 
 
 def page_table(driver):
@@ -337,6 +403,169 @@ class Exports(PageTest):
         self.assertNoConsoleErrors()
 
 
+class Pupils(PageTest):
+    """The second view, the pupils on a detector: the command line's numbers, its fields in the
+    address, a bad field, and the Monte Carlo in the worker."""
+
+    def assertSamePupils(self, expected, message=""):
+        shown = page_pupils(self.driver)
+        self.assertEqual(shown["tables"], [{"title": t["title"], "rows": t["rows"]} for t in expected["tables"]], message)
+        self.assertEqual(shown["warnings"], expected["warnings"], message)
+        self.assertEqual(shown["facts"], expected["facts"], message)
+
+    def downloaded(self, button):
+        before = self.browser.hook("downloads")
+        self.driver.find_element("id", button).click()
+        self.browser.wait_for("downloads", before + 1)
+        return self.browser.last_download()
+
+    def test_the_pupil_view_is_the_command_lines(self):
+        self.browser.open_page(PAGE, "view=pupils")
+        expected = cli_pupils()
+        self.assertSamePupils(expected)
+        titles = [t["title"] for t in expected["tables"]]
+        self.assertTrue(titles[0].startswith("the numbers to enter in a Fourier-optics pyramid simulator"))
+        panels = self.driver.execute_script(
+            "return [...document.querySelectorAll('#pupil-panels svg g.panel')].map(g => g.id)")
+        self.assertEqual(panels, ["detector", "motion", "response", "bench"])
+        # The files it offers are the command line's: the JSON to the last digits, the CSV likewise.
+        got = self.downloaded("export-json")
+        self.assertEqual(got["name"], "tolix-pupils.json")
+        assert_close(self, json.loads(got["text"]), json.loads(expected["json"]))
+        got = self.downloaded("export-csv")
+        self.assertEqual(got["name"], "tolix-pupils.csv")
+        page_rows = list(csv.reader(io.StringIO(got["text"])))
+        cli_rows = list(csv.reader(io.StringIO(expected["csv"])))
+        self.assertEqual(len(page_rows), len(cli_rows))
+        for a, b in zip(page_rows, cli_rows):
+            self.assertEqual(a[:6], b[:6])
+            if a[6] != b[6]:
+                self.assertLessEqual(abs(float(a[6]) - float(b[6])), 1e-9 * (1 + abs(float(b[6]))), a)
+        # Only the beam view's parts are gone.
+        self.assertFalse(self.driver.find_element("id", "facet-table").is_displayed())
+        self.assertFalse(self.driver.find_element("id", "copy-entries").is_displayed())
+        self.assertNoConsoleErrors()
+        self.shot("pupils-default")
+
+    def test_the_address_keeps_the_fields_and_a_change_follows(self):
+        query = "view=pupils&separation=120&glass=N-SF11&thickness=10&band=0.6%3A0.9%3A2"
+        self.browser.open_page(PAGE, query)
+        self.assertEqual(self.driver.find_element("id", "glass").get_attribute("value"), "N-SF11")
+        self.assertSamePupils(cli_pupils("--separation", "120", "--glass", "N-SF11", "--thickness", "10",
+                                         "--band", "0.6:0.9:2"))
+        set_field(self.driver, "angle-b1", "1.5")
+        self.browser.wait_for_views(2)
+        self.assertIn("angle-b1=1.5", self.driver.current_url)
+        self.assertIn("view=pupils", self.driver.current_url)
+        expected = cli_pupils("--separation", "120", "--glass", "N-SF11", "--thickness", "10", "--band", "0.6:0.9:2",
+                              "--angle-b1", "1.5")
+        self.assertSamePupils(expected)
+        self.browser.open_page(self.driver.current_url)
+        self.assertSamePupils(expected, "the address reproduces the view")
+        # The second face's angles are folded away until two glasses need them.
+        shown = "return document.getElementById('second-angle-b1').checkVisibility()"
+        self.assertFalse(self.driver.execute_script(shown))
+        self.browser.open_page(PAGE, "view=pupils&preset=two-glasses&second-angle-b1=1")
+        self.assertTrue(self.driver.execute_script(shown))
+        self.assertSamePupils(cli_pupils("--preset", "two-glasses", "--second-angle-b1", "1"))
+        self.assertNoConsoleErrors()
+
+    cases = [
+        # (field, a bad value, why, the field's default again)
+        ("f-number", "0", "positive number", "40"),
+        ("pupil-diameter", "-8", "positive number of millimetres", "8"),
+        ("pixel", "0", "positive number of millimetres", "0.024"),
+        ("wavelength", "0.25", "outside the range of N-BK7", ""),
+        ("thickness", "-5", "positive number of millimetres", "5"),
+        ("draws", "100001", "from 1 to 100000", "1000"),
+        ("band", "0.6:0.9", "must be MIN:MAX:STEPS", "0.6:0.9:4"),
+        ("detector-pixels", "240", "must be WIDTHxHEIGHT", "240x240"),
+    ]
+
+    def test_a_bad_field_is_marked_and_the_last_good_view_kept(self):
+        self.browser.open_page(PAGE, "view=pupils")
+        before = page_pupils(self.driver)
+        panels = self.driver.execute_script("return document.getElementById('pupil-panels').innerHTML")
+        for refused, (field, value, why, good) in enumerate(self.cases, start=1):
+            with self.subTest(field=field, value=value):
+                set_field(self.driver, field, value)
+                self.browser.wait_for("refusals", refused)
+                el = self.driver.find_element("id", field)
+                self.assertEqual(el.get_attribute("aria-invalid"), "true")
+                reason = self.driver.find_element("id", field + "-why").text
+                self.assertIn(why, reason)
+                p = subprocess.run([TOOL, "pupils", "--" + field, value, "-o", os.devnull], capture_output=True,
+                                   text=True)
+                self.assertEqual(p.returncode, 2)
+                self.assertEqual(p.stderr.strip(), f"tolix-preview: --{field}: {reason}")
+                self.assertEqual(page_pupils(self.driver), before)
+                self.assertEqual(self.driver.execute_script("return document.getElementById('pupil-panels').innerHTML"),
+                                 panels)
+                if refused == 1:
+                    self.shot("pupils-bad-value")
+                set_field(self.driver, field, good)
+                self.browser.wait_for_views(refused + 1)
+                self.assertEqual(self.driver.find_element("id", field).get_attribute("aria-invalid"), None)
+        self.assertNoConsoleErrors()
+
+    def test_the_monte_carlo_runs_in_the_worker_with_a_bar_and_a_stop(self):
+        self.browser.open_page(PAGE, "view=pupils&draws=20000")
+        before = page_pupils(self.driver)
+        set_field(self.driver, "tolerance", True)
+        self.assertTrue(self.driver.find_element("id", "stop").is_displayed())
+        self.assertEqual(self.driver.find_element("id", "progress-label").text,
+                         "tracing the pupils and 20000 draws of the Monte Carlo in the worker")
+        progressed = self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const bar = document.getElementById('progress');
+            const t = setInterval(() => { if (bar.value > 0 && bar.value < 1) { clearInterval(t); done(bar.value); } }, 10);
+            setTimeout(() => { clearInterval(t); done(null); }, 60000);""")
+        self.assertIsNotNone(progressed, "the bar moved")
+        self.shot("pupils-monte-carlo-in-the-worker")
+        self.driver.find_element("id", "stop").click()
+        self.assertFalse(self.driver.find_element("id", "progress").is_displayed())
+        self.assertIn("stopped", self.driver.find_element("id", "status").text)
+        self.assertEqual(page_pupils(self.driver), before, "the last finished view stays")
+        # A Monte Carlo that finishes: the command line's numbers, from the worker.
+        set_field(self.driver, "draws", "300")
+        self.browser.wait_for_views(2)
+        self.assertIn("in the worker", self.driver.find_element("id", "status").text)
+        expected = cli_pupils("--tolerance", "--draws", "300")
+        self.assertSamePupils(expected)
+        self.assertIn("tolerance", [p.get_attribute("id") for p in
+                                    self.driver.find_elements("css selector", "#pupil-panels svg g.panel")])
+        got = self.downloaded("export-json")
+        assert_close(self, json.loads(got["text"])["tolerance"], json.loads(expected["json"])["tolerance"])
+        self.assertNoConsoleErrors()
+
+    def test_the_view_from_390_pixels_up(self):
+        for width, height in [(390, 844), (1366, 768)]:
+            with self.subTest(size=f"{width}x{height}"):
+                self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                    "width": width, "height": height, "deviceScaleFactor": 1, "mobile": width < 500})
+                try:
+                    self.browser.open_page(PAGE, "view=pupils&separation=120")
+                    box = self.driver.execute_script("""
+                        const view = document.getElementById('view').getBoundingClientRect();
+                        const panels = [...document.querySelectorAll('#pupil-panels svg')].map(s => s.getBoundingClientRect());
+                        return {page: document.documentElement.scrollWidth, window: innerWidth, view: [view.left, view.right],
+                                panels: panels.map(r => [r.left, r.right, r.width])};""")
+                    self.assertLessEqual(box["page"], box["window"], "nothing sticks out sideways")
+                    for left, right, w in box["panels"]:
+                        self.assertGreaterEqual(left, box["view"][0] - 1)
+                        self.assertLessEqual(right, box["view"][1] + 1)
+                        self.assertGreater(w, 300)
+                    self.assertSamePupils(cli_pupils("--separation", "120"))
+                    self.shot(f"pupils-{width}x{height}")
+                    self.driver.execute_script("document.getElementById('pupil-panels').scrollIntoView()")
+                    self.shot(f"pupils-{width}x{height}-panels")
+                    self.driver.execute_script("document.getElementById('pupil-tables').scrollIntoView()")
+                    self.shot(f"pupils-{width}x{height}-tables")
+                    self.assertNoConsoleErrors()
+                finally:
+                    self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
 class StaticServer(PageTest):
     def test_the_page_from_a_static_server(self):
         folder = os.path.dirname(os.path.abspath(PAGE))
@@ -469,8 +698,11 @@ class PageDefects(PageTest):
         self.assertEqual(self.driver.find_element("id", "angle-dt3").get_attribute("aria-describedby"),
                          "angle-dt3-help angle-dt3-why")
         self.assertTrue(self.driver.find_element("css selector", "a[href='guide.html']").is_displayed())
-        # One view only: no chooser of views.
-        self.assertFalse(self.driver.find_element("id", "views").is_displayed())
+        # Two views, the one shown marked; the other a link that keeps to the page.
+        links = self.driver.find_elements("css selector", "#views a")
+        self.assertEqual([a.text for a in links], ["Beam through the pyramid", "Pupils on the detector"])
+        self.assertEqual(links[0].get_attribute("aria-current"), "page")
+        self.assertTrue(links[1].get_attribute("href").endswith("?view=pupils"))
         self.assertIn("1 ray traced", cli("--rays", "1")["svg"])
         self.browser.open_page(PAGE, "rays=1")
         self.assertIn("1 ray traced", self.driver.find_element("id", "status").text)

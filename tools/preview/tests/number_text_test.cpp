@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -130,6 +131,37 @@ TEST(NumberText, PictureCoordinates) {
     out += ' ';
     number_text::append_pixels(out, 0.125);
     EXPECT_EQ(out, "-0.05 123.45 -0.3 12.0 0.12");
+}
+
+// Pixels are written without printf where they can be: the same text as %.2f, also at a
+// half hundredth, a negative zero, far out and for a value that is not a number.
+TEST(NumberText, PixelsAsPrintfWritesThem) {
+    const auto printed = [](double v) {
+        char buffer[400];
+        std::snprintf(buffer, sizeof buffer, "%.2f", v);
+        return std::string(buffer);
+    };
+    const auto appended = [](double v) {
+        std::string out;
+        number_text::append_pixels(out, v);
+        return out;
+    };
+    const double fixed_cases[] = {0.0,  -0.0,         0.125, 0.375, -0.125,   2.675,     1.005,    -0.004, -0.005,
+                                  0.005, 19999999.995, 2e7,   -3e9,  1e300, HUGE_VAL, -HUGE_VAL, std::nan("")};
+    for (double v : fixed_cases) {
+        EXPECT_EQ(appended(v), printed(v)) << v;
+    }
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> exponent(-4.0, 7.5);
+    std::uniform_int_distribution<int> cents(-200000000, 200000000);
+    for (int i = 0; i < 200000; ++i) {
+        const double v = (i % 2 == 0 ? 1.0 : -1.0) * std::pow(10.0, exponent(random));
+        ASSERT_EQ(appended(v), printed(v)) << v;
+        // Halves of a hundredth and their neighbours, where rounding decides.
+        const double half = (cents(random) + 0.5) / 100.0;
+        ASSERT_EQ(appended(half), printed(half)) << half;
+        ASSERT_EQ(appended(std::nextafter(half, 0.0)), printed(std::nextafter(half, 0.0))) << half;
+    }
 }
 
 }  // namespace

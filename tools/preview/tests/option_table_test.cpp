@@ -86,6 +86,73 @@ TEST(OptionTable, AcceptedValues) {
     EXPECT_EQ(o.title, "A, b: c");
 }
 
+// A band of wavelengths as the pupil view takes it: two numbers and a count of steps.
+ValueRule band_rule() {
+    ValueRule positive;
+    positive.low = 0.0;
+    positive.low_open = true;
+    ValueRule steps;
+    steps.kind = OptionKind::whole;
+    steps.low = 0;
+    steps.high = 100;
+    ValueRule r;
+    r.kind = OptionKind::tuple;
+    r.parts = {positive, positive, steps};
+    r.part_names = {"MIN", "MAX", "STEPS"};
+    r.separator = ":";
+    return r;
+}
+
+TEST(OptionTable, TuplesAndValuesThatMayBeLeftOut) {
+    const ValueRule band = band_rule();
+    EXPECT_EQ(rule_text(band, "micrometres"),
+              "MIN:MAX:STEPS with MIN a positive number of micrometres, MAX a positive number of micrometres and "
+              "STEPS a whole number from 0 to 100");
+    const auto read = parse_value(band, "micrometres", " 0.6:0.9:4 ");
+    ASSERT_TRUE(std::holds_alternative<OptionValue>(read));
+    EXPECT_EQ(std::get<OptionValue>(read).numbers, (std::vector<double>{0.6, 0.9, 4.0}));
+    EXPECT_EQ(value_text(band, std::get<OptionValue>(read)), "0.6:0.9:4");
+    const Refused refused[] = {
+        {"", "0.6:0.9", "must be MIN:MAX:STEPS, not '0.6:0.9'"},
+        {"", "0.6:0.9:4:5", "must be MIN:MAX:STEPS, not '0.6:0.9:4:5'"},
+        {"", "0.6:-1:4", "MAX must be a positive number of micrometres, not -1"},
+        {"", "0.6:0.9:2.5", "STEPS must be a whole number from 0 to 100, not 2.5"},
+        {"", "a:0.9:4", "MIN: not a number: 'a'"},
+        {"", "0.6::4", "MAX: not a number: nothing given"},
+    };
+    for (const Refused& c : refused) {
+        const auto got = parse_value(band, "micrometres", c.text);
+        ASSERT_TRUE(std::holds_alternative<std::string>(got)) << c.text;
+        EXPECT_EQ(std::get<std::string>(got), c.reason) << c.text;
+    }
+
+    // An optional number: nothing given is none, and none is written as nothing.
+    ValueRule index;
+    index.low = 0.0;
+    index.low_open = true;
+    index.optional = true;
+    const OptionValue none = std::get<OptionValue>(parse_value(index, "", "  "));
+    EXPECT_TRUE(none.none);
+    EXPECT_EQ(value_text(index, none), "");
+    EXPECT_EQ(std::get<OptionValue>(parse_value(index, "", "1.45")).number, 1.45);
+    EXPECT_EQ(std::get<std::string>(parse_value(index, "", "-1")), "must be a positive number, not -1");
+
+    // A file that may be left out stands for the text set for it.
+    ValueRule file;
+    file.kind = OptionKind::text;
+    file.when_empty = "-";
+    EXPECT_EQ(std::get<OptionValue>(parse_value(file, "", "")).text, "-");
+    EXPECT_EQ(std::get<OptionValue>(parse_value(file, "", "a.json")).text, "a.json");
+
+    ValueRule seed;
+    seed.kind = OptionKind::whole;
+    seed.low = 0;
+    seed.high = 4294967295.0;
+    EXPECT_EQ(rule_text(seed, ""), "a whole number from 0 to 4294967295");
+    EXPECT_EQ(unit_symbol("degrees"), "\u00b0");
+    EXPECT_EQ(unit_symbol("length units"), "");
+}
+
 TEST(OptionTable, ValuesTogether) {
     const PreviewOptions defaults = default_options({{10, 10, 10, 10}, {0, 0, 0, 0}, {0, 0, 0, 0}});
     struct Case {

@@ -1,4 +1,5 @@
-// JSON text for the page: the replies of the WebAssembly module to JavaScript.
+// JSON text: the page's replies from the WebAssembly module, and what tolix-preview writes
+// with --json. Every number through the one number policy (number_text.h).
 #pragma once
 
 #include <cstdio>
@@ -7,7 +8,7 @@
 
 #include "tools/preview/number_text.h"
 
-namespace tolix::web {
+namespace tolix::preview {
 
 class Json {
 public:
@@ -42,7 +43,7 @@ public:
             return raw("null");
         }
         char buffer[32];
-        return raw(std::string(buffer, preview::number_text::shortest(buffer, buffer + sizeof buffer, v)));
+        return raw(std::string(buffer, number_text::shortest(buffer, buffer + sizeof buffer, v)));
     }
     Json& boolean(bool v) { return raw(v ? "true" : "false"); }
     Json& key(const char* k) {
@@ -72,4 +73,4 @@ private:
     std::string text_;
 };
 
-}  // namespace tolix::web
+}  // namespace tolix::preview

@@ -1,0 +1,147 @@
+#include "tools/pupil_view/bench_panel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tools/preview/number_text.h"
+#include "tools/preview/picture_style.h"
+#include "tools/preview/plot_svg.h"
+
+namespace tolix::preview {
+
+namespace {
+constexpr double label_gap = 8.0;  // between an upright and its label
+}  // namespace
+
+BenchPanelLayout bench_panel_layout(const PupilRun& run, const PanelBox& box) {
+    const pupils::BenchModel& m = run.answer.model;
+    const pupils::BenchLayout& l = run.answer.pupils.layout;
+    BenchPanelLayout layout{};
+    layout.title = "The bench from the side, facets 1 and 3 (the plane y = 0)";
+    const PanelGrid grid = panel_grid(box, 0.42);
+
+    const double half_detector = 0.5 * m.detector.pixel * m.detector.pixels_x;
+    const double half_pupil = 0.5 * m.light.pupil_diameter;
+    double z_lo = std::min({l.pupil_z, l.lens_z, l.detector_z});
+    double z_hi = std::max({l.pupil_z, l.lens_z, l.detector_z});
+    double x_hi = std::max(half_detector, half_pupil);
+    for (const pupils::SideRay& r : run.side) {
+        for (const Vec3& p : r.path) {
+            z_lo = std::min(z_lo, p.z);
+            z_hi = std::max(z_hi, p.z);
+            x_hi = std::max(x_hi, std::fabs(p.x));
+        }
+    }
+    for (const pupils::Surface& s : m.stack) {
+        z_lo = std::min(z_lo, s.z);
+        z_hi = std::max(z_hi, s.z);
+    }
+    const double z_margin = 0.04 * (z_hi - z_lo);
+    const ChartFrame f{grid.plot_left, grid.plot_top, grid.plot_width, grid.plot_height,
+                       z_lo - z_margin, (z_hi - z_lo) + 2.0 * z_margin, -1.15 * x_hi, 2.3 * x_hi};
+    layout.frame = f;
+
+    // Glass between two surfaces of the stack (the light goes nowhere else through glass).
+    for (std::size_t i = 0; i + 1 < m.stack.size(); ++i) {
+        const pupils::Surface& s = m.stack[i];
+        const pupils::Medium after = s.mirror ? pupils::medium_before(m.stack, i) : s.after;
+        if (!(after.glass == nullptr && after.fixed_index == 1.0)) {
+            const double a = f.px(s.z);
+            const double b = f.px(m.stack[i + 1].z);
+            layout.glass.push_back({std::min(a, b), std::max(a, b)});
+        }
+    }
+    const auto upright = [&](const char* kind, double z, double half, std::string label) {
+        const double x = f.px(z);
+        const bool left = x + label_gap + text_width(label) > f.right();
+        layout.uprights.push_back({kind, x, f.py(half), f.py(-half), std::move(label), left});
+    };
+    upright("pupil", l.pupil_z, half_pupil, "pupil");
+    bool named = false;
+    for (const pupils::Surface& s : m.stack) {
+        const bool pyramid = s.kind == pupils::SurfaceKind::pyramid;
+        upright(pyramid ? "pyramid" : "flat", s.z, 1.1 * x_hi, pyramid && !named ? "pyramid" : "");
+        named = named || pyramid;
+    }
+    upright("lens", l.lens_z, 1.05 * x_hi, "lens");
+    upright("detector", l.detector_z, half_detector, "detector");
+
+    for (const pupils::SideRay& r : run.side) {
+        BenchPanelLayout::Ray ray{r.facet, r.pupil_x == 0.0, {}};
+        for (const Vec3& p : r.path) {
+            ray.points.push_back({f.px(p.z), f.py(p.x)});
+        }
+        layout.rays.push_back(std::move(ray));
+    }
+
+    LegendLayout legend(grid.legend_left, grid.legend_top, grid.legend_width);
+    legend.swatch(facet_colours[0], "pupil 1's rays", 0.0);
+    legend.swatch(facet_colours[2], "pupil 3's rays", 0.0);
+    legend.swatch("#dbe9f6", "glass", 0.0);
+    legend.next_row();
+    std::string stack;
+    for (std::size_t i = 0; i < m.stack.size(); ++i) {
+        const pupils::Surface& s = m.stack[i];
+        stack += (i == 0 ? "" : ", ") + std::string(s.kind == pupils::SurfaceKind::pyramid ? "pyramid" : "flat") +
+                 " at " + number_text::general(s.z);
+    }
+    legend.note("the stack: " + stack + "; the pupil at " + number_text::general(l.pupil_z) + ",");
+    legend.note("the lens (f = " + number_text::general(m.camera.focal_length) + ") at " + number_text::general(l.lens_z) +
+                ", the detector at " + number_text::fixed(l.detector_z, 2) + " (z in mm)");
+    legend.note("heights drawn " + number_text::general(std::round(f.y_scale() / f.x_scale())) +
+                " times larger than lengths along z");
+    layout.legend = legend.entries();
+    layout.height = panel_height(box, grid, layout.legend.back().y + 6.0);
+    return layout;
+}
+
+void draw_bench_panel(SvgWriter& svg, const BenchPanelLayout& layout) {
+    const ChartFrame& f = layout.frame;
+    svg.open("g", {{"id", "bench"}, {"class", "panel"}}).line();
+    draw_panel_title(svg, f, layout.title);
+    draw_axes(svg, f, "bench", {"z (mm)", "x (mm)"});
+    svg.open("g", {{"clip-path", "url(#clip-bench)"}}).line();
+    for (const BenchPanelLayout::Glass& g : layout.glass) {
+        svg.leaf("rect", {{"class", "glass"}, {"x", Px{g.left}}, {"y", Px{f.top}}, {"width", Px{std::max(g.right - g.left, 1.0)}},
+                          {"height", Px{f.height}}, {"fill", "#dbe9f6"}})
+            .line();
+    }
+    svg.leaf("line", {{"class", "axis"}, {"x1", Px{f.left}}, {"y1", Px{f.py(0.0)}}, {"x2", Px{f.right()}},
+                      {"y2", Px{f.py(0.0)}}, {"stroke", "#bbb"}, {"stroke-dasharray", "6 4"}})
+        .line();
+    for (const BenchPanelLayout::Ray& r : layout.rays) {
+        const PathData path = polyline(r.points);
+        svg.leaf("path", {{"class", "ray"}, {"data-facet", r.facet}, {"d", path.text()}, {"fill", "none"},
+                          {"stroke", facet_colours[static_cast<std::size_t>(r.facet - 1)]},
+                          {"stroke-width", r.centre ? "1.6" : "1"}, {"stroke-opacity", "0.85"}})
+            .line();
+    }
+    for (const BenchPanelLayout::Upright& u : layout.uprights) {
+        const bool strong = u.kind == "pyramid" || u.kind == "detector" || u.kind == "pupil";
+        svg.leaf("line", {{"class", u.kind}, {"x1", Px{u.x}}, {"y1", Px{u.top}}, {"x2", Px{u.x}}, {"y2", Px{u.bottom}},
+                          {"stroke", u.kind == "flat" ? "#6b8fb5" : "#222"}, {"stroke-width", strong ? "3" : "1.5"}})
+            .line();
+        if (u.kind == "lens") {
+            PathData heads;
+            heads.move(Px{u.x - 5.0}, Px{u.top + 7.0}).line(Px{u.x}, Px{u.top}).line(Px{u.x + 5.0}, Px{u.top + 7.0});
+            heads.move(Px{u.x - 5.0}, Px{u.bottom - 7.0}).line(Px{u.x}, Px{u.bottom}).line(Px{u.x + 5.0}, Px{u.bottom - 7.0});
+            svg.leaf("path", {{"d", heads.text()}, {"stroke", "#222"}, {"stroke-width", "1.5"}, {"fill", "none"}});
+        }
+    }
+    svg.close("g").line();
+    for (const BenchPanelLayout::Upright& u : layout.uprights) {
+        if (!u.label.empty()) {
+            // Beside the line's top, clear of a lens's arrowhead, inside the plot.
+            svg.text("text", {{"x", Px{u.label_left ? u.x - label_gap : u.x + label_gap}},
+                              {"y", Px{std::max(u.top - 6.0, f.top + 14.0)}},
+                              {"text-anchor", u.label_left ? "end" : "start"},
+                              {"stroke", "white"}, {"stroke-width", "3"}, {"paint-order", "stroke"}},
+                     u.label)
+                .line();
+        }
+    }
+    draw_legend(svg, layout.legend);
+    svg.close("g").line();
+}
+
+}  // namespace tolix::preview

@@ -1,0 +1,48 @@
+// The bench seen from the side, in the plane y = 0: the pupil, the stack of surfaces with its
+// glass, the lens and the detector along z, and the rays of the pupils of facets 1 and 3 (each
+// pupil's centre ray and the rays from its edge) at the centre wavelength. Heights are drawn
+// on a larger scale than lengths along z, and the legend says how much larger.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/preview/convex_hull.h"
+#include "tools/preview/plot_frame.h"
+#include "tools/pupil_view/pupil_panel_style.h"
+#include "tools/pupil_view/pupil_run.h"
+#include "tools/preview/svg_writer.h"
+
+namespace tolix::preview {
+
+struct BenchPanelLayout {
+    struct Upright {  // a plane normal to z, seen edge on
+        std::string kind;  // "pupil", "pyramid", "flat", "lens", "detector"
+        double x;          // picture pixels
+        double top;
+        double bottom;
+        std::string label;  // drawn above it; empty for none
+        bool label_left;    // the label ends left of the line (it would run past the plot)
+    };
+    struct Glass {
+        double left;
+        double right;
+    };
+    struct Ray {
+        int facet;
+        bool centre;
+        std::vector<Point2> points;
+    };
+    std::string title;
+    ChartFrame frame;
+    std::vector<Glass> glass;
+    std::vector<Upright> uprights;
+    std::vector<Ray> rays;
+    std::vector<LegendEntry> legend;
+    double height;
+};
+
+BenchPanelLayout bench_panel_layout(const PupilRun& run, const PanelBox& box);
+void draw_bench_panel(SvgWriter& svg, const BenchPanelLayout& layout);
+
+}  // namespace tolix::preview

@@ -1,0 +1,28 @@
+// One run of the pupil view: the bench's answer for the options, the module's own name for
+// itself, and the options that differ from the defaults. The command line and the page both
+// run exactly this and write its table, JSON, CSV and picture from it.
+#pragma once
+
+#include <string>
+
+#include "tools/preview/beam_trace.h"
+#include "tools/preview/host_session.h"
+#include "tools/pupil_view/pupil_view_options.h"
+#include "tools/pupils/pupil_bench.h"
+#include "tools/pupils/side_view.h"
+
+namespace tolix::preview {
+
+struct PupilRun {
+    PupilViewOptions options;
+    std::string description;  // the module's Describe answer
+    std::string changed;      // the options that differ from the defaults, as the command line takes them
+    pupils::BenchAnswer answer;
+    std::vector<pupils::SideRay> side;  // the bench seen from the side, at the centre wavelength
+};
+
+// The bench on options that the pupil view's table accepted. The progress counts pupil
+// images, then draws of the Monte Carlo.
+PupilRun run_pupils(HostSession& host, const PupilViewOptions& options, const ProgressObserver& progress);
+
+}  // namespace tolix::preview

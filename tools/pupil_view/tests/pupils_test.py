@@ -1,0 +1,370 @@
+"""tolix-preview pupils as a designer runs it: its JSON, CSV, table and picture, and its answers
+to bad input.
+
+Usage: pupils_test.py TOOL [unittest arguments, e.g. a test class name]
+
+Expected values are worked out here from plain optics (Snell's law, the thin lens, the
+Sellmeier formula), or read from the tool's own JSON where the question is whether its other
+outputs say the same; never taken from an earlier run.
+"""
+
+import csv
+import io
+import json
+import math
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+import xml.etree.ElementTree as ET
+
+TOOL = None
+SVG = "{http://www.w3.org/2000/svg}"
+MODULE_PI = 3.141592654  # the module converts degrees with this pi
+PAIRS = [(1, 3), (2, 4), (1, 2), (2, 3), (3, 4), (4, 1)]
+N_BK7 = ((1.03961212, 0.231792344, 1.01046945), (0.00600069867, 0.0200179144, 103.560653))
+
+
+def sellmeier(glass, wavelength_um):
+    b, c = glass
+    l2 = wavelength_um * wavelength_um
+    return math.sqrt(1.0 + sum(bi * l2 / (l2 - ci) for bi, ci in zip(b, c)))
+
+
+class Run:
+    """One run of tolix-preview pupils in a fresh directory: its JSON, CSV, table and picture."""
+
+    def __init__(self, *options):
+        with tempfile.TemporaryDirectory() as folder:
+            files = {name: os.path.join(folder, name) for name in ("p.svg", "p.json", "p.csv")}
+            command = [TOOL, "pupils", *options, "-o", files["p.svg"], "--json", files["p.json"],
+                       "--csv", files["p.csv"]]
+            p = subprocess.run(command, capture_output=True, text=True, cwd=folder, timeout=300)
+            if p.returncode != 0:
+                raise AssertionError(f"{command} failed ({p.returncode}): {p.stderr}")
+            self.stdout = p.stdout
+            with open(files["p.json"], encoding="utf-8") as f:
+                self.json = json.load(f)
+            with open(files["p.csv"], encoding="utf-8", newline="") as f:
+                self.csv = list(csv.DictReader(f))
+            with open(files["p.svg"], encoding="utf-8") as f:
+                self.svg_text = f.read()
+
+    def pupil(self, facet, wavelength=None):
+        for p in self.json["pupils"]:
+            if p["facet"] == facet and (wavelength is None or p["wavelength_um"] == wavelength):
+                return p
+        raise KeyError((facet, wavelength))
+
+
+def tables_of(stdout):
+    """The printed tables: {title: [header, rows...]}, each row split at its column gaps."""
+    tables = {}
+    lines = stdout.splitlines()
+    i = 0
+    while i < len(lines):
+        if lines[i].endswith(":") and not lines[i].startswith(" ") and i + 1 < len(lines) \
+                and lines[i + 1].startswith("   "):
+            title = lines[i][:-1]
+            rows = []
+            i += 1
+            while i < len(lines) and lines[i].startswith("   "):
+                rows.append(re.split(r" {2,}", lines[i].strip()))
+                i += 1
+            tables[title] = rows
+        else:
+            i += 1
+    return tables
+
+
+class Json(unittest.TestCase):
+    """The object scripts rely on: its fields, and numbers that agree with each other."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.out = Run("--separation", "120", "--tolerance", "--draws", "40")
+
+    def test_the_fields_scripts_rely_on(self):
+        j = self.out.json
+        for key in ("module", "options", "wavelengths_um", "pupils", "separations", "band_motion_px", "modulation",
+                    "simulator", "solver", "tolerance", "warnings"):
+            self.assertIn(key, j)
+        self.assertEqual(j["module"], "tolix_v1.0")
+        self.assertEqual(j["wavelengths_um"], [0.6, 0.675, 0.75, 0.825, 0.9])
+        self.assertEqual(len(j["pupils"]), 20)
+        for p in j["pupils"]:
+            for key in ("facet", "wavelength_um", "centre_mm", "centroid_mm", "diameter_mm", "lost"):
+                self.assertIn(key, p)
+            self.assertEqual(len(p["centre_mm"]), 2)
+            self.assertEqual(set(p["lost"]), {"missed", "totally_reflected", "off_detector", "other_facet"})
+        self.assertEqual(len(j["separations"]), 30)
+        self.assertEqual(len(j["band_motion_px"]), 4)
+        self.assertEqual(len(j["modulation"]["shares"]), 4)
+        self.assertEqual(len(j["modulation"]["sweep"]), 41)
+        self.assertTrue(all(len(row) == 3 for row in j["modulation"]["sweep"]))
+        self.assertEqual(j["modulation"]["sweep"][0][0], -2)
+        self.assertEqual(j["modulation"]["sweep"][-1][0], 2)
+        # Every option of the bench by the name the command line takes, as the run used it.
+        self.assertEqual(j["options"]["separation"], 120)
+        self.assertEqual(j["options"]["band"], [0.6, 0.9, 4])
+        self.assertEqual(j["options"]["detector-pixels"], [240, 240])
+        self.assertIsNone(j["options"]["glass-index"])
+        self.assertIs(j["options"]["tolerance"], True)
+        self.assertNotIn("output", j["options"])
+
+    def test_solver_and_tolerance_only_where_asked(self):
+        j = Run().json
+        self.assertNotIn("solver", j)
+        self.assertNotIn("tolerance", j)
+        s = self.out.json["solver"]
+        self.assertEqual(s["separation_px"], 120)
+        self.assertTrue(s["base_angle"]["solved"])
+        self.assertLess(abs(s["base_angle"]["separation_px"] - 120), 0.01)
+        self.assertIsNone(s["glass_pair"])
+        t = self.out.json["tolerance"]
+        self.assertEqual((t["draws"], t["draws_done"], t["seed"]), (40, 40, 1))
+        self.assertEqual([len(o) for o in t["offsets_px"]], [40] * 4)
+
+    def test_the_derived_numbers_follow_from_the_pupils(self):
+        j = self.out.json
+        pixel = j["options"]["pixel"]
+        for p in j["pupils"]:
+            self.assertAlmostEqual(p["centre_px"][0], p["centre_mm"][0] / pixel, delta=1e-9)
+            self.assertAlmostEqual(p["diameter_px"], p["diameter_mm"] / pixel, delta=1e-9)
+        for s in j["separations"]:
+            a, b = (self.out.pupil(f, s["wavelength_um"]) for f in s["facets"])
+            d = math.dist(a["centre_mm"], b["centre_mm"])
+            self.assertAlmostEqual(s["centre_mm"], d, delta=1e-12)
+            self.assertAlmostEqual(s["gap_mm"], d - 0.5 * (a["diameter_mm"] + b["diameter_mm"]), delta=1e-12)
+            self.assertEqual(s["opposite"], tuple(s["facets"]) in ((1, 3), (2, 4)))
+        for facet in range(1, 5):
+            centres = [p["centre_px"] for p in j["pupils"] if p["facet"] == facet]
+            largest = max(math.dist(a, b) for a in centres for b in centres)
+            self.assertAlmostEqual(j["band_motion_px"][facet - 1], largest, delta=1e-9)
+        centre = [p for p in j["pupils"] if p["wavelength_um"] == 0.75]
+        self.assertAlmostEqual(j["simulator"]["pupil_diameter_px"], sum(p["diameter_px"] for p in centre) / 4,
+                               delta=1e-9)
+        opposite = [s["centre_px"] for s in j["separations"] if s["wavelength_um"] == 0.75 and s["opposite"]]
+        self.assertAlmostEqual(j["simulator"]["separation_px"], sum(opposite) / 2, delta=1e-9)
+        self.assertEqual(j["simulator"]["modulation_lambda_over_d"], 3)
+
+    def test_the_same_object_on_standard_output(self):
+        p = subprocess.run([TOOL, "pupils", "--json", "-o", os.devnull], capture_output=True, text=True, check=True)
+        on_stdout = json.loads(p.stdout)
+        self.assertEqual(on_stdout["pupils"], Run().json["pupils"])
+        p = subprocess.run([TOOL, "pupils", "--json", "-", "-o", os.devnull], capture_output=True, text=True,
+                           check=True)
+        self.assertEqual(json.loads(p.stdout)["simulator"], on_stdout["simulator"])
+
+
+class ClosedForms(unittest.TestCase):
+    """The command line's numbers against optics worked out by hand."""
+
+    def prism_case(self, preset, alpha, n):
+        return Run("--preset", preset, "--glass-index", str(n), "--wavelength", "0.75", "--focus-offset", "1e-9",
+                   "--pupil-rays", "3", "--detector-distance", "100",
+                   *[a for k in range(1, 5) for a in (f"--angle-b{k}", str(alpha))])
+
+    def test_the_check_case_lands_at_f_tan_of_the_snell_deviation(self):
+        # 3.7 degrees, n = 1.45, both ways round; the detector at the lens's back focal plane.
+        alpha = 3.7 / 180.0 * MODULE_PI
+        n = 1.45
+        cases = {
+            # In through the tilted facet, out through the flat face: towards the facet's thick side.
+            "apex-first": -math.asin(n * math.sin(alpha - math.asin(math.sin(alpha) / n))),
+            # Inside the glass already, out through the tilted facet: away from the axis.
+            "flat-first": math.asin(n * math.sin(alpha)) - alpha,
+        }
+        for preset, deviation in cases.items():
+            with self.subTest(preset=preset):
+                run = self.prism_case(preset, 3.7, n)
+                landing = 100.0 * math.tan(deviation)
+                expected = {1: (landing, 0.0), 2: (0.0, landing), 3: (-landing, 0.0), 4: (0.0, -landing)}
+                for facet, (x, y) in expected.items():
+                    got = run.pupil(facet)["centre_mm"]
+                    self.assertAlmostEqual(got[0], x, delta=1e-8)
+                    self.assertAlmostEqual(got[1], y, delta=1e-8)
+
+    def test_the_detector_in_the_pupils_image_and_the_pupil_at_its_size(self):
+        run = Run("--wavelength", "0.7")
+        n = sellmeier(N_BK7, 0.7)
+        # The pupil 320 mm before the apex in air, 5 mm of glass, 100 mm of air to the lens.
+        u = 320.0 + 5.0 / n + 100.0
+        v = 1.0 / (1.0 / 100.0 - 1.0 / u)
+        layout = run.json["layout"]
+        self.assertAlmostEqual(layout["detector_distance_mm"], v, delta=1e-9)
+        self.assertAlmostEqual(layout["detector_z_mm"], 105.0 + v, delta=1e-9)
+        self.assertAlmostEqual(layout["pupil_z_mm"], -320.0, delta=1e-12)
+        for facet in range(1, 5):
+            # The thin lens images the pupil at v/u of its size; the prism squeezes it a little.
+            self.assertAlmostEqual(run.pupil(facet)["diameter_mm"], 8.0 * v / u, delta=2e-3)
+
+    def test_the_modulation_radius_is_lambda_n_per_lambda_over_d(self):
+        m = Run("--modulation", "2.5", "--f-number", "30", "--band", "0.5:0.9:2").json["modulation"]
+        self.assertAlmostEqual(m["radius_mm"], 2.5 * 0.7e-3 * 30, delta=1e-15)
+        self.assertEqual(m["wavelength_um"], 0.7)
+        # A perfect pyramid: four equal shares, Sx = (2/pi) asin(t / sqrt 2) up to t = sqrt 2.
+        self.assertEqual(m["shares"], [0.25] * 4)
+        self.assertAlmostEqual(m["slope_x"], math.sqrt(2) / math.pi, delta=1e-6)
+        for tip, sx, sy in m["sweep"]:
+            if abs(abs(tip) - math.sqrt(2)) > 0.05:
+                expected = math.copysign(1.0, tip) if abs(tip) > math.sqrt(2) else 2 / math.pi * math.asin(tip / math.sqrt(2))
+                self.assertAlmostEqual(sx, expected, delta=4 / 360)
+            self.assertEqual(sy, 0)
+
+    def test_a_mirror_sends_the_pupils_to_the_minus_z_side(self):
+        j = Run("--mirror").json
+        self.assertEqual(j["layout"]["travel_after"], -1)
+        self.assertLess(j["layout"]["detector_z_mm"], 0)
+        # Thrown back outwards, each pupil on its facet's own side.
+        self.assertGreater(self_centre(j, 1)[0], 0)
+        self.assertGreater(self_centre(j, 2)[1], 0)
+
+
+def self_centre(j, facet):
+    return next(p["centre_mm"] for p in j["pupils"] if p["facet"] == facet)
+
+
+class BadInput(unittest.TestCase):
+    """A value the bench cannot work with: one line naming the option, exit code 2, no file."""
+
+    cases = [
+        (["--f-number", "0"], "f-number", "must be a positive number"),
+        (["--f-number", "-40"], "f-number", "must be a positive number"),
+        (["--pupil-diameter", "0"], "pupil-diameter", "positive number of millimetres"),
+        (["--pixel", "-0.024"], "pixel", "positive number of millimetres"),
+        (["--wavelength", "0.25"], "wavelength", "0.25 µm lies outside the range of N-BK7"),
+        (["--band", "0.6:2.6:4"], "band", "outside the range of N-BK7"),
+        (["--band", "0.6:0.9"], "band", "must be MIN:MAX:STEPS"),
+        (["--band", "0.9:0.6:4"], "band", "lies below its start"),
+        (["--thickness", "-5"], "thickness", "positive number of millimetres"),
+        (["--preset", "two-glasses", "--second-thickness", "0"], "second-thickness", "positive number"),
+        (["--draws", "100001"], "draws", "from 1 to 100000"),
+        (["--detector-pixels", "240"], "detector-pixels", "must be WIDTHxHEIGHT"),
+        (["--detector-pixels", "240x0"], "detector-pixels", "HEIGHT must be a whole number from 1 to 100000"),
+        (["--glass", "BK7"], "glass", "must be N-BK7, fused-silica, CaF2, N-SF11 or N-F2"),
+        (["--lens-focal-length", "500"], "lens-focal-length", "no real image"),
+        (["--preset", "two-glasses", "--mirror"], "mirror", "take apex-first or flat-first"),
+        (["--panel", "tolerance"], "panel", "add tolerance"),
+        (["--json", "-", "--csv", "-"], "csv", "already goes to standard output"),
+        (["--angle-db2", "nan"], "angle-db2", "finite number of degrees"),
+    ]
+
+    def test_each_bad_value_names_its_option(self):
+        for options, option, why in self.cases:
+            with self.subTest(options=options):
+                with tempfile.TemporaryDirectory() as folder:
+                    p = subprocess.run([TOOL, "pupils", *options], capture_output=True, text=True, cwd=folder,
+                                       timeout=60)
+                    self.assertEqual(p.returncode, 2, p.stderr)
+                    lines = p.stderr.splitlines()
+                    self.assertEqual(len(lines), 1, p.stderr)
+                    self.assertTrue(lines[0].startswith(f"tolix-preview: --{option}: "), lines[0])
+                    self.assertIn(why, lines[0])
+                    self.assertEqual(p.stdout, "")
+                    self.assertEqual(os.listdir(folder), [], "nothing written")
+
+    def test_the_beam_views_options_are_not_the_pupils(self):
+        p = subprocess.run([TOOL, "pupils", "--rays", "5"], capture_output=True, text=True)
+        self.assertEqual(p.returncode, 2)
+        self.assertIn("--rays", p.stderr)
+
+
+class Help(unittest.TestCase):
+    def test_every_option_is_in_the_help_and_in_pupils_md(self):
+        p = subprocess.run([TOOL, "pupils", "--help"], capture_output=True, text=True, check=True)
+        options = set(re.findall(r"^\s+(?:-\w,)?--([a-z0-9-]+)", p.stdout, re.M)) - {"help"}
+        self.assertIn("separation", options)
+        self.assertIn("second-angle-dt4", options)
+        self.assertRegex(p.stdout, r"--band MIN:MAX:STEPS[^\n]*\[default: 0\.6:0\.9:4\]")
+        self.assertRegex(p.stdout, r"--detector-pixels WIDTHxHEIGHT[^\n]*\[default: 240x240\]")
+        doc = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "docs",
+                                "pupils.md"), encoding="utf-8").read()
+        for option in options:
+            # A numbered option is listed with its first and last: `angle-b1` … `angle-b4`.
+            mentioned = re.escape(option) if not option[-1].isdigit() else re.escape(option[:-1]) + r"\d"
+            self.assertRegex(doc, r"`" + mentioned + r"`", f"docs/pupils.md does not list {option}")
+
+
+class Outputs(unittest.TestCase):
+    """The table, the CSV and the picture say what the JSON says."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.out = Run("--tolerance", "--draws", "20", "--preset", "two-glasses", "--separation", "120")
+
+    def test_the_table_holds_the_jsons_pupils_and_separations(self):
+        tables = tables_of(self.out.stdout)
+        pupils = next(rows for title, rows in tables.items() if title.startswith("pupils on the detector"))
+        self.assertEqual(pupils[0][:3], ["λ µm", "facet", "centre x"])
+        self.assertEqual(len(pupils), 21)
+        for row, p in zip(pupils[1:], self.out.json["pupils"]):
+            self.assertEqual(float(row[0]), round(p["wavelength_um"], 3))
+            self.assertEqual(int(row[1]), p["facet"])
+            self.assertEqual(row[2], f"{p['centre_px'][0]:.2f}".replace("-0.00", "0.00"))
+            self.assertEqual(row[6], f"{p['diameter_px']:.2f}")
+        simulator = next(rows for title, rows in tables.items() if "Fourier-optics" in title)
+        self.assertEqual(simulator[2][1], f"{self.out.json['simulator']['separation_px']:.2f} px")
+        solver = next(rows for title, rows in tables.items() if title.startswith("solver"))
+        self.assertEqual(solver[2][0], "two glasses, least motion")
+        self.assertTrue(any(t.startswith("tolerances: 20 of 20 draws") for t in tables))
+
+    def test_the_csv_holds_the_jsons_numbers(self):
+        by = {}
+        for row in self.out.csv:
+            key = (row["section"], row["facet"], row["other_facet"], row["wavelength_um"], row["index"], row["quantity"])
+            self.assertNotIn(key, by)
+            by[key] = row["value"]
+        j = self.out.json
+        for p in j["pupils"]:
+            w = repr(p["wavelength_um"])
+            place = ("pupil", str(p["facet"]), "", w, "")
+            self.assertEqual(float(by[place + ("centre_x_mm",)]), p["centre_mm"][0])
+            self.assertEqual(float(by[place + ("diameter_px",)]), p["diameter_px"])
+            self.assertEqual(int(by[place + ("off_detector",)]), p["lost"]["off_detector"])
+        for i, (tip, sx, sy) in enumerate(j["modulation"]["sweep"]):
+            self.assertEqual(float(by[("sweep", "", "", "", str(i), "sx")]), sx)
+        self.assertEqual(float(by[("solver", "", "", "0.75", "", "glass_pair_second_base_angle_deg")]),
+                         j["solver"]["glass_pair"]["second_base_angle_deg"])
+        for k in range(4):
+            self.assertEqual(float(by[("tolerance", str(k + 1), "", "", "", "rms_px")]),
+                             j["tolerance"]["pupils"][k]["rms_px"])
+            x, y = j["tolerance"]["offsets_px"][k][7]
+            self.assertEqual(float(by[("draw", str(k + 1), "", "", "7", "offset_y_px")]), y)
+        self.assertEqual(len([r for r in self.out.csv if r["section"] == "warning"]), len(j["warnings"]))
+
+    def test_the_picture_draws_every_pupil_and_marks_the_separations(self):
+        root = ET.fromstring(self.out.svg_text)
+        panels = [g.get("id") for g in root.iter(SVG + "g") if g.get("class") == "panel"]
+        self.assertEqual(panels, ["detector", "motion", "response", "tolerance", "bench"])
+        texts = " ".join("".join(t.itertext()) for t in root.iter(SVG + "text"))
+        self.assertIn("tolix_v1.0", texts)
+        self.assertIn("tolix-preview pupils --preset two-glasses --separation 120 --tolerance --draws 20", texts)
+        detector = next(g for g in root.iter(SVG + "g") if g.get("id") == "detector")
+        outlines = [p for p in detector.iter(SVG + "path") if p.get("class") == "pupil"]
+        self.assertEqual(len(outlines), 20)
+        colours = {p.get("stroke") for p in outlines}
+        self.assertEqual(len(colours), 5, "one colour per wavelength")
+        labels = ["".join(t.itertext()) for t in detector.iter(SVG + "text") if t.get("class") == "separation-label"]
+        j = self.out.json
+        expected = [f"{a}\u2013{b}: {s['centre_px']:.2f} px" for s in j["separations"] for a, b in [s["facets"]]
+                    if s["wavelength_um"] == 0.75 and s["opposite"]]
+        self.assertEqual(labels, expected)
+        for element in root.iter():
+            for key, value in element.attrib.items():
+                self.assertFalse(key.endswith("href") and not value.startswith("#"), "nothing outside the file")
+
+    def test_one_panel_alone_is_960_wide(self):
+        for panel in ("detector", "motion", "response", "bench"):
+            with self.subTest(panel=panel):
+                root = ET.fromstring(Run("--panel", panel).svg_text)
+                self.assertEqual(root.get("width"), "960")
+                ids = [g.get("id") for g in root.iter(SVG + "g") if g.get("class") == "panel"]
+                self.assertEqual(ids, [panel])
+
+
+if __name__ == "__main__":
+    TOOL = os.path.abspath(sys.argv[1])
+    unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=2)

@@ -1,0 +1,26 @@
+#include "tools/pupils/side_view.h"
+
+#include "tools/pupils/pupil_images.h"
+
+namespace tolix::pupils {
+
+std::vector<SideRay> side_view_rays(const BenchModel& model) {
+    StackTracer tracer(model);
+    const auto foci = pupil_foci(tracer, {0.0, 0.0});
+    const double radius = 0.5 * model.light.pupil_diameter;
+    std::vector<SideRay> rays;
+    for (int facet : {1, 3}) {
+        const auto& focus = foci[static_cast<std::size_t>(facet - 1)];
+        if (!focus) {
+            continue;
+        }
+        for (double x : {-radius, 0.0, radius}) {
+            SideRay ray{facet, x, RayLoss::none, {}};
+            ray.loss = tracer.trace(tracer.pupil_point({x, 0.0}), tracer.focal_point(*focus), &ray.path).loss;
+            rays.push_back(std::move(ray));
+        }
+    }
+    return rays;
+}
+
+}  // namespace tolix::pupils
