@@ -280,7 +280,7 @@ class Help(unittest.TestCase):
         self.assertIn("second-angle-dt4", options)
         self.assertRegex(p.stdout, r"--band MIN:MAX:STEPS[^\n]*\[default: 0\.6:0\.9:4\]")
         self.assertRegex(p.stdout, r"--detector-pixels WIDTHxHEIGHT[^\n]*\[default: 240x240\]")
-        doc = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "docs",
+        doc = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "docs",
                                 "pupils.md"), encoding="utf-8").read()
         for option in options:
             # A numbered option is listed with its first and last: `angle-b1` … `angle-b4`.
