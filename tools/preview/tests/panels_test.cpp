@@ -1,5 +1,6 @@
 // The picture's panels by their layout, before any markup: what each one draws and where,
 // checked against the geometry of the pyramid worked out here.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
