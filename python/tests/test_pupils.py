@@ -5,13 +5,16 @@ reason; and it runs with the interpreter's lock released."""
 
 from __future__ import annotations
 
+import ast
 import inspect
-import math
 import json
+import math
+import pydoc
 import struct
 import subprocess
 import threading
 import time
+from pathlib import Path
 
 import numpy as np
 import pytest
@@ -160,6 +163,20 @@ def test_keywords_defaults_and_help_come_from_the_table():
     assert list(inspect.signature(tolix.pupils.solve).parameters)[0] == "separation"
     assert "tolerance" not in inspect.signature(tolix.pupils.monte_carlo).parameters
     assert "second_angle_b1 = 2.0" in tolix.pupils.run.__doc__ and "f_number = 40" in tolix.pupils.run.__doc__
+    shown = pydoc.render_doc(tolix.pupils, renderer=pydoc.plaintext)
+    assert "monte_carlo(*, preset" in shown and "band: tuple[float, float, int] = (0.6, 0.9, 4)" in shown
+
+
+def test_the_type_hints_have_every_function_with_its_keywords():
+    stub = ast.parse((Path(tolix.pupils.__file__).with_suffix(".pyi")).read_text())
+    hinted = {f.name: f for f in stub.body if isinstance(f, ast.FunctionDef)}
+    assert set(hinted) == set(tolix.pupils.__all__)
+    for name, f in hinted.items():
+        signature = inspect.signature(getattr(tolix.pupils, name))
+        assert [a.arg for a in f.args.args + f.args.kwonlyargs] == list(signature.parameters), name
+        for a, default in zip(f.args.kwonlyargs, f.args.kw_defaults):
+            assert ast.literal_eval(default) == signature.parameters[a.arg].default, (name, a.arg)
+    assert ast.unparse(hinted["run"].args.kwonlyargs[0].annotation) == "Literal['apex-first', 'flat-first', 'two-glasses']"
 
 
 BAD = [
