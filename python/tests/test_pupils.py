@@ -180,10 +180,11 @@ def test_the_type_hints_have_every_function_with_its_keywords():
 
 
 BAD = [
-    # keyword, value, error, what the message says
+    # keyword, value, error, what the message says (all of it, with a final $)
     ("f_numbr", 40.0, TypeError, "unexpected keyword argument 'f_numbr'; did you mean 'f_number'?"),
     ("output", "x.svg", TypeError, "unexpected keyword argument 'output'"),
-    ("f_number", -2.0, ValueError, "f_number: must be a positive number, not -2"),
+    ("f_number", -2, ValueError, "f_number: must be a positive number, not -2$"),
+    ("f_number", -2.5, ValueError, "f_number: must be a positive number, not -2.5$"),
     ("f_number", float("nan"), ValueError, "f_number: "),
     ("f_number", "40", TypeError, "f_number: expected a real number"),
     ("f_number", None, TypeError, "f_number: expected a real number"),
@@ -208,7 +209,10 @@ BAD = [
 def test_a_bad_keyword_or_value_names_it_and_the_reason(keyword, value, error, message):
     with pytest.raises(error) as raised:
         tolix.pupils.run(**{keyword: value})
-    assert message in str(raised.value)
+    if message.endswith("$"):
+        assert str(raised.value) == message[:-1]
+    else:
+        assert message in str(raised.value)
 
 
 def test_values_refused_together_or_by_the_bench_name_the_keyword():

@@ -22,7 +22,8 @@ known one.
 
 Lengths are in millimetres, angles in degrees, wavelengths in micrometres; detector
 coordinates in millimetres (``_mm``) or pixels (``_px``) from the detector's centre on the
-axis, x and y as the pyramid's (facet 1 on +x, facet 2 on +y). Arrays are indexed by
+axis, along the pyramid's x and y (its facet 1 lies on +x, facet 2 on +y; behind the camera
+lens, pupil 1 lands on -x). Arrays are indexed by
 wavelength (shortest first) and facet (facet k at index k - 1): ``pupils["centre_px"][w, k - 1]``.
 A number that does not exist (a missing pupil's centre) is NaN.
 
@@ -107,7 +108,10 @@ def _part_text(name: str, kind: str, value, row: dict) -> str:
     if kind == "number":
         if isinstance(value, (bool, np.bool_)) or not isinstance(value, numbers.Real):
             raise _wrong_type(name, row, value)
-        return repr(_real(value, name))  # the shortest text that reads back to the same double
+        number = _real(value, name)
+        # An int as its digits (the table's messages then show it as given), a float as the
+        # shortest text that reads back to the same double.
+        return str(int(value)) if isinstance(value, numbers.Integral) else repr(number)
     if kind == "whole":
         if isinstance(value, (bool, np.bool_)) or not isinstance(value, numbers.Integral):
             raise TypeError(f"{name}: expected an int, got {type(value).__name__} {value!r}")
