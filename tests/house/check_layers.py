@@ -61,7 +61,7 @@ LAYERS = [
      ["public headers", "host records", "host-side support", "value types"]),
     # Its pupil bench, tolix._pupils, is a front end of the bench like the command line: the
     # module only through its export, the options through the pupil view's table.
-    ("python pupil bench", ["python/pupils"],
+    ("python pupil bench", ["python/pupils", "python/bench/pupils_loop.cpp"],
      ["public headers", "host records", "preview", "pupil bench", "pupil view"]),
     ("python package", ["python"], ["public headers", "core", "requests", "export"]),
     # Programs that measure, fuzz and test the module: everything but optics/'s internals.
