@@ -4,14 +4,12 @@ default, so a new option of the table needs no edit here or in the package.
 
     python3 make_pupils_stub.py --extension BUILD/python/tolix/_pupils.<suffix> --out BUILD/python/tolix/pupils.pyi
 
-The standard library alone: the extension is loaded by its file (its table needs no numpy).
+The standard library alone: the extension is loaded from its folder (its table needs no numpy).
 """
 
 from __future__ import annotations
 
 import argparse
-import importlib.machinery
-import importlib.util
 import sys
 from pathlib import Path
 
@@ -28,11 +26,13 @@ FUNCTIONS = {
 
 
 def load(path: Path):
-    loader = importlib.machinery.ExtensionFileLoader("_pupils", str(path))
-    spec = importlib.util.spec_from_file_location("_pupils", str(path), loader=loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
-    return module
+    """The extension alone, as a top-level module from its folder (its init is PyInit__pupils)."""
+    sys.path.insert(0, str(path.parent))
+    import _pupils
+
+    if Path(_pupils.__file__).resolve() != path.resolve():
+        raise SystemExit(f"make_pupils_stub: loaded {_pupils.__file__}, not {path}")
+    return _pupils
 
 
 def hint(row: dict) -> str:
