@@ -9,9 +9,12 @@ import ast
 import inspect
 import json
 import math
+import os
 import pydoc
+import signal
 import struct
 import subprocess
+import sys
 import threading
 import time
 from pathlib import Path
@@ -264,3 +267,28 @@ def test_the_bench_runs_with_the_interpreters_lock_released():
     took = time.perf_counter() - start
     assert took > 0.2, "the Monte Carlo was too short to tell"
     assert longest < took / 2
+
+
+INTERRUPTED = r"""
+import signal, sys, time
+signal.signal(signal.SIGINT, signal.default_int_handler)  # even where the tests run with it ignored
+import tolix
+print("ready", flush=True)
+began = time.perf_counter()
+try:
+    tolix.pupils.monte_carlo(draws=100000)
+    print("finished")
+except KeyboardInterrupt:
+    print(f"interrupted {time.perf_counter() - began:.3f}")
+"""
+
+
+def test_a_keyboard_interrupt_stops_a_long_monte_carlo():
+    environment = {**os.environ, "PYTHONPATH": str(Path(tolix.__file__).parents[1])}
+    child = subprocess.Popen([sys.executable, "-c", INTERRUPTED], stdout=subprocess.PIPE, text=True, env=environment)
+    assert child.stdout.readline() == "ready\n"
+    time.sleep(0.5)
+    child.send_signal(signal.SIGINT)
+    said = child.communicate(timeout=120)[0].split()
+    # 100,000 draws take some seconds; stopped between blocks of draws, well before.
+    assert said[0] == "interrupted" and float(said[1]) < 5.0
