@@ -43,6 +43,10 @@ CASES = {
         ["--mirror", "--angle-b2", "3", "--tolerance", "--draws", "40", "--seed", "7", "--sigma-focus", "2.5",
          "--pupil-rays", "21"],
     ),
+    "a facet without light (NaN where the JSON has null)": (
+        {"angle_b3": -2.0, "tolerance": True, "draws": 20, "wavelength": 0.7},
+        ["--angle-b3", "-2", "--tolerance", "--draws", "20", "--wavelength", "0.7"],
+    ),
 }
 
 
