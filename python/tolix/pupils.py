@@ -315,6 +315,17 @@ def monte_carlo(**options) -> dict:
 # -- what help() shows: the signatures and the options, from the table --------------------
 
 
+def _rule_for_keyword(row: dict) -> str:
+    """The table's rule as a keyword takes it: a flag True or False, a tuple's parts in
+    parentheses ("(MIN, MAX, STEPS) with MIN ..." for "MIN:MAX:STEPS with MIN ...")."""
+    if row["kind"] == "flag":
+        return "True or False"
+    if row["kind"] == "tuple":
+        joined = row["separator"].join(row["part_names"])
+        return row["rule"].replace(joined, f"({', '.join(row['part_names'])})", 1)
+    return row["rule"]
+
+
 def _options_text() -> str:
     lines = ["Options (keyword = default: what it is; what it takes):"]
     group = None
@@ -324,7 +335,7 @@ def _options_text() -> str:
             lines += ["", _GROUP_TITLES.get(group, group)]
         unit = f", in {row['unit']}" if row["unit"] else ""
         lines.append(f"    {keyword} = {row['default']!r}")
-        lines += textwrap.wrap(f"{row['summary']}{unit}; {row['rule']}", width=84,
+        lines += textwrap.wrap(f"{row['summary']}{unit}; {_rule_for_keyword(row)}", width=84,
                                initial_indent="        ", subsequent_indent="        ")
     return "\n".join(lines)
 
