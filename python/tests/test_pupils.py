@@ -202,6 +202,7 @@ BAD = [
     ("mirror", 1, TypeError, "mirror: expected True or False"),
     ("preset", "pointy", ValueError, "preset: "),
     ("glass", "N-BK8", ValueError, "glass: "),
+    ("glass", "N-BK7\ud800", ValueError, "glass: 'N-BK7\\ud800' is not text that UTF-8 can hold$"),
     ("band", (0.6, 0.9), ValueError, "band: expected (MIN, MAX, STEPS), 3 values, got 2"),
     ("band", "0.6:0.9:4", TypeError, "band: expected a tuple (MIN, MAX, STEPS)"),
     ("band", (0.6, 0.9, 4.5), TypeError, "band STEPS: expected an int"),

@@ -122,6 +122,10 @@ def _part_text(name: str, kind: str, value, row: dict) -> str:
         return "on" if value else "off"
     if not isinstance(value, str):
         raise _wrong_type(name, row, value)
+    try:
+        value.encode("utf-8")
+    except UnicodeEncodeError:
+        raise ValueError(f"{name}: {value!r} is not text that UTF-8 can hold") from None
     return value
 
 
