@@ -62,8 +62,9 @@ packages_for() {
     # The guide in HTML: Debian's Markdown module for its own python3.
     docs) echo "python3-markdown" ;;
     # import tolix: the extension for Debian's python3 (its headers, pybind11), numpy, pytest,
-    # and venv with its bundled pip, into which the tests install the wheel.
-    python) echo "python3-dev python3-venv python3-numpy python3-pytest pybind11-dev python3-pybind11" ;;
+    # venv with its bundled pip, into which the tests install the wheel, and matplotlib, which
+    # the examples draw their sweep and tolerance study with.
+    python) echo "python3-dev python3-venv python3-numpy python3-pytest pybind11-dev python3-pybind11 python3-matplotlib" ;;
     *) echo "install-deps: unknown group '$1'" >&2; exit 2 ;;
   esac
 }

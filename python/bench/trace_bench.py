@@ -9,12 +9,17 @@ test).
    whose arrays are made alike.
 2. Rays a second from four Python threads at once, each tracing a million rays of its own,
    against one thread alone. Target: at least 3 times.
+3. The pupil bench's default run (tolix.pupils.run()) and default Monte Carlo
+   (tolix.pupils.monte_carlo(), 1,000 draws) against the same calls from C++
+   (libtolix_python_pupils_loop.so: the view's defaults through its option table, then the
+   bench), the same answers. No target: what the options' way through the table and the
+   answer's dicts and arrays add.
 
 Rounds are interleaved (each round runs every contender once, in turn, in a rotating order);
 the ratios are the medians of each round's time over the same round's C++ loop, for the
 figures of two runs on a shared machine differ by 20 % and more.
 
-    python3 python/bench/trace_bench.py [--build build/native] [--rays 1000000] [--rounds 15]
+    python3 python/bench/trace_bench.py [--build build/native] [--rays 1000000] [--rounds 15] [--pupils-only]
 """
 
 from __future__ import annotations
@@ -48,6 +53,7 @@ def main() -> int:
     parser.add_argument("--rays", type=int, default=1_000_000)
     parser.add_argument("--rounds", type=int, default=15)
     parser.add_argument("--threads", type=int, default=4)
+    parser.add_argument("--pupils-only", action="store_true", help="the pupil bench alone (3.)")
     args = parser.parse_args()
 
     sys.path.insert(0, str(args.build / "python"))
@@ -59,6 +65,11 @@ def main() -> int:
     loop.argtypes = [double_p, ctypes.c_double, ctypes.c_double, double_p, double_p, ctypes.c_size_t,
                      double_p, double_p, double_p, double_p, np.ctypeslib.ndpointer(np.int32, flags="C_CONTIGUOUS")]
     loop.restype = None
+
+    if args.pupils_only:
+        summary = []
+        pupil_bench(args, tolix, summary)
+        return 0
 
     n = args.rays
     pyramids = {
@@ -144,10 +155,50 @@ def main() -> int:
     print(f"\nthreads  rays per second (random pyramid)\n{1:7}  {one:14,.0f}\n{args.threads:7}  {many:14,.0f}")
     summary.append((f"{args.threads} Python threads over 1, rays per second", many / one, "at least 3", many / one >= 3))
 
+    pupil_bench(args, tolix, summary)
+
+    print_summary(summary)
+    return 0
+
+
+def print_summary(summary) -> None:
     print("\nsummary")
     for what, ratio, target, met in summary:
-        print(f"  {what:72} {ratio:5.2f}  (target {target}: {'met' if met else 'NOT met'})")
-    return 0
+        shown = f"(target {target}: {'met' if met else 'NOT met'})" if target else ""
+        print(f"  {what:72} {ratio:5.2f}  {shown}")
+
+
+def pupil_bench(args, tolix, summary) -> None:
+    """3.: the bench's default run and default Monte Carlo, from Python and from C++, each
+    round every contender once in a rotating order."""
+    loop = ctypes.CDLL(str(args.build / "python" / "libtolix_python_pupils_loop.so")).tolix_pupils_default_run
+    loop.argtypes = [ctypes.c_int, np.ctypeslib.ndpointer(np.float64, flags="C_CONTIGUOUS")]
+    loop.restype = ctypes.c_double
+    rms = np.empty(4)
+    # The same answers: the separation of the default run, the Monte Carlo's misregistrations.
+    assert loop(0, rms) == tolix.pupils.run()["simulator"]["separation_px"]
+    loop(1, rms)
+    assert np.array_equal(rms, tolix.pupils.monte_carlo()["pupils"]["rms_px"])
+    pairs = {
+        "default run": (lambda: loop(0, rms), lambda: tolix.pupils.run()),
+        "default Monte Carlo": (lambda: loop(1, rms), lambda: tolix.pupils.monte_carlo()),
+    }
+    print(f"\n{'pupil bench':22} {'C++ ms':>8} {'Python ms':>10}  Python over C++")
+    for name, (cpp, python) in pairs.items():
+        rounds = args.rounds if name == "default run" else max(5, args.rounds // 2)
+        times = {"C++": [], "Python": []}
+        for round_number in range(rounds):
+            order = [("C++", cpp), ("Python", python)]
+            for who, work in order if round_number % 2 == 0 else order[::-1]:
+                began = time.perf_counter()
+                work()
+                times[who].append(time.perf_counter() - began)
+        ratio = statistics.median(p / c for p, c in zip(times["Python"], times["C++"]))
+        print(f"{name:22} {statistics.median(times['C++']) * 1e3:8.2f} {statistics.median(times['Python']) * 1e3:10.2f}"
+              f"  {ratio:6.3f}")
+        summary.append((f"the pupil bench's {name}: Python over C++", ratio, "", True))
+    if args.pupils_only:
+        print_summary(summary)
 
 
 if __name__ == "__main__":

@@ -23,3 +23,14 @@ def test_the_examples_in_the_guide_run(capsys):
     snell = math.degrees(math.asin(1.5 * math.sin(tilt)) - tilt)
     last = [line for line in printed.splitlines() if line.strip().startswith("25.0")][-1].split()
     assert abs(float(last[1]) - snell) < 1e-4 and float(last[2]) == 12.5 and float(last[3]) > 0
+
+
+def test_the_pupil_benchs_examples_print_what_the_guide_shows(capsys):
+    """Each Python block of "Pupils on a detector" prints the text block after it."""
+    section = DOC.read_text(encoding="utf-8").split("## Pupils on a detector", 1)[1]
+    pairs = re.findall(r"```python\n(.*?)```\s*```text\n(.*?)```", section, flags=re.S)
+    assert len(pairs) >= 4
+    namespace: dict = {}
+    for code, shown in pairs:
+        exec(compile(code, str(DOC), "exec"), namespace)
+        assert capsys.readouterr().out == shown

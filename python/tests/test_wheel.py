@@ -32,6 +32,7 @@ print(json.dumps({
     "files": sorted(p.name for p in package.iterdir() if p.name != "__pycache__"),
     "answers": [getattr(r, k).tobytes().hex() for k in ("hit", "normal", "path_length", "direction", "facet", "status", "result")],
     "help": pydoc.render_doc(tolix.Pyramid.trace, renderer=pydoc.plaintext),
+    "pupils": tolix.pupils.separations(separation=None)["centre_px"].tobytes().hex(),
 }))
 """
 
@@ -95,6 +96,9 @@ def test_the_wheel_installs_offline_into_a_fresh_venv_and_traces(wheel, venv, tm
     assert any(name.startswith("_tolix.cpython-") for name in installed["files"])
     assert "Trace rays through the pyramid" in installed["help"] and "fail_code" in installed["help"]
     assert installed["answers"] == answers_here()
+    # The pupil bench, which calls the module through the libtolix.so.1 it carries.
+    assert {"pupils.py", "pupils.pyi", "libtolix.so.1"} <= set(installed["files"])
+    assert installed["pupils"] == tolix.pupils.separations()["centre_px"].tobytes().hex()
 
 
 def test_pip_builds_the_same_wheel_from_pyproject(wheel, venv, tmp_path):
@@ -106,7 +110,8 @@ def test_pip_builds_the_same_wheel_from_pyproject(wheel, venv, tmp_path):
     with zipfile.ZipFile(built) as ours, zipfile.ZipFile(wheel) as main:
         assert ours.namelist() == main.namelist()
         for name in ours.namelist():
-            if not name.endswith((".so", "RECORD")):  # the extension's build id differs
+            # The shared objects' build ids differ (the extensions', libtolix.so.1's).
+            if not re.search(r"\.so(\.[0-9]+)*$|RECORD$", name):
                 assert ours.read(name) == main.read(name), name
     pip(venv, "install", "--no-index", "--force-reinstall", "--no-deps", str(built))
     assert run_installed(venv, tmp_path)["answers"] == answers_here()

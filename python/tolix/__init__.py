@@ -17,6 +17,11 @@ Rays that meet no facet are retried as the module retries them, from a start mov
 jitter of their own call; the jitter comes from the calling thread's generator (each
 Python thread has its own, as each host thread has in the module) or from the
 ``Generator`` passed with ``generator=``. See ``Generator`` for repeating a run exactly.
+
+``tolix.pupils`` is the pupil bench of ``tolix-preview pupils``: where a pyramid wavefront
+sensor's four pupils land on the detector, their separations and movement across the band,
+the modulated response, the base angles for a separation and a Monte Carlo of polishing
+errors, as numpy arrays and dicts.
 """
 
 from __future__ import annotations
@@ -42,6 +47,7 @@ __all__ = [
     "defaults",
     "describe",
     "parameter_names",
+    "pupils",
 ]
 
 # What the module answers about itself (Describe, NameParameter, NameExtra, Defaults),
@@ -565,3 +571,13 @@ def _unknown_keyword_message(keyword: str) -> str:
     close = difflib.get_close_matches(keyword, known, n=1)
     hint = f"; did you mean {close[0]!r}?" if close else ""
     return f"Pyramid: unknown keyword {keyword!r}{hint} (the angles are {', '.join(_KEYWORDS)})"
+
+
+# The pupil bench, tolix.pupils: last, for it takes the checks above. A build without the
+# pupil bench (TOLIX_PREVIEW=OFF) has no tolix._pupils, and so no tolix.pupils.
+try:
+    from . import pupils  # noqa: E402
+except ModuleNotFoundError as missing:
+    if missing.name != f"{__name__}._pupils":
+        raise
+    __all__.remove("pupils")

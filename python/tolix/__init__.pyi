@@ -5,6 +5,7 @@ from typing import Any, ClassVar, Sequence, overload
 import numpy as np
 import numpy.typing as npt
 
+from . import pupils as pupils
 from ._tolix import Generator as Generator
 
 __version__: str

@@ -3,7 +3,7 @@ runs this script, with a .sha256 file beside it. The standard library alone: a m
 with nothing but its distribution's python3 can make it.
 
     python3 make_wheel.py --package BUILD/python/tolix --version 1.0.0 --out DIR
-                          --pyproject pyproject.toml [--strip STRIP]
+                          --pyproject pyproject.toml [--strip STRIP] [--module-library SONAME]
 
 The wheel holds tolix/ (the Python files, the type hints and the extension, stripped of
 debug information when --strip names a strip program) and tolix-<version>.dist-info/, its
@@ -32,6 +32,10 @@ from pathlib import Path
 
 PACKAGE = "tolix"
 PYTHON_FILES = ("__init__.py", "__init__.pyi", "_tolix.pyi", "py.typed")
+# tolix.pupils, where the build has the pupil bench: its Python files, and beside its
+# extension the module it calls (--module-library, libtolix.so.1, found by the extension's
+# run path $ORIGIN).
+PUPIL_FILES = ("pupils.py", "pupils.pyi")
 
 
 def tags() -> str:
@@ -76,6 +80,7 @@ def main() -> int:
     parser.add_argument("--out", type=Path, required=True)
     parser.add_argument("--pyproject", type=Path, required=True, help="the project's pyproject.toml")
     parser.add_argument("--strip", help="the strip program for the extension's copy")
+    parser.add_argument("--module-library", help="the module's shared library the pupil bench calls (its soname)")
     args = parser.parse_args()
     project = tomllib.loads(args.pyproject.read_text(encoding="utf-8"))["project"]
     root = args.pyproject.parent
@@ -85,9 +90,17 @@ def main() -> int:
     if not extension.is_file():
         found = sorted(p.name for p in args.package.glob("_tolix*"))
         raise SystemExit(f"make_wheel: no {extension.name} for {sys.executable} in {args.package} (found: {found})")
-    for name in PYTHON_FILES:
-        if not (args.package / name).is_file():
-            raise SystemExit(f"make_wheel: {args.package / name} is missing")
+    python_files = list(PYTHON_FILES)
+    binaries = [extension]
+    pupils_extension = args.package / f"_pupils{suffix}"
+    if pupils_extension.is_file():
+        if not args.module_library:
+            raise SystemExit("make_wheel: the package has the pupil bench: name its --module-library")
+        python_files += PUPIL_FILES
+        binaries += [pupils_extension, args.package / args.module_library]
+    for path in [args.package / name for name in python_files] + binaries:
+        if not path.is_file():
+            raise SystemExit(f"make_wheel: {path} is missing")
 
     epoch = int(os.environ.get("SOURCE_DATE_EPOCH", "315532800"))
     date_time = time.gmtime(max(epoch, 315532800))[:6]
@@ -96,15 +109,15 @@ def main() -> int:
     wheel_name = f"{PACKAGE}-{args.version}-{tag}.whl"
 
     with tempfile.TemporaryDirectory() as scratch:
-        shipped = Path(scratch) / extension.name
-        shutil.copyfile(extension, shipped)
-        if args.strip:
-            subprocess.run([args.strip, "--strip-unneeded", str(shipped)], check=True)
-
         entries: list[tuple[str, bytes, int]] = []  # path in the wheel, contents, mode
-        for name in PYTHON_FILES:
+        for name in python_files:
             entries.append((f"{PACKAGE}/{name}", (args.package / name).read_bytes(), 0o644))
-        entries.append((f"{PACKAGE}/{extension.name}", shipped.read_bytes(), 0o755))
+        for binary in binaries:
+            shipped = Path(scratch) / binary.name
+            shutil.copyfile(binary, shipped)
+            if args.strip:
+                subprocess.run([args.strip, "--strip-unneeded", str(shipped)], check=True)
+            entries.append((f"{PACKAGE}/{binary.name}", shipped.read_bytes(), 0o755))
         entries.append((f"{dist_info}/METADATA", metadata(project, args.version, root).encode(), 0o644))
         wheel = f"Wheel-Version: 1.0\nGenerator: tolix make_wheel.py\nRoot-Is-Purelib: false\nTag: {tag}\n"
         entries.append((f"{dist_info}/WHEEL", wheel.encode(), 0o644))

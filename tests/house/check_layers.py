@@ -59,6 +59,10 @@ LAYERS = [
     # runs the core's request handler with generators of its own (docs/python.md).
     ("python conformance", ["python/tests"],
      ["public headers", "host records", "host-side support", "value types"]),
+    # Its pupil bench, tolix._pupils, is a front end of the bench like the command line: the
+    # module only through its export, the options through the pupil view's table.
+    ("python pupil bench", ["python/pupils", "python/bench/pupils_loop.cpp"],
+     ["public headers", "host records", "preview", "pupil bench", "pupil view"]),
     ("python package", ["python"], ["public headers", "core", "requests", "export"]),
     # Programs that measure, fuzz and test the module: everything but optics/'s internals.
     ("benchmarks", ["bench"], ["public headers", "core", "requests", "export", "host records",
@@ -70,7 +74,7 @@ LAYERS = [
 ]
 # The layers that see the module only through its public headers and the host records: the
 # tools. Their include paths must not reach the core, the requests or the export either.
-TOOLS = {"preview command line", "preview", "pupil view", "pupil bench", "web page"}
+TOOLS = {"preview command line", "preview", "pupil view", "pupil bench", "web page", "python pupil bench"}
 SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cc", ".cpp", ".S")
 INCLUDE_LINE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 

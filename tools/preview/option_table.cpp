@@ -228,6 +228,18 @@ std::string for_facet(std::string text, std::size_t k) {
     return text;
 }
 
+const char* option_kind_name(OptionKind kind) {
+    switch (kind) {
+        case OptionKind::number: return "number";
+        case OptionKind::whole: return "whole";
+        case OptionKind::choice: return "choice";
+        case OptionKind::flag: return "flag";
+        case OptionKind::text: return "text";
+        case OptionKind::tuple: return "tuple";
+    }
+    return "";
+}
+
 std::string unit_symbol(const std::string& unit) {
     static const std::pair<const char*, const char*> symbols[] = {
         {"degrees", "\u00b0"}, {"millimetres", "mm"}, {"micrometres", "\u00b5m"}, {"pixels", "px"},

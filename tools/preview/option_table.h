@@ -89,6 +89,10 @@ struct OptionValue {
     }
 };
 
+// The kind's name as a front end that is handed the table reads it: "number", "whole",
+// "choice", "flag", "text", "tuple".
+const char* option_kind_name(OptionKind kind);
+
 // The short sign of a unit beside a field: "°" for degrees, "mm" for millimetres; "" for
 // none.
 std::string unit_symbol(const std::string& unit);

@@ -1,0 +1,105 @@
+"""Pupil separation against base angle: a sweep of the pyramid's base angle through the pupil
+bench, the separation of opposite pupils on the detector as the module traces it, and the
+thin-prism estimate beside it, drawn into sweep.png (and the numbers into sweep.csv).
+
+    python3 sweep.py [OUTPUT_FOLDER] [--f-number 40] [--glass N-BK7] [--detector 400]
+
+Each point is one run of the bench (tolix.pupils): a glass pyramid, apex first, with all
+four base angles alike, the f-number, glass and square detector (in pixels of 24 µm) as
+given, the other options the bench's defaults (an 8 mm pupil, a 100 mm camera lens). The
+shaded band is where the four pupils neither overlap nor leave the detector. The thin-prism
+estimate is the bench's own: the base angle a thin prism of (n - 1) times its angle needs to
+put the pupils as far apart as the trace did.
+"""
+
+from __future__ import annotations
+
+import argparse
+import csv
+from pathlib import Path
+
+import matplotlib
+
+matplotlib.use("Agg")  # into a file: no display needed
+import matplotlib.pyplot as plt
+import numpy as np
+
+import tolix
+
+ANGLES_DEG = np.round(np.arange(0.5, 5.01, 0.25), 2)
+
+
+def sweep(angles_deg, **options) -> dict:
+    """For each base angle: the traced separation of opposite pupils at the centre wavelength
+    (pixels), the gap between their edges, whether every pupil lies wholly on the detector,
+    and the thin-prism base angle for the traced separation."""
+    separation, gap, on_detector, thin_prism = [], [], [], []
+    for alpha in angles_deg:
+        angles = {f"angle_b{k}": float(alpha) for k in range(1, 5)}
+        answer = tolix.pupils.run(**angles, **options)
+        s = answer["simulator"]["separation_px"]
+        at_centre = list(answer["wavelengths_um"]).index(answer["centre_wavelength_um"])
+        separation.append(s)
+        gap.append(float(np.min(answer["separations"]["gap_px"][at_centre])))
+        lost = answer["pupils"]["lost"]["off_detector"][at_centre]
+        on_detector.append(bool(np.all(lost == 0)))
+        thin_prism.append(tolix.pupils.solve(s, **angles, **options)["base_angle"]["thin_prism_deg"])
+    return {
+        "base_angle_deg": np.asarray(angles_deg, dtype=float),
+        "separation_px": np.array(separation),
+        "smallest_gap_px": np.array(gap),
+        "on_detector": np.array(on_detector),
+        "thin_prism_deg": np.array(thin_prism),
+    }
+
+
+def draw(s: dict, options: dict, path: Path) -> None:
+    alpha, sep, tp = s["base_angle_deg"], s["separation_px"], s["thin_prism_deg"]
+    fig, (top, bottom) = plt.subplots(2, 1, figsize=(8, 7.2), sharex=True,
+                                      gridspec_kw={"height_ratios": [3, 1.3]}, constrained_layout=True)
+    usable = (s["smallest_gap_px"] > 0) & s["on_detector"]
+    if usable.any():
+        for axis in (top, bottom):
+            axis.axvspan(alpha[usable].min(), alpha[usable].max(), color="#e8f3e8", zorder=0,
+                         label="pupils apart and on the detector" if axis is top else None)
+    top.plot(alpha, sep, "o-", color="#1f5fa8", label="traced through the module")
+    top.plot(tp, sep, "s--", color="#d2691e", mfc="none", label="thin-prism estimate, (n − 1)·α")
+    top.set_ylabel("separation of opposite pupils (px)")
+    width, height = options["detector_pixels"]
+    top.set_title(f"Pupil separation against base angle\n"
+                  f"f/{options['f_number']:g}, {options['glass']}, {options['centre']:.3g} µm, "
+                  f"{width} × {height} px detector")
+    top.grid(alpha=0.3)
+    top.legend(loc="upper left")
+    bottom.plot(alpha, (tp - alpha) * 3600.0, "o-", color="#d2691e")
+    bottom.axhline(0.0, color="0.4", lw=0.8)
+    bottom.set_xlabel("base angle α of every facet (°)")
+    bottom.set_ylabel("thin-prism α − α (″)\nat the same separation")
+    bottom.grid(alpha=0.3)
+    fig.savefig(path, dpi=110)
+    plt.close(fig)
+
+
+def main() -> None:
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("output", nargs="?", default=".", type=Path, help="the folder for sweep.png and sweep.csv")
+    parser.add_argument("--f-number", type=float, default=40.0)
+    parser.add_argument("--glass", default="N-BK7")
+    parser.add_argument("--detector", type=int, default=400, help="the detector's width and height in pixels")
+    args = parser.parse_args()
+    options = {"f_number": args.f_number, "glass": args.glass, "detector_pixels": (args.detector, args.detector)}
+    s = sweep(ANGLES_DEG, **options)
+    args.output.mkdir(parents=True, exist_ok=True)
+    with open(args.output / "sweep.csv", "w", newline="") as f:
+        out = csv.writer(f)
+        out.writerow(list(s))
+        for row in zip(*s.values()):
+            out.writerow([repr(v.item()) for v in row])
+    centre = tolix.pupils.run(**options)["centre_wavelength_um"]
+    draw(s, {**options, "centre": centre}, args.output / "sweep.png")
+    print(f"{args.output / 'sweep.png'}: {len(ANGLES_DEG)} base angles, "
+          f"{s['separation_px'][0]:.1f} to {s['separation_px'][-1]:.1f} px")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,26 @@
+// The benchmark's baseline for tolix.pupils: the same calls a C++ front end of the pupil
+// bench makes, with no Python: the pupil view's defaults (the Monte Carlo on when asked),
+// through the view's option table as the command line reads them, then the whole bench.
+// python/bench/trace_bench.py loads it with ctypes and times it beside tolix.pupils.run()
+// and tolix.pupils.monte_carlo(). Answers opposite pupils' separation in pixels, and each
+// pupil's rms misregistration (NaN without the Monte Carlo) into rms_px[4].
+#include <cmath>
+
+#include "tools/pupil_view/pupil_view_options.h"
+#include "tools/pupils/pupil_bench.h"
+
+extern "C" __attribute__((visibility("default"))) double tolix_pupils_default_run(int tolerance, double* rms_px) {
+    tolix::preview::GivenValues given;
+    if (tolerance != 0) {
+        given.push_back({"tolerance", "on"});
+    }
+    tolix::preview::PupilViewOptions options;
+    if (tolix::preview::apply_given(tolix::preview::pupil_view(), options, given)) {
+        return NAN;
+    }
+    const tolix::pupils::BenchAnswer answer = tolix::pupils::run_bench(options.bench);
+    for (int k = 0; k < 4; ++k) {
+        rms_px[k] = answer.tolerance ? answer.tolerance->pupils[static_cast<std::size_t>(k)].rms_px : NAN;
+    }
+    return answer.simulator.separation_px;
+}

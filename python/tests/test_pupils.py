@@ -1,0 +1,299 @@
+"""tolix.pupils: the pupil bench from Python gives the answers `tolix-preview pupils --json`
+writes for the same options, number by number as doubles; it takes its keywords from the
+pupil view's option table and refuses what the command line refuses, with the table's
+reason; and it runs with the interpreter's lock released."""
+
+from __future__ import annotations
+
+import ast
+import inspect
+import json
+import math
+import os
+import pydoc
+import signal
+import struct
+import subprocess
+import sys
+import threading
+import time
+from pathlib import Path
+
+import numpy as np
+import pytest
+
+import tolix
+
+# Options as a script gives them, beside the same options as a designer types them.
+CASES = {
+    "defaults": ({}, []),
+    "flat first, a solver": (
+        {"preset": "flat-first", "separation": 120, "angle_db3": 0.25, "band": (0.55, 0.85, 3)},
+        ["--preset", "flat-first", "--separation", "120", "--angle-db3", "0.25", "--band", "0.55:0.85:3"],
+    ),
+    "two glasses, the pair solver": (
+        {"preset": "two-glasses", "glass_b": "N-F2", "second_angle_b1": -2.5, "separation": 100,
+         "detector_pixels": (200, 180)},
+        ["--preset", "two-glasses", "--glass-b", "N-F2", "--second-angle-b1", "-2.5", "--separation", "100",
+         "--detector-pixels", "200x180"],
+    ),
+    "a mirror, the Monte Carlo": (
+        {"mirror": True, "angle_b2": 3.0, "tolerance": True, "draws": 40, "seed": 7, "sigma_focus": 2.5,
+         "pupil_rays": 21},
+        ["--mirror", "--angle-b2", "3", "--tolerance", "--draws", "40", "--seed", "7", "--sigma-focus", "2.5",
+         "--pupil-rays", "21"],
+    ),
+    "a facet without light (NaN where the JSON has null)": (
+        {"angle_b3": -2.0, "tolerance": True, "draws": 20, "wavelength": 0.7},
+        ["--angle-b3", "-2", "--tolerance", "--draws", "20", "--wavelength", "0.7"],
+    ),
+}
+
+
+def preview_json(build_dir, tmp_path, arguments: list[str]) -> dict:
+    preview = build_dir / "tools" / "preview" / "tolix-preview"
+    if not preview.exists():
+        pytest.fail(f"{preview} is not built (cmake --build --preset native --target tolix-preview)")
+    run = subprocess.run([str(preview), "pupils", "--json", "-", "--output", str(tmp_path / "pupils.svg"), *arguments],
+                         check=True, capture_output=True, text=True)
+    return json.loads(run.stdout)
+
+
+# -- the package's answer in the JSON's shape: arrays indexed by wavelength and facet turned
+#    into the JSON's list of records, one per wavelength and facet (or pair) -------------
+
+
+def records(fields: dict, count: int) -> list[dict]:
+    """The list of records that a dict of arrays, each with `count` leading rows, holds."""
+    def row(value, i):
+        if isinstance(value, dict):
+            return {k: row(v, i) for k, v in value.items()}
+        return value[i]
+    return [{k: row(v, i) for k, v in fields.items()} for i in range(count)]
+
+
+def flattened(fields: dict, leading: int) -> dict:
+    """Each array with its first two axes (wavelength, facet) made one."""
+    def flat(value):
+        if isinstance(value, dict):
+            return {k: flat(v) for k, v in value.items()}
+        if isinstance(value, list):  # outline_mm: W lists of 4
+            return [item for inner in value for item in inner]
+        return value.reshape((leading,) + value.shape[2:])
+    return {k: flat(v) for k, v in fields.items()}
+
+
+def json_shape(answer: dict) -> dict:
+    # The JSON leaves out the parts not asked for, which the package gives as None.
+    shaped = {k: v for k, v in answer.items() if not (k in ("solver", "tolerance") and v is None)}
+    shaped["options"] = {k.replace("_", "-"): v for k, v in answer["options"].items()}
+    w = len(answer["wavelengths_um"])
+    shaped["pupils"] = records(flattened(answer["pupils"], w * 4), w * 4)
+    shaped["separations"] = records(flattened(answer["separations"], w * 6), w * 6)
+    if shaped.get("tolerance") is not None:
+        t = dict(answer["tolerance"])
+        t["pupils"] = records(t["pupils"], 4)
+        t["separations"] = records(t["separations"], len(t["separations"]["mean_px"]))
+        shaped["tolerance"] = t
+    return shaped
+
+
+def bits(x: float) -> bytes:
+    return struct.pack("<d", x)
+
+
+def compare(ours, theirs, path: str = "") -> None:
+    """Every number of the JSON equal to the package's, as doubles; null where it has NaN."""
+    if isinstance(theirs, dict):
+        assert isinstance(ours, dict) and set(ours) == set(theirs), path
+        for key in theirs:
+            compare(ours[key], theirs[key], f"{path}.{key}")
+        return
+    ours, theirs = (v.tolist() if isinstance(v, (np.ndarray, np.generic)) else v for v in (ours, theirs))
+    if isinstance(theirs, (list, tuple)):
+        assert isinstance(ours, (list, tuple)) and len(ours) == len(theirs), path
+        for i, (a, b) in enumerate(zip(ours, theirs)):
+            compare(a, b, f"{path}[{i}]")
+        return
+    if theirs is None:
+        assert ours is None or (isinstance(ours, float) and math.isnan(ours)), f"{path}: {ours!r} for null"
+    elif isinstance(theirs, bool) or isinstance(theirs, str):
+        assert type(ours) is type(theirs) and ours == theirs, f"{path}: {ours!r} != {theirs!r}"
+    else:
+        assert not isinstance(ours, (bool, str)) and ours is not None, f"{path}: {ours!r} for {theirs!r}"
+        assert bits(float(ours)) == bits(float(theirs)), f"{path}: {float(ours)!r} != {float(theirs)!r}"
+
+
+@pytest.mark.parametrize("case", CASES)
+def test_the_bench_answers_as_the_command_line_does(case, build_dir, tmp_path):
+    keywords, arguments = CASES[case]
+    answer = tolix.pupils.run(**keywords)
+    compare(json_shape(answer), preview_json(build_dir, tmp_path, arguments))
+    # The functions that give one part of it give that part of the same answer.
+    compare(tolix.pupils.separations(**keywords), answer["separations"])
+    compare(tolix.pupils.pupil_images(**keywords), answer["pupils"])
+    compare(tolix.pupils.modulation_response(**keywords), answer["modulation"])
+    band = tolix.pupils.band(**keywords)
+    compare(band["centre_px"], answer["pupils"]["centre_px"])
+    compare(band["band_motion_px"], answer["band_motion_px"])
+    if "separation" in keywords:
+        rest = {k: v for k, v in keywords.items() if k != "separation"}
+        compare(tolix.pupils.solve(keywords["separation"], **rest), answer["solver"])
+    if keywords.get("tolerance"):
+        rest = {k: v for k, v in keywords.items() if k != "tolerance"}
+        compare(tolix.pupils.monte_carlo(**rest), answer["tolerance"])
+    # What the run used runs it again.
+    compare(tolix.pupils.run(**answer["options"]), answer)
+
+
+def test_the_answers_mean_what_they_say():
+    a = tolix.pupils.run(separation=120, tolerance=True, draws=30)
+    w = len(a["wavelengths_um"])
+    assert a["pupils"]["centre_px"].shape == (w, 4, 2) and a["separations"]["gap_px"].shape == (w, 6)
+    # Opposite pupils (1-3, 2-4) on the axes, as far apart as the simulator's number says.
+    centre = a["pupils"]["centre_px"][list(a["wavelengths_um"]).index(a["centre_wavelength_um"])]
+    assert np.hypot(*(centre[0] - centre[2])) == pytest.approx(a["simulator"]["separation_px"], rel=1e-12)
+    assert a["solver"]["base_angle"]["solved"] and abs(a["solver"]["base_angle"]["separation_px"] - 120) < 1e-3
+    assert a["tolerance"]["offsets_px"].shape == (4, 30, 2) and a["tolerance"]["draws_done"] == 30
+    # Each facet takes a quarter of the modulation circle of a perfect pyramid.
+    assert a["modulation"]["shares"] == pytest.approx([0.25] * 4)
+
+
+def test_keywords_defaults_and_help_come_from_the_table():
+    options = tolix.pupils.options()
+    assert options["f_number"]["default"] == 40 and options["band"]["default"] == (0.6, 0.9, 4)
+    assert options["detector_pixels"]["default"] == (240, 240) and options["glass_index"]["default"] is None
+    assert "output" not in options and "json" not in options  # the command line's files, not the bench's
+    signature = inspect.signature(tolix.pupils.run)
+    assert list(signature.parameters) == list(options)
+    assert all(p.default == options[k]["default"] for k, p in signature.parameters.items())
+    assert list(inspect.signature(tolix.pupils.solve).parameters)[0] == "separation"
+    assert "tolerance" not in inspect.signature(tolix.pupils.monte_carlo).parameters
+    assert "second_angle_b1 = 2.0" in tolix.pupils.run.__doc__ and "f_number = 40" in tolix.pupils.run.__doc__
+    shown = pydoc.render_doc(tolix.pupils, renderer=pydoc.plaintext)
+    assert "monte_carlo(*, preset" in shown and "band: tuple[float, float, int] = (0.6, 0.9, 4)" in shown
+
+
+def test_the_type_hints_have_every_function_with_its_keywords():
+    stub = ast.parse((Path(tolix.pupils.__file__).with_suffix(".pyi")).read_text())
+    hinted = {f.name: f for f in stub.body if isinstance(f, ast.FunctionDef)}
+    assert set(hinted) == set(tolix.pupils.__all__)
+    for name, f in hinted.items():
+        signature = inspect.signature(getattr(tolix.pupils, name))
+        assert [a.arg for a in f.args.args + f.args.kwonlyargs] == list(signature.parameters), name
+        for a, default in zip(f.args.kwonlyargs, f.args.kw_defaults):
+            assert ast.literal_eval(default) == signature.parameters[a.arg].default, (name, a.arg)
+    assert ast.unparse(hinted["run"].args.kwonlyargs[0].annotation) == "Literal['apex-first', 'flat-first', 'two-glasses']"
+
+
+BAD = [
+    # keyword, value, error, what the message says (all of it, with a final $)
+    ("f_numbr", 40.0, TypeError, "unexpected keyword argument 'f_numbr'; did you mean 'f_number'?"),
+    ("output", "x.svg", TypeError, "unexpected keyword argument 'output'"),
+    ("f_number", -2, ValueError, "f_number: must be a positive number, not -2$"),
+    ("f_number", -2.5, ValueError, "f_number: must be a positive number, not -2.5$"),
+    ("f_number", float("nan"), ValueError, "f_number: "),
+    ("f_number", "40", TypeError, "f_number: expected a real number"),
+    ("f_number", None, TypeError, "f_number: expected a real number"),
+    ("f_number", True, TypeError, "f_number: expected a real number"),
+    ("pupil_rays", 2.5, TypeError, "pupil_rays: expected an int"),
+    ("pupil_rays", 0, ValueError, "pupil_rays: must be a whole number from 1 to 1001, not 0"),
+    ("draws", 10**6, ValueError, "draws: must be a whole number from 1 to 100000"),
+    ("mirror", 1, TypeError, "mirror: expected True or False"),
+    ("preset", "pointy", ValueError, "preset: "),
+    ("glass", "N-BK8", ValueError, "glass: "),
+    ("glass", "N-BK7\ud800", ValueError, "glass: 'N-BK7\\ud800' is not text that UTF-8 can hold$"),
+    ("band", (0.6, 0.9), ValueError, "band: expected (MIN, MAX, STEPS), 3 values, got 2"),
+    ("band", "0.6:0.9:4", TypeError, "band: expected a tuple (MIN, MAX, STEPS)"),
+    ("band", (0.6, 0.9, 4.5), TypeError, "band STEPS: expected an int"),
+    ("band", (0.9, 0.6, 4), ValueError, "band: the band's end 0.6 lies below its start 0.9"),
+    ("detector_pixels", (240, 0), ValueError, "detector_pixels: "),
+    ("separation", -5.0, ValueError, "separation: "),
+    ("seed", -1, ValueError, "seed: "),
+]
+
+
+@pytest.mark.parametrize("keyword, value, error, message", BAD, ids=[f"{b[0]}={b[1]!r}" for b in BAD])
+def test_a_bad_keyword_or_value_names_it_and_the_reason(keyword, value, error, message):
+    with pytest.raises(error) as raised:
+        tolix.pupils.run(**{keyword: value})
+    if message.endswith("$"):
+        assert str(raised.value) == message[:-1]
+    else:
+        assert message in str(raised.value)
+
+
+def test_values_refused_together_or_by_the_bench_name_the_keyword():
+    with pytest.raises(ValueError, match="^mirror: a mirror pyramid sends the light back"):
+        tolix.pupils.run(preset="two-glasses", mirror=True)
+    with pytest.raises(ValueError, match="^band: 0.1 µm lies outside the range of N-BK7"):
+        tolix.pupils.run(band=(0.1, 0.9, 4))
+    with pytest.raises(TypeError, match="separation: expected a real number"):
+        tolix.pupils.solve(None)
+    with pytest.raises(TypeError, match="leave out tolerance"):
+        tolix.pupils.monte_carlo(tolerance=False)
+    with pytest.raises(TypeError, match="unexpected keyword argument"):
+        tolix.pupils.separations(angle_b9=1.0)
+
+
+def test_two_threads_get_each_its_own_answers():
+    works = [dict(tolerance=True, draws=300, seed=3), dict(preset="two-glasses", separation=110, pupil_rays=61)]
+    alone = [tolix.pupils.run(**w) for w in works]
+    for _ in range(2):
+        together = [None, None]
+        barrier = threading.Barrier(2)
+
+        def run(i):
+            barrier.wait()
+            together[i] = tolix.pupils.run(**works[i])
+
+        threads = [threading.Thread(target=run, args=(i,)) for i in range(2)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        for ours, theirs in zip(together, alone):
+            compare(ours, theirs)
+
+
+def test_the_bench_runs_with_the_interpreters_lock_released():
+    """While a long Monte Carlo runs on one thread, this one keeps running Python: the longest
+    pause between its steps is a small part of the run (with the lock held it would be all of
+    it)."""
+    done = threading.Event()
+    worker = threading.Thread(target=lambda: (tolix.pupils.monte_carlo(draws=20000), done.set()))
+    start = time.perf_counter()
+    worker.start()
+    last, longest = start, 0.0
+    while not done.is_set():
+        now = time.perf_counter()
+        longest, last = max(longest, now - last), now
+    worker.join()
+    took = time.perf_counter() - start
+    assert took > 0.2, "the Monte Carlo was too short to tell"
+    assert longest < took / 2
+
+
+INTERRUPTED = r"""
+import signal, sys, time
+signal.signal(signal.SIGINT, signal.default_int_handler)  # even where the tests run with it ignored
+import tolix
+print("ready", flush=True)
+began = time.perf_counter()
+try:
+    tolix.pupils.monte_carlo(draws=100000)
+    print("finished")
+except KeyboardInterrupt:
+    print(f"interrupted {time.perf_counter() - began:.3f}")
+"""
+
+
+def test_a_keyboard_interrupt_stops_a_long_monte_carlo():
+    environment = {**os.environ, "PYTHONPATH": str(Path(tolix.__file__).parents[1])}
+    child = subprocess.Popen([sys.executable, "-c", INTERRUPTED], stdout=subprocess.PIPE, text=True, env=environment)
+    assert child.stdout.readline() == "ready\n"
+    time.sleep(0.5)
+    child.send_signal(signal.SIGINT)
+    said = child.communicate(timeout=120)[0].split()
+    # 100,000 draws take some seconds; stopped between blocks of draws, well before.
+    assert said[0] == "interrupted" and float(said[1]) < 5.0

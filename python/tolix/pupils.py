@@ -1,0 +1,358 @@
+"""tolix.pupils: where a pyramid wavefront sensor's four pupils land on the detector.
+
+The pupil bench of ``tolix-preview pupils``, as functions returning numpy arrays and plain
+dicts: a round pupil focused on the apex of the pyramid, traced through the module
+(``UserDefinedSurface3``, one call per ray, as a host makes them) for every pyramid face of
+the stack, then through an ideal camera lens onto a detector. The numbers are the bench's
+own, bit for bit those ``tolix-preview pupils --json`` writes for the same options.
+
+    >>> import tolix
+    >>> a = tolix.pupils.run(separation=120)
+    >>> a["simulator"]["separation_px"], a["solver"]["base_angle"]["base_angle_deg"]
+
+The options are the command line's, as keywords with "-" written "_": ``f_number=40``,
+``band=(0.6, 0.9, 4)`` (MIN, MAX, STEPS), ``detector_pixels=(240, 240)``,
+``second_angle_b1=2.5``, ``glass_index=None`` (none: the glass). Every option left out keeps
+its default, the command line's; ``options()`` lists them with their defaults, units and
+what each takes, and ``help(tolix.pupils.run)`` shows them. They are read by the same option
+table, with the same checks, as the command line's: a value it refuses is a ValueError that
+names the keyword and gives the table's reason (``f_number: must be a positive number, not
+-2``), a value of the wrong type a TypeError, an unknown keyword a TypeError with the nearest
+known one.
+
+Lengths are in millimetres, angles in degrees, wavelengths in micrometres; detector
+coordinates in millimetres (``_mm``) or pixels (``_px``) from the detector's centre on the
+axis, along the pyramid's x and y (its facet 1 lies on +x, facet 2 on +y; behind the camera
+lens, pupil 1 lands on -x). Arrays are indexed by
+wavelength (shortest first) and facet (facet k at index k - 1): ``pupils["centre_px"][w, k - 1]``.
+A number that does not exist (a missing pupil's centre) is NaN.
+
+Each function runs the whole bench once (the pupils at every wavelength and the modulated
+response; the solvers when a separation is given, the Monte Carlo when asked for) with the
+interpreter's lock released, so threads run benches side by side. The answers do not depend
+on the order of the module's calls, nor on anything a thread did before.
+"""
+
+from __future__ import annotations
+
+import collections.abc
+import difflib
+import inspect
+import numbers
+import textwrap
+import typing
+
+import numpy as np
+
+from . import _pupils, _real
+
+__all__ = [
+    "band",
+    "modulation_response",
+    "monte_carlo",
+    "options",
+    "pupil_images",
+    "run",
+    "separations",
+    "solve",
+]
+
+# The pupil view's option table, as the command line and the page read it. Only the bench's
+# own options (the page's fields) are keywords here; the output files are not.
+_TABLE = _pupils.view_table()
+
+
+def _keyword_of(name: str) -> str:
+    """The keyword of an option: "f-number" is ``f_number``."""
+    return name.replace("-", "_")
+
+
+_ROWS: dict[str, dict] = {_keyword_of(row["name"]): row for row in _TABLE["options"] if row["in_page"]}
+_GROUP_TITLES = {group["name"]: group["title"] for group in _TABLE["groups"]}
+
+_PART_TYPES = {"number": float, "whole": int}
+
+
+def _annotation(row: dict):
+    """The type a keyword takes, from its row's kind."""
+    kind = row["kind"]
+    if kind == "tuple":
+        hint = tuple[tuple(_PART_TYPES[p] for p in row["parts"])]
+    elif kind == "choice":
+        hint = typing.Literal[tuple(row["choices"])]
+    else:
+        hint = {"number": float, "whole": int, "flag": bool, "text": str}[kind]
+    return hint | None if row["optional"] else hint
+
+
+# -- what a script hands in ---------------------------------------------------------------
+
+
+def _expected(row: dict) -> str:
+    kind = row["kind"]
+    if kind == "tuple":
+        return f"a tuple ({', '.join(row['part_names'])}) of {len(row['parts'])} numbers"
+    if kind == "choice":
+        return f"a str, one of {', '.join(repr(c) for c in row['choices'])}"
+    described = {"number": "a real number", "whole": "an int", "flag": "True or False", "text": "a str"}[kind]
+    return described + (" or None" if row["optional"] else "")
+
+
+def _wrong_type(name: str, row: dict, value) -> TypeError:
+    return TypeError(f"{name}: expected {_expected(row)}, got {type(value).__name__} {value!r}")
+
+
+def _part_text(name: str, kind: str, value, row: dict) -> str:
+    """One value as the command line would be given it, checked for its type only: the table
+    checks the rest."""
+    if kind == "number":
+        if isinstance(value, (bool, np.bool_)) or not isinstance(value, numbers.Real):
+            raise _wrong_type(name, row, value)
+        number = _real(value, name)
+        # An int as its digits (the table's messages then show it as given), a float as the
+        # shortest text that reads back to the same double.
+        return str(int(value)) if isinstance(value, numbers.Integral) else repr(number)
+    if kind == "whole":
+        if isinstance(value, (bool, np.bool_)) or not isinstance(value, numbers.Integral):
+            raise TypeError(f"{name}: expected an int, got {type(value).__name__} {value!r}")
+        return str(int(value))
+    if kind == "flag":
+        if not isinstance(value, (bool, np.bool_)):
+            raise _wrong_type(name, row, value)
+        return "on" if value else "off"
+    if not isinstance(value, str):
+        raise _wrong_type(name, row, value)
+    try:
+        value.encode("utf-8")
+    except UnicodeEncodeError:
+        raise ValueError(f"{name}: {value!r} is not text that UTF-8 can hold") from None
+    return value
+
+
+def _option_text(keyword: str, value) -> str:
+    row = _ROWS[keyword]
+    if value is None:
+        if row["optional"]:
+            return ""
+        raise _wrong_type(keyword, row, value)
+    if row["kind"] != "tuple":
+        return _part_text(keyword, row["kind"], value, row)
+    if isinstance(value, (str, bytes)) or not isinstance(value, (collections.abc.Sequence, np.ndarray)):
+        raise _wrong_type(keyword, row, value)
+    values = list(value)
+    names = row["part_names"]
+    if len(values) != len(row["parts"]):
+        raise ValueError(f"{keyword}: expected ({', '.join(names)}), {len(names)} values, got {len(values)}")
+    return row["separator"].join(
+        _part_text(f"{keyword} {part_name}", kind, v, row) for part_name, kind, v in zip(names, row["parts"], values)
+    )
+
+
+def _unknown(function: str, keyword: str) -> TypeError:
+    close = difflib.get_close_matches(keyword, list(_ROWS), n=1)
+    hint = f"; did you mean {close[0]!r}?" if close else " (tolix.pupils.options() lists them)"
+    return TypeError(f"{function}() got an unexpected keyword argument {keyword!r}{hint}")
+
+
+def _run(function: str, options: dict) -> dict:
+    """The bench on the options: the whole answer, or the table's ValueError."""
+    for keyword in options:
+        if keyword not in _ROWS:
+            raise _unknown(function, keyword)
+    # In the table's order, as the command line hands them over: the first refused is named.
+    given = [(_ROWS[k]["name"], _option_text(k, options[k])) for k in _ROWS if k in options]
+    reply = _pupils.run(given)
+    if "error" in reply:
+        problem = reply["error"]
+        raise ValueError(f"{_keyword_of(problem['option'])}: {problem['reason']}")
+    answer = reply["ok"]
+    answer["options"] = {_keyword_of(name): value for name, value in answer["options"].items()}
+    return answer
+
+
+def _with_signature(function, *, leave_out: tuple[str, ...] = (), first: list[inspect.Parameter] = ()):
+    """The function's signature from the table: every option a keyword with its default."""
+    parameters = list(first) + [
+        inspect.Parameter(k, inspect.Parameter.KEYWORD_ONLY, default=row["default"], annotation=_annotation(row))
+        for k, row in _ROWS.items()
+        if k not in leave_out
+    ]
+    function.__signature__ = inspect.Signature(parameters, return_annotation=dict)
+    return function
+
+
+# -- the functions ------------------------------------------------------------------------
+
+
+def options() -> dict[str, dict]:
+    """The bench's options by keyword, in the table's order, as the command line has them.
+
+    Each is a dict: ``name`` (the command line's spelling, "f-number"), ``group``, ``label``,
+    ``summary``, ``help``, ``unit``, ``kind`` ("number", "whole", "choice", "flag", "tuple"),
+    ``rule`` (what it takes, in words), ``choices``, ``optional`` (None is taken: left out),
+    ``parts`` and ``part_names`` (a tuple's), ``default`` (as a keyword takes it) and
+    ``default_text`` (as the command line shows it).
+    """
+    return {k: dict(row) for k, row in _ROWS.items()}
+
+
+def run(**options) -> dict:
+    """The whole pupil bench for these options: every answer of ``tolix-preview pupils --json``.
+
+    A dict with the JSON's fields; W wavelengths, 4 facets, 6 pairs:
+
+    - ``module``: the module's description; ``options``: every option as the run used it, by
+      keyword (``run(**answer["options"])`` runs it again);
+    - ``wavelengths_um`` (W,), ``centre_wavelength_um``; ``stack`` (the surfaces: kind, z_mm,
+      before, after, mirror) and ``layout`` (pupil_z_mm, lens_z_mm, detector_distance_mm,
+      detector_z_mm, paraxial_detector, travel_after);
+    - ``pupils``: see ``pupil_images``; ``separations``: see ``separations``;
+      ``band_motion_px`` (4,): see ``band``;
+    - ``modulation``: see ``modulation_response``;
+    - ``simulator``: the numbers to enter in a Fourier-optics pyramid simulator at the centre
+      wavelength: wavelength_um, pupil_diameter_px, separation_px (opposite pupils, centre to
+      centre), modulation_lambda_over_d;
+    - ``solver``: None, or with ``separation`` given what ``solve`` answers;
+    - ``tolerance``: None, or with ``tolerance=True`` what ``monte_carlo`` answers;
+    - ``warnings``: a list of dicts (kind, facet, other_facet, wavelength_um, rays, gap_px,
+      reason, text).
+
+    Raises TypeError for an unknown keyword or a value of the wrong type, ValueError for a
+    value the bench's option table refuses, naming the keyword and the table's reason.
+    """
+    return _run("run", options)
+
+
+def pupil_images(**options) -> dict:
+    """Each pupil's image on the detector, per wavelength and facet (the options of ``run``).
+
+    Arrays of shape (W, 4) unless said: ``facet``, ``wavelength_um``; ``missing`` (None, or
+    why the pupil has no image: "no-arc", "centre-ray-lost", "no-ray-arrives");
+    ``centre_mm``, ``centre_px`` (W, 4, 2), where the pupil's centre ray lands; ``centroid_mm``,
+    ``centroid_px`` (W, 4, 2), the mean landing of every ray of the image; ``diameter_mm``,
+    ``diameter_px``, the mean of the rim's extents across x and y, ``extent_mm`` (W, 4, 2)
+    both; ``rays``, the rays of the pupil's grid traced; ``lost``, a dict of (W, 4) counts:
+    ``missed``, ``totally_reflected``, ``off_detector``, ``other_facet``; ``outline_mm``, W
+    lists of 4 arrays (K, 2): where the rays of the pupil's rim that reached the image land.
+    """
+    return _run("pupil_images", options)["pupils"]
+
+
+def separations(**options) -> dict:
+    """How far the pupils stand apart, per wavelength (the options of ``run``).
+
+    The pairs 1-3, 2-4 (opposite), then the neighbours 1-2, 2-3, 3-4, 4-1: ``facets``
+    (W, 6, 2), ``opposite``, ``wavelength_um``, ``centre_mm`` and ``centre_px`` (centre ray
+    to centre ray), ``gap_mm`` and ``gap_px`` (between the edges: the separation less the
+    mean of the two diameters, negative where they overlap), each (W, 6).
+    """
+    return _run("separations", options)["separations"]
+
+
+def band(**options) -> dict:
+    """How the pupils move across the band (the options of ``run``).
+
+    ``wavelengths_um`` (W,), ``centre_wavelength_um``, ``centre_px`` (W, 4, 2), each pupil's
+    centre at each wavelength, and ``band_motion_px`` (4,), the largest distance between a
+    pupil's centres at two wavelengths (NaN for a missing pupil).
+    """
+    answer = _run("band", options)
+    return {
+        "wavelengths_um": answer["wavelengths_um"],
+        "centre_wavelength_um": answer["centre_wavelength_um"],
+        "centre_px": answer["pupils"]["centre_px"],
+        "band_motion_px": answer["band_motion_px"],
+    }
+
+
+def modulation_response(**options) -> dict:
+    """The modulated sensor's response in the geometric limit (the options of ``run``).
+
+    ``radius_lambda_over_d`` (as asked, ``modulation``), ``radius_mm`` (lambda N times it, at
+    the centre wavelength ``wavelength_um``), ``points``; ``shares`` (4,), each facet's part
+    of the modulation circle, each pupil's flux; ``sweep`` (T, 3), rows of [tip, Sx, Sy] for
+    the circle moved along +x by tips from -2 to +2 modulation radii, with
+    Sx = (I1 - I3) / sum I and Sy = (I2 - I4) / sum I; ``slope_x``, ``slope_y``, the slopes
+    at zero per modulation radius (a perfect pyramid gives sqrt(2)/pi).
+    """
+    return _run("modulation_response", options)["modulation"]
+
+
+def solve(separation, **options) -> dict:
+    """The base angles that put opposite pupils ``separation`` pixels apart (the other options
+    of ``run``), at the centre wavelength, found on the traced model.
+
+    ``separation_px`` (as asked); ``base_angle``, the equal base angle of the first pyramid
+    face: ``solved``, ``base_angle_deg``, ``separation_px`` (traced there), ``thin_prism_deg``
+    (the thin-prism estimate), ``evaluations``, ``problem`` (None, or why it is not solved);
+    ``glass_pair``, for ``preset="two-glasses"`` (else None): the pair of equal base angles of
+    the two faces with the least band motion: ``solved``, ``base_angle_deg``,
+    ``second_base_angle_deg`` (negative: a hollow), ``separation_px``, ``band_motion_px``,
+    ``thin_prism_deg``, ``thin_prism_second_deg``, ``evaluations``, ``problem``.
+    """
+    if separation is None:
+        raise TypeError("separation: expected a real number of pixels, got None")
+    return _run("solve", {**options, "separation": separation})["solver"]
+
+
+def monte_carlo(**options) -> dict:
+    """A Monte Carlo of polishing and alignment errors (the options of ``run``; ``draws``,
+    ``seed``, ``sigma_base_angle``, ``sigma_cross_tilt`` and ``sigma_focus`` set it up).
+
+    Each draw gives every facet of every pyramid face a base-angle offset and a cross tilt and
+    moves the focus off the apex; each pupil's centre ray at the centre wavelength then lands
+    beside the undisturbed one, its misregistration. The same seed gives the same draws on
+    every machine. A KeyboardInterrupt stops it between blocks of draws.
+
+    ``draws``, ``draws_done``, ``stopped``, ``seed``, ``sigma_base_angle_arcsec``,
+    ``sigma_cross_tilt_arcsec``, ``sigma_focus_um``; ``pupils``: ``facet``, ``nominal_px``
+    (4, 2), the undisturbed landings, ``rms_px`` and ``p95_px`` (4,), the misregistration's
+    root mean square and 95th percentile, ``missing_draws``; ``separations``: ``facets``
+    (6, 2), ``nominal_px``, ``mean_px``, ``sd_px``, ``min_px``, ``max_px`` (6,) over the draws;
+    ``offsets_px`` (4, D, 2), each draw's misregistration of each pupil (NaN where missing).
+    """
+    if "tolerance" in options:
+        raise TypeError("monte_carlo() runs the Monte Carlo itself: leave out tolerance")
+    return _run("monte_carlo", {**options, "tolerance": True})["tolerance"]
+
+
+# -- what help() shows: the signatures and the options, from the table --------------------
+
+
+def _rule_for_keyword(row: dict) -> str:
+    """The table's rule as a keyword takes it: a flag True or False, a tuple's parts in
+    parentheses ("(MIN, MAX, STEPS) with MIN ..." for "MIN:MAX:STEPS with MIN ...")."""
+    if row["kind"] == "flag":
+        return "True or False"
+    if row["kind"] == "tuple":
+        joined = row["separator"].join(row["part_names"])
+        return row["rule"].replace(joined, f"({', '.join(row['part_names'])})", 1)
+    return row["rule"]
+
+
+def _options_text() -> str:
+    lines = ["Options (keyword = default: what it is; what it takes):"]
+    group = None
+    for keyword, row in _ROWS.items():
+        if row["group"] != group:
+            group = row["group"]
+            lines += ["", _GROUP_TITLES.get(group, group)]
+        unit = f", in {row['unit']}" if row["unit"] else ""
+        lines.append(f"    {keyword} = {row['default']!r}")
+        lines += textwrap.wrap(f"{row['summary']}{unit}; {_rule_for_keyword(row)}", width=84,
+                               initial_indent="        ", subsequent_indent="        ")
+    return "\n".join(lines)
+
+
+_with_signature(run)
+_with_signature(pupil_images)
+_with_signature(separations)
+_with_signature(band)
+_with_signature(modulation_response)
+_with_signature(
+    solve,
+    leave_out=("separation",),
+    first=[inspect.Parameter("separation", inspect.Parameter.POSITIONAL_OR_KEYWORD, annotation=float)],
+)
+_with_signature(monte_carlo, leave_out=("tolerance",))
+run.__doc__ += "\n" + textwrap.indent(_options_text(), "    ")
