@@ -94,18 +94,6 @@ const char* error(Session& s, const OptionProblem& p) {
     return reply(s, json);
 }
 
-const char* kind_name(OptionKind k) {
-    switch (k) {
-        case OptionKind::number: return "number";
-        case OptionKind::whole: return "whole";
-        case OptionKind::choice: return "choice";
-        case OptionKind::flag: return "flag";
-        case OptionKind::text: return "text";
-        case OptionKind::tuple: return "tuple";
-    }
-    return "";
-}
-
 void view_json(Json& json, const ViewDescription& view) {
     json.raw("{").key("name").string(view.name).key("title").string(view.title);
     json.key("groups").raw("[");
@@ -119,7 +107,7 @@ void view_json(Json& json, const ViewDescription& view) {
         json.item().raw("{").key("name").string(o.name).key("group").string(o.group);
         json.key("label").string(o.label).key("summary").string(o.summary).key("help").string(o.help);
         json.key("unit").string(o.unit).key("host_entry").string(host_entry(o));
-        json.key("kind").string(kind_name(o.rule.kind)).key("rule").string(rule_text(o.rule, o.unit));
+        json.key("kind").string(option_kind_name(o.rule.kind)).key("rule").string(rule_text(o.rule, o.unit));
         json.key("choices").strings(o.rule.choices).key("default").string(view.defaults[i]);
         json.key("in_page").boolean(o.in_page).key("sets").string(o.sets);
         json.key("symbol").string(unit_symbol(o.unit)).key("slider_limit").number(o.slider_limit).raw("}");
