@@ -1,6 +1,8 @@
 #include "ray_batch.h"
 
 #include <bit>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 
 #include "export/fp_state_guard.h"
@@ -47,12 +49,20 @@ std::uint64_t bits(double v) noexcept {
     return std::bit_cast<std::uint64_t>(v);
 }
 
+// The ray written as the module reads it back: x and y of the position in one 16-byte store,
+// z in its own, and the direction alike. Left to itself, a compiler may pair the six stores
+// as it likes (the position's z with the direction's x when the rows come from two strided
+// arrays); a read of the direction's x and y then spans two stores, cannot be served from
+// them, and waits for both to reach the cache: some 20 ns on every ray of a batch.
 void put_ray(RayData& ray, optics::Vector3 start, optics::Vector3 direction) noexcept {
-    ray.pos_x = start.x;
-    ray.pos_y = start.y;
+    using Pair = double __attribute__((vector_size(2 * sizeof(double))));
+    static_assert(offsetof(RayData, pos_y) == offsetof(RayData, pos_x) + sizeof(double) &&
+                  offsetof(RayData, dir_y) == offsetof(RayData, dir_x) + sizeof(double));
+    const Pair start_xy = {start.x, start.y};
+    const Pair direction_xy = {direction.x, direction.y};
+    std::memcpy(&ray.pos_x, &start_xy, sizeof start_xy);
     ray.pos_z = start.z;
-    ray.dir_x = direction.x;
-    ray.dir_y = direction.y;
+    std::memcpy(&ray.dir_x, &direction_xy, sizeof direction_xy);
     ray.dir_z = direction.z;
 }
 
@@ -131,11 +141,14 @@ void SurfaceRecord::trace(Rows3 start, Rows3 direction, std::size_t n, bool flat
     RayData ray{};
     // The batch's one pyramid, prepared at its first ray and kept for the rest.
     surface::PyramidCache pyramids;
+    // The generator on the batch's stack, given back at the end: the rays write nothing that
+    // another thread's memory may lie beside (the thread's own generator is thread-local).
+    jitter::Generator batch_generator = generator;
     const platform::FpStateGuard fp_state;
     for (std::size_t i = 0; i < n; ++i) {
         const optics::Vector3 d = direction.row(i);
         put_ray(ray, start.row(i), d);
-        const std::int32_t code = surface::handle_request(&ray, &surface, generator, pyramids);
+        const std::int32_t code = surface::handle_request(&ray, &surface, batch_generator, pyramids);
         const RayStatus status = code == 0 ? RayStatus::hit
                                  : code == telling_fail_code ? RayStatus::missed
                                                              : RayStatus::totally_reflected;
@@ -159,6 +172,7 @@ void SurfaceRecord::trace(Rows3 start, Rows3 direction, std::size_t n, bool flat
                                                           : surface::negate_code(fail_code);
         }
     }
+    generator = batch_generator;
 }
 
 void SurfaceRecord::sag(Rows3 start, Rows3 direction, std::size_t n, jitter::Generator& generator,
@@ -167,12 +181,14 @@ void SurfaceRecord::sag(Rows3 start, Rows3 direction, std::size_t n, jitter::Gen
     surface.request = request_code::sag;
     RayData ray{};
     surface::PyramidCache pyramids;
+    jitter::Generator batch_generator = generator;
     const platform::FpStateGuard fp_state;
     for (std::size_t i = 0; i < n; ++i) {
         put_ray(ray, start.row(i), direction.row(i));
-        surface::handle_request(&ray, &surface, generator, pyramids);
+        surface::handle_request(&ray, &surface, batch_generator, pyramids);
         sag[i] = ray.sag_primary;
     }
+    generator = batch_generator;
 }
 
 ModuleAnswers ask_module() {
