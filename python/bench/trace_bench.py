@@ -126,17 +126,26 @@ def main() -> int:
         assert np.array_equal(check.hit[hit], cpp_out[0][hit]) and np.array_equal(check.result, cpp_out[4])
 
     # Threads: each its own beam, its own answers' arrays (made once) and its own thread
-    # generator, all started at once.
+    # generator, all started at once. The C++ loop on as many threads beside it (ctypes lets go
+    # of the interpreter's lock for the call) says how far this machine's cores scale at all:
+    # on a shared virtual machine four threads of plain C++ gain from 2.7 to 3.8 times.
     beams = [beam(n, 100 + t) for t in range(args.threads)]
     outs = [tolix.TraceResult.empty(n) for _ in range(args.threads)]
+    cpp_outs = [[np.empty((n, 3)), np.empty((n, 3)), np.empty(n), np.empty((n, 3)), np.empty(n, np.int32)]
+                for _ in range(args.threads)]
     pyramid = pyramids["random"]
+    random_angles = np.array(pyramid.angles)
+    tracers = {
+        "Python": lambda t: pyramid.trace(*beams[t], out=outs[t]),
+        "C++ loop": lambda t: loop(random_angles, 1.0, 1.5, *beams[t], n, *cpp_outs[t]),
+    }
 
-    def run_threads(count: int) -> float:
+    def run_threads(trace, count: int) -> float:
         barrier = threading.Barrier(count + 1)
 
         def work(t):
             barrier.wait()
-            pyramid.trace(*beams[t], out=outs[t])
+            trace(t)
 
         threads = [threading.Thread(target=work, args=(t,)) for t in range(count)]
         for t in threads:
@@ -147,13 +156,21 @@ def main() -> int:
             t.join()
         return count * n / (time.perf_counter() - began)
 
-    rates = {1: [], args.threads: []}
+    runs = [(who, count) for who in tracers for count in (1, args.threads)]
+    rates = {run: [] for run in runs}
     for round_number in range(args.rounds):
-        for count in ((1, args.threads) if round_number % 2 == 0 else (args.threads, 1)):
-            rates[count].append(run_threads(count))
-    one, many = statistics.median(rates[1]), statistics.median(rates[args.threads])
-    print(f"\nthreads  rays per second (random pyramid)\n{1:7}  {one:14,.0f}\n{args.threads:7}  {many:14,.0f}")
-    summary.append((f"{args.threads} Python threads over 1, rays per second", many / one, "at least 3", many / one >= 3))
+        for who, count in runs[round_number % len(runs):] + runs[:round_number % len(runs)]:
+            rates[(who, count)].append(run_threads(tracers[who], count))
+    print(f"\nthreads  rays per second (random pyramid)")
+    print(f"{'':7}  {'Python':>14}  {'C++ loop':>14}")
+    for count in (1, args.threads):
+        print(f"{count:7}  " + "  ".join(f"{statistics.median(rates[(who, count)]):14,.0f}" for who in tracers))
+    for who in tracers:
+        gain = statistics.median(rates[(who, args.threads)]) / statistics.median(rates[(who, 1)])
+        if who == "Python":
+            summary.append((f"{args.threads} Python threads over 1, rays per second", gain, "at least 3", gain >= 3))
+        else:
+            summary.append((f"{args.threads} threads of the C++ loop over 1 (the machine's own gain)", gain, "", True))
 
     pupil_bench(args, tolix, summary)
 
