@@ -35,9 +35,23 @@ inline AngleBytes angle_bytes(const SurfaceData* surface) noexcept {
     return {bytes + param_entry(0), bytes + extra_entry(1)};
 }
 
+// One field of the ray on its own. Left to itself, the compiler reads x and y of a vector in
+// one 16-byte load; a host that wrote them with two stores of 8 (as most do, field by field)
+// then stalls that load until both stores reach the cache, some 10 ns a call for the start
+// and again for the direction. Loads of 8 bytes are served from the host's stores whatever
+// their width, so each field is read alone: the empty statement takes the value in a
+// register of its own, which keeps the compiler from pairing the loads.
+inline double load_ray_field(const RayData* ray, std::size_t offset) noexcept {
+    double value = load_double(ray, offset);
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__) && defined(__GNUC__)
+    asm("" : "+x"(value));
+#endif
+    return value;
+}
+
 inline optics::Vector3 read_vector(const RayData* ray, std::size_t offset) noexcept {
-    return {load_double(ray, offset), load_double(ray, offset + sizeof(double)),
-            load_double(ray, offset + 2 * sizeof(double))};
+    return {load_ray_field(ray, offset), load_ray_field(ray, offset + sizeof(double)),
+            load_ray_field(ray, offset + 2 * sizeof(double))};
 }
 
 // Reads the twelve angles, the ray position and direction; advances the generator by two to
