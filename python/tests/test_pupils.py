@@ -171,7 +171,10 @@ def test_keywords_defaults_and_help_come_from_the_table():
     assert "tolerance" not in inspect.signature(tolix.pupils.monte_carlo).parameters
     assert "second_angle_b1 = 2.0" in tolix.pupils.run.__doc__ and "f_number = 40" in tolix.pupils.run.__doc__
     shown = pydoc.render_doc(tolix.pupils, renderer=pydoc.plaintext)
-    assert "monte_carlo(*, preset" in shown and "band: tuple[float, float, int] = (0.6, 0.9, 4)" in shown
+    # Python 3.13 puts a long signature one parameter to a line: compare with the spaces folded.
+    folded = " ".join(shown.split())
+    assert "monte_carlo( *, preset" in folded.replace("(*", "( *")
+    assert "band: tuple[float, float, int] = (0.6, 0.9, 4)" in folded
 
 
 def test_the_type_hints_have_every_function_with_its_keywords():
