@@ -1,8 +1,6 @@
 #include "ray_batch.h"
 
 #include <bit>
-#include <cstddef>
-#include <cstring>
 #include <limits>
 
 #include "export/fp_state_guard.h"
@@ -49,20 +47,12 @@ std::uint64_t bits(double v) noexcept {
     return std::bit_cast<std::uint64_t>(v);
 }
 
-// The ray written as the module reads it back: x and y of the position in one 16-byte store,
-// z in its own, and the direction alike. Left to itself, a compiler may pair the six stores
-// as it likes (the position's z with the direction's x when the rows come from two strided
-// arrays); a read of the direction's x and y then spans two stores, cannot be served from
-// them, and waits for both to reach the cache: some 20 ns on every ray of a batch.
 void put_ray(RayData& ray, optics::Vector3 start, optics::Vector3 direction) noexcept {
-    using Pair = double __attribute__((vector_size(2 * sizeof(double))));
-    static_assert(offsetof(RayData, pos_y) == offsetof(RayData, pos_x) + sizeof(double) &&
-                  offsetof(RayData, dir_y) == offsetof(RayData, dir_x) + sizeof(double));
-    const Pair start_xy = {start.x, start.y};
-    const Pair direction_xy = {direction.x, direction.y};
-    std::memcpy(&ray.pos_x, &start_xy, sizeof start_xy);
+    ray.pos_x = start.x;
+    ray.pos_y = start.y;
     ray.pos_z = start.z;
-    std::memcpy(&ray.dir_x, &direction_xy, sizeof direction_xy);
+    ray.dir_x = direction.x;
+    ray.dir_y = direction.y;
     ray.dir_z = direction.z;
 }
 
