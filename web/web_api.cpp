@@ -20,21 +20,24 @@
 #include <string>
 #include <vector>
 
-#include "tools/preview/facet_map_panel.h"
-#include "tools/preview/number_text.h"
-#include "tools/preview/preview_run.h"
+#include "tools/beam_view/facet_map_panel.h"
+#include "tools/kit/number_text.h"
+#include "tools/beam_view/preview_run.h"
 #include "tools/pupil_view/pupil_csv.h"
 #include "tools/pupil_view/pupil_json.h"
 #include "tools/pupil_view/pupil_picture.h"
 #include "tools/pupil_view/pupil_tables.h"
-#include "tools/preview/ray_csv.h"
-#include "tools/preview/summary_table.h"
-#include "tools/preview/svg_picture.h"
-#include "tools/preview/json_writer.h"
+#include "tools/beam_view/ray_csv.h"
+#include "tools/beam_view/summary_table.h"
+#include "tools/beam_view/svg_picture.h"
+#include "tools/kit/json_writer.h"
 
 namespace {
 
-using namespace tolix::preview;
+using namespace tolix::kit;
+using namespace tolix::beam;
+using namespace tolix::beam_view;
+using namespace tolix::pupil_view;
 
 
 // The limits of the page, which it reads from the table's reply. Beams of up to this many
@@ -60,8 +63,8 @@ struct Session {
     std::string reply;
 };
 
-bool is_beam(const char* view) { return std::string(view) == beam_view().name; }
-bool is_pupils(const char* view) { return std::string(view) == pupil_view().name; }
+bool is_beam(const char* view) { return std::string(view) == tolix::beam_view::view_table().name; }
+bool is_pupils(const char* view) { return std::string(view) == tolix::pupil_view::view_table().name; }
 OptionProblem no_such_view(const char* view) { return {"", "no such view: '" + std::string(view) + "'"}; }
 
 Session& session() {
@@ -128,7 +131,7 @@ std::optional<OptionProblem> apply(Session& s, const char* view, PreviewOptions&
         return no_such_view(view);
     }
     options = defaults_of(s);
-    return apply_given(beam_view(), options, given);
+    return apply_given(tolix::beam_view::view_table(), options, given);
 }
 
 std::optional<OptionProblem> apply(Session& s, const char* view, PupilViewOptions& options) {
@@ -137,7 +140,7 @@ std::optional<OptionProblem> apply(Session& s, const char* view, PupilViewOption
         return no_such_view(view);
     }
     options = PupilViewOptions{};
-    return apply_given(pupil_view(), options, given);
+    return apply_given(tolix::pupil_view::view_table(), options, given);
 }
 
 // The values of an address's query, each on its own against the defaults, then together:
@@ -292,9 +295,9 @@ EMSCRIPTEN_KEEPALIVE const char* tolix_web_table() {
     Json json;
     json.raw("{").key("description").string(s.host.describe(0)).key("views").raw("[");
     json.item();
-    view_json(json, describe_view(beam_view(), defaults));
+    view_json(json, describe_view(tolix::beam_view::view_table(), defaults));
     json.item();
-    view_json(json, describe_view(pupil_view(), PupilViewOptions{}));
+    view_json(json, describe_view(tolix::pupil_view::view_table(), PupilViewOptions{}));
     json.raw("]").key("limits").raw("{").key("inline_rays_across").number(inline_rays_across);
     json.key("kept_rays_across").number(kept_rays_across).key("max_rays_across").number(max_rays_across);
     json.key("inline_pupil_calls").number(static_cast<double>(inline_pupil_calls)).raw("}}");
@@ -358,9 +361,9 @@ EMSCRIPTEN_KEEPALIVE const char* tolix_web_query(const char* view) {
     const GivenValues given = take_given(s);
     Json json;
     if (is_beam(view)) {
-        query_json(json, beam_view(), defaults_of(s), given);
+        query_json(json, tolix::beam_view::view_table(), defaults_of(s), given);
     } else if (is_pupils(view)) {
-        query_json(json, pupil_view(), PupilViewOptions{}, given);
+        query_json(json, tolix::pupil_view::view_table(), PupilViewOptions{}, given);
     } else {
         return error(s, no_such_view(view));
     }
@@ -398,7 +401,7 @@ const char* run_pupil_view(Session& s, const char* view) {
                                                   " of the Monte Carlo"
                                             : ""));
     json.key("changed").string(run.changed);
-    values_json(json, pupil_view(), run.options);
+    values_json(json, tolix::pupil_view::view_table(), run.options);
     const PupilTables tables = pupil_tables(run);
     json.key("facts").strings(tables.facts).key("tables").raw("[");
     for (const TextTable& t : tables.tables) {
@@ -437,7 +440,7 @@ EMSCRIPTEN_KEEPALIVE const char* tolix_web_run(const char* view) {
     s.answers.assign(keep ? static_cast<std::size_t>(n) * static_cast<std::size_t>(n) : 0, TraceAnswer{});
     RayObserver each_ray;
     if (keep) {
-        each_ray = [&s, n](const CsvRay& ray) {
+        each_ray = [&s, n](const TracedRay& ray) {
             s.answers[static_cast<std::size_t>(ray.row) * static_cast<std::size_t>(n) +
                       static_cast<std::size_t>(ray.column)] = *ray.answer;
         };
@@ -452,7 +455,7 @@ EMSCRIPTEN_KEEPALIVE const char* tolix_web_run(const char* view) {
     json.key("answers_kept").boolean(keep);
     // Every option's value as the run used it: a mirror's index after among them.
     json.key("values").raw("{");
-    for (const Option<PreviewOptions>& o : beam_view().options) {
+    for (const Option<PreviewOptions>& o : tolix::beam_view::view_table().options) {
         json.key(o.info.name.c_str()).string(value_text(o.info.rule, o.read(r.options)));
     }
     json.raw("}");
@@ -517,7 +520,7 @@ EMSCRIPTEN_KEEPALIVE const char* tolix_web_csv(const char* view, int piece_bytes
     };
     std::int64_t rays = 0;
     run_preview(s.host, options,
-                [&](const CsvRay& ray) {
+                [&](const TracedRay& ray) {
                     used = static_cast<std::size_t>(csv_line(piece.data() + used, ray) - piece.data());
                     ++rays;
                     if (used >= limit) {

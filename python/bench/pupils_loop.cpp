@@ -10,12 +10,12 @@
 #include "tools/pupils/pupil_bench.h"
 
 extern "C" __attribute__((visibility("default"))) double tolix_pupils_default_run(int tolerance, double* rms_px) {
-    tolix::preview::GivenValues given;
+    tolix::kit::GivenValues given;
     if (tolerance != 0) {
         given.push_back({"tolerance", "on"});
     }
-    tolix::preview::PupilViewOptions options;
-    if (tolix::preview::apply_given(tolix::preview::pupil_view(), options, given)) {
+    tolix::pupil_view::PupilViewOptions options;
+    if (tolix::kit::apply_given(tolix::pupil_view::view_table(), options, given)) {
         return NAN;
     }
     const tolix::pupils::BenchAnswer answer = tolix::pupils::run_bench(options.bench);

@@ -14,7 +14,7 @@
 
 #include "answer_objects.h"
 #include "option_rows.h"
-#include "tools/preview/host_session.h"
+#include "tools/kit/host_session.h"
 #include "tools/pupil_view/pupil_view_options.h"
 #include "tools/pupils/pupil_bench.h"
 
@@ -26,11 +26,11 @@ namespace {
 
 // The module's Describe answer, asked once.
 const std::string& module_description() {
-    static const std::string description = preview::HostSession().describe(0);
+    static const std::string description = kit::HostSession().describe(0);
     return description;
 }
 
-py::dict error_reply(const preview::OptionProblem& p) {
+py::dict error_reply(const kit::OptionProblem& p) {
     py::dict problem;
     problem["option"] = p.option;
     problem["reason"] = p.reason;
@@ -44,17 +44,17 @@ py::dict error_reply(const preview::OptionProblem& p) {
 // together, then the bench run on them. A KeyboardInterrupt (or another signal's exception)
 // stops a Monte Carlo between its blocks of draws.
 py::dict run(const std::vector<std::pair<std::string, std::string>>& values) {
-    preview::GivenValues given;
+    kit::GivenValues given;
     for (const auto& [option, text] : values) {
         given.push_back({option, text});
     }
-    preview::PupilViewOptions options;
-    std::optional<preview::OptionProblem> problem;
+    pupil_view::PupilViewOptions options;
+    std::optional<kit::OptionProblem> problem;
     std::optional<tolix::pupils::BenchAnswer> answer;
     bool interrupted = false;
     {
         py::gil_scoped_release unlocked;
-        problem = preview::apply_given(preview::pupil_view(), options, given);
+        problem = kit::apply_given(pupil_view::view_table(), options, given);
         if (!problem) {
             tolix::pupils::BenchProgress progress;
             progress.draws = [&interrupted](int, int) {
@@ -65,7 +65,7 @@ py::dict run(const std::vector<std::pair<std::string, std::string>>& values) {
             try {
                 answer = tolix::pupils::run_bench(options.bench, progress);
             } catch (const tolix::pupils::OptionError& e) {
-                problem = preview::OptionProblem{e.problem().option, e.problem().reason};
+                problem = kit::OptionProblem{e.problem().option, e.problem().reason};
             }
         }
         module_description();

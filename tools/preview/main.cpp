@@ -19,19 +19,23 @@
 #include <vector>
 
 #include "tools/preview/command_line.h"
-#include "tools/preview/host_session.h"
-#include "tools/preview/preview_run.h"
-#include "tools/preview/progress_bar.h"
+#include "tools/kit/host_session.h"
+#include "tools/beam_view/preview_run.h"
+#include "tools/kit/progress_bar.h"
 #include "tools/pupil_view/pupil_csv.h"
 #include "tools/pupil_view/pupil_json.h"
 #include "tools/pupil_view/pupil_picture.h"
 #include "tools/pupil_view/pupil_tables.h"
-#include "tools/preview/ray_csv.h"
-#include "tools/preview/summary_table.h"
-#include "tools/preview/svg_picture.h"
+#include "tools/beam_view/ray_csv.h"
+#include "tools/beam_view/summary_table.h"
+#include "tools/beam_view/svg_picture.h"
 
 namespace {
 
+using namespace tolix::kit;
+using namespace tolix::beam;
+using namespace tolix::beam_view;
+using namespace tolix::pupil_view;
 using namespace tolix::preview;
 
 // An output opened before the work starts; removed again unless it was written whole.
@@ -65,7 +69,7 @@ struct OutputFile {
 // The beam view: the beam through the pyramid, its table and its picture.
 int run_beam(HostSession& host, const PreviewOptions& defaults, const GivenValues& values) {
     PreviewOptions given = defaults;
-    if (const auto problem = apply_given(beam_view(), given, values)) {
+    if (const auto problem = apply_given(tolix::beam_view::view_table(), given, values)) {
         report_problem(*problem);
         return usage_error;
     }
@@ -80,7 +84,7 @@ int run_beam(HostSession& host, const PreviewOptions& defaults, const GivenValue
 
     ProgressBar bar("tracing", static_cast<std::int64_t>(options.beam.rays_across) * options.beam.rays_across);
     const PreviewRun run = run_preview(
-        host, options, csv ? RayObserver([&csv](const CsvRay& ray) { csv->write(ray); }) : RayObserver(),
+        host, options, csv ? RayObserver([&csv](const TracedRay& ray) { csv->write(ray); }) : RayObserver(),
         [&bar](std::int64_t done, std::int64_t) { bar.update(done); });
     bar.finish();
     if (csv) {
@@ -101,7 +105,7 @@ int run_beam(HostSession& host, const PreviewOptions& defaults, const GivenValue
 // picture, and the JSON and CSV files asked for.
 int run_pupil_view(HostSession& host, const GivenValues& values) {
     PupilViewOptions options;
-    if (const auto problem = apply_given(pupil_view(), options, values)) {
+    if (const auto problem = apply_given(tolix::pupil_view::view_table(), options, values)) {
         report_problem(*problem);
         return usage_error;
     }
@@ -153,13 +157,13 @@ int run(int argc, char** argv) {
     // The module's Defaults answer first, as a host asks it: the angles' defaults.
     const PreviewOptions defaults = default_options(surface_defaults(host));
     // The views, the first one the default; each other one a subcommand named after it.
-    const std::vector<ViewDescription> views = {describe_view(beam_view(), defaults),
-                                                describe_view(pupil_view(), PupilViewOptions{})};
+    const std::vector<ViewDescription> views = {describe_view(tolix::beam_view::view_table(), defaults),
+                                                describe_view(tolix::pupil_view::view_table(), PupilViewOptions{})};
     const ParsedCommandLine command_line = parse_command_line(argc, argv, views);
     if (command_line.stop) {
         return *command_line.stop;
     }
-    if (command_line.view == pupil_view().name) {
+    if (command_line.view == tolix::pupil_view::view_table().name) {
         return run_pupil_view(host, command_line.given);
     }
     return run_beam(host, defaults, command_line.given);

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/preview/number_text.h"
-#include "tools/preview/picture_style.h"
-#include "tools/preview/plot_svg.h"
+#include "tools/kit/facet_colours.h"
+#include "tools/kit/number_text.h"
+#include "tools/kit/plot_svg.h"
 
-namespace tolix::preview {
+namespace tolix::pupil_view {
 
 namespace {
 constexpr double label_gap = 8.0;  // between an upright and its label
@@ -144,4 +144,4 @@ void draw_bench_panel(SvgWriter& svg, const BenchPanelLayout& layout) {
     svg.close("g").line();
 }
 
-}  // namespace tolix::preview
+}  // namespace tolix::pupil_view

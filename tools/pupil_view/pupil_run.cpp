@@ -1,6 +1,6 @@
 #include "tools/pupil_view/pupil_run.h"
 
-namespace tolix::preview {
+namespace tolix::pupil_view {
 
 PupilRun run_pupils(HostSession& host, const PupilViewOptions& options, const ProgressObserver& progress) {
     PupilRun run;
@@ -23,4 +23,4 @@ PupilRun run_pupils(HostSession& host, const PupilViewOptions& options, const Pr
     return run;
 }
 
-}  // namespace tolix::preview
+}  // namespace tolix::pupil_view

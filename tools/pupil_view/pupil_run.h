@@ -5,13 +5,15 @@
 
 #include <string>
 
-#include "tools/preview/beam_trace.h"
-#include "tools/preview/host_session.h"
+#include "tools/kit/progress.h"
+#include "tools/kit/host_session.h"
 #include "tools/pupil_view/pupil_view_options.h"
 #include "tools/pupils/pupil_bench.h"
 #include "tools/pupils/side_view.h"
 
-namespace tolix::preview {
+namespace tolix::pupil_view {
+
+using namespace kit;
 
 struct PupilRun {
     PupilViewOptions options;
@@ -25,4 +27,4 @@ struct PupilRun {
 // images, then draws of the Monte Carlo.
 PupilRun run_pupils(HostSession& host, const PupilViewOptions& options, const ProgressObserver& progress);
 
-}  // namespace tolix::preview
+}  // namespace tolix::pupil_view
