@@ -319,7 +319,7 @@ Table make_pupil_view() {
 
     t.check_together = [](const PupilViewOptions& o, const GivenValues&) -> std::optional<OptionProblem> {
         if (auto p = pupils::check_options(o.bench)) {
-            return OptionProblem{p->option, p->reason};
+            return p;
         }
         if (o.panels == PupilPanels::tolerance && !o.bench.tolerance) {
             return OptionProblem{"panel", "the tolerance panel needs the Monte Carlo: add tolerance"};

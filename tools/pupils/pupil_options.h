@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tools/kit/facet_geometry.h"
+#include "tools/kit/option_table.h"
 
 namespace tolix::pupils {
 
@@ -93,11 +94,9 @@ struct PupilOptions {
 
 };
 
-// A value the bench cannot work with: the option's spelling and why.
-struct OptionProblem {
-    std::string option;  // "f-number", "band", "second-angle-dt3", ...
-    std::string reason;  // "must be greater than 0, not -2"
-};
+// A value the bench cannot work with: the option's spelling ("f-number", "band",
+// "second-angle-dt3", ...) and why, as every view's table answers.
+using kit::OptionProblem;
 
 // A number as a reason shows it.
 std::string shown_number(double v);
