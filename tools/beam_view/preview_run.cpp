@@ -72,19 +72,6 @@ std::vector<std::string> notes_for(const PreviewOptions& o, const TraceSetup& se
 
 }  // namespace
 
-SurfaceAngles surface_defaults(HostSession& host) {
-    host.reset_to_defaults();
-    PreviewOptions o{};
-    for (const Option<PreviewOptions>& option : view_table().options) {
-        const OptionInfo& info = option.info;
-        if (!info.host_table.empty()) {
-            const auto entry = static_cast<std::size_t>(info.host_index);
-            option.write(o, OptionValue::of_number(info.host_table == "param" ? host.param(entry) : host.extra(entry)));
-        }
-    }
-    return o.angles;
-}
-
 PreviewRun run_preview(HostSession& host, const PreviewOptions& given, const RayObserver& each_ray,
                        const ProgressObserver& progress) {
     PreviewRun run;

@@ -44,6 +44,20 @@ std::string HostSession::text_answer() const {
 
 void HostSession::reset_to_defaults() { ask(Defaults, 0); }
 
+const SurfaceAngles& HostSession::module_defaults() {
+    if (!defaults_) {
+        reset_to_defaults();
+        SurfaceAngles angles{};
+        for (std::size_t k = 0; k < 4; ++k) {
+            angles.base_angle[k] = param(k);
+            angles.base_offset[k] = extra(1 + k);
+            angles.cross_tilt[k] = extra(5 + k);
+        }
+        defaults_ = angles;
+    }
+    return *defaults_;
+}
+
 std::string HostSession::describe(std::int32_t item) {
     ray_[offsetof(RayData, text)] = 0;  // Describe leaves the text alone for items it does not know
     ask(Describe, item);

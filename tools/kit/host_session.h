@@ -6,9 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tools/kit/facet_geometry.h"
 #include "tools/kit/geometry.h"
 
 namespace tolix::kit {
@@ -32,6 +34,9 @@ public:
 
     // The Defaults request: base angles 10, offsets and cross tilts 0.
     void reset_to_defaults();
+    // The module's Defaults answer, the twelve angles as the request leaves them in the
+    // tables: asked the first time it is needed in this session, and kept.
+    const SurfaceAngles& module_defaults();
 
     std::string describe(std::int32_t item);
     std::string parameter_name(std::int32_t entry);  // param entries 0..3
@@ -59,6 +64,7 @@ private:
 
     std::vector<unsigned char> ray_;
     std::vector<unsigned char> surface_;
+    std::optional<SurfaceAngles> defaults_;
 };
 
 }  // namespace tolix::kit
