@@ -34,11 +34,23 @@ function(tolix_include_dir name)
   set(TOLIX_${upper}_INCLUDE_DIR ${dir} PARENT_SCOPE)
 endfunction()
 
-# One include directory per layer of the house that names one.
+# One include directory per layer of the house that names one; and the floors of the tools
+# (the layers in tools/, bottom to top) in TOLIX_TOOL_FLOORS, those built only where the
+# command line is (not in WebAssembly, nor the wheel) in TOLIX_NATIVE_ONLY_FLOORS.
 file(READ ${TOLIX_HOUSE_FILE} tolix_house)
+set(TOLIX_TOOL_FLOORS "")
+set(TOLIX_NATIVE_ONLY_FLOORS "")
 string(JSON tolix_layer_count LENGTH "${tolix_house}" layers)
 math(EXPR tolix_last_layer "${tolix_layer_count} - 1")
 foreach(i RANGE ${tolix_last_layer})
+  string(JSON tolix_first_folder GET "${tolix_house}" layers ${i} folders 0)
+  if(tolix_first_folder MATCHES "^tools/([a-z_]+)$")
+    list(APPEND TOLIX_TOOL_FLOORS ${CMAKE_MATCH_1})
+    string(JSON native_only ERROR_VARIABLE no_flag GET "${tolix_house}" layers ${i} native_only)
+    if(NOT no_flag AND native_only)
+      list(APPEND TOLIX_NATIVE_ONLY_FLOORS ${CMAKE_MATCH_1})
+    endif()
+  endif()
   string(JSON tolix_layer_dir ERROR_VARIABLE no_dir GET "${tolix_house}" layers ${i} include_dir)
   if(no_dir)
     continue()

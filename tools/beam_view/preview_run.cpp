@@ -61,11 +61,6 @@ std::vector<std::string> notes_for(const PreviewOptions& o, const TraceSetup& se
 
 }  // namespace
 
-SurfaceAngles surface_defaults(HostSession& host) {
-    host.reset_to_defaults();
-    return host.angles();
-}
-
 PreviewRun run_preview(HostSession& host, const PreviewOptions& given, const RayObserver& each_ray,
                        const ProgressObserver& progress) {
     PreviewRun run;

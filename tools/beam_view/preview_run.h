@@ -37,9 +37,6 @@ struct PreviewRun {
     std::vector<std::string> notes;  // what is unusual about this pyramid or these indices
 };
 
-// The module's Defaults answer, read back from the host's tables.
-SurfaceAngles surface_defaults(HostSession& host);
-
 PreviewRun run_preview(HostSession& host, const PreviewOptions& options, const RayObserver& each_ray,
                        const ProgressObserver& progress);
 

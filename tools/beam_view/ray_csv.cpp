@@ -1,9 +1,7 @@
 #include "tools/beam_view/ray_csv.h"
 
-#include <cerrno>
 #include <charconv>
-#include <cstring>
-#include <stdexcept>
+#include <cstdint>
 
 #include "tools/kit/number_text.h"
 
@@ -49,10 +47,6 @@ private:
     bool first_ = true;
 };
 
-std::runtime_error write_error(const std::string& path) {
-    return std::runtime_error("cannot write '" + path + "': " + std::strerror(errno));
-}
-
 }  // namespace
 
 const char csv_header[] =
@@ -82,36 +76,6 @@ char* csv_line(char* out, const TracedRay& ray) {
         line.empty(3);
     }
     return line.end();
-}
-
-RayCsv::RayCsv(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "w")) {
-    if (file_ == nullptr) {
-        throw write_error(path);
-    }
-    std::fputs(csv_header, file_);
-}
-
-RayCsv::~RayCsv() {
-    if (file_ != nullptr) {  // never closed: the run stopped, so the file is incomplete
-        std::fclose(file_);
-        std::remove(path_.c_str());
-    }
-}
-
-void RayCsv::write(const TracedRay& ray) {
-    char buffer[csv_line_bytes];
-    std::fwrite(buffer, 1, static_cast<std::size_t>(csv_line(buffer, ray) - buffer), file_);
-}
-
-void RayCsv::close() {
-    std::FILE* file = file_;
-    file_ = nullptr;
-    const bool failed = std::ferror(file) != 0;
-    if (std::fclose(file) != 0 || failed) {
-        const std::runtime_error error = write_error(path_);
-        std::remove(path_.c_str());
-        throw error;
-    }
 }
 
 }  // namespace tolix::beam_view

@@ -10,9 +10,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <cstdio>
-#include <string>
 
 #include "tools/beam/beam_trace.h"
 
@@ -30,23 +27,5 @@ inline constexpr std::size_t csv_line_bytes = 22 * 26 + 2;
 // Writes the ray's line, with its line break, at `out` (room for csv_line_bytes) and
 // returns its end.
 char* csv_line(char* out, const TracedRay& ray);
-
-class RayCsv {
-public:
-    // Throws std::runtime_error with a one-line reason when the file cannot be written.
-    explicit RayCsv(const std::string& path);
-    ~RayCsv();
-    RayCsv(const RayCsv&) = delete;
-    RayCsv& operator=(const RayCsv&) = delete;
-
-    void write(const TracedRay& ray);
-    // Flushes and closes; throws when the data did not all reach the file. A file never
-    // closed is removed again: it would be incomplete.
-    void close();
-
-private:
-    std::string path_;
-    std::FILE* file_;
-};
 
 }  // namespace tolix::beam_view

@@ -48,6 +48,14 @@ std::string HostSession::text_answer() const {
 
 void HostSession::reset_to_defaults() { ask(Defaults, 0); }
 
+const SurfaceAngles& HostSession::module_defaults() {
+    if (!defaults_) {
+        reset_to_defaults();
+        defaults_ = angles();
+    }
+    return *defaults_;
+}
+
 std::string HostSession::describe(std::int32_t item) {
     ray_[offsetof(RayData, text)] = 0;  // Describe leaves the text alone for items it does not know
     ask(Describe, item);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ public:
 
     // The Defaults request: base angles 10, offsets and cross tilts 0.
     void reset_to_defaults();
+    // The module's Defaults answer, the twelve angles as the request leaves them in the
+    // tables: asked the first time it is needed in this session, and kept.
+    const SurfaceAngles& module_defaults();
 
     std::string describe(std::int32_t item);
     std::string parameter_name(std::int32_t entry);  // param entries 0..3
@@ -67,6 +71,7 @@ private:
 
     std::vector<unsigned char> ray_;
     std::vector<unsigned char> surface_;
+    std::optional<SurfaceAngles> defaults_;
 };
 
 }  // namespace tolix::kit

@@ -97,6 +97,9 @@ const char* option_kind_name(OptionKind kind);
 // none.
 std::string unit_symbol(const std::string& unit);
 
+// The file name that stands for standard output ("--json -").
+inline constexpr const char* standard_output = "-";
+
 // A value refused: the option's name and why, two fields for the front end to place.
 struct OptionProblem {
     std::string option;

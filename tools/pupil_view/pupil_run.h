@@ -23,8 +23,12 @@ struct PupilRun {
     std::vector<pupils::SideRay> side;  // the bench seen from the side, at the centre wavelength
 };
 
+// The steps a run's progress counts: the pupil images, then the draws of the Monte Carlo.
+std::int64_t progress_total(const pupils::PupilOptions& options);
+
 // The bench on options that the pupil view's table accepted. The progress counts pupil
-// images, then draws of the Monte Carlo.
-PupilRun run_pupils(HostSession& host, const PupilViewOptions& options, const ProgressObserver& progress);
+// images, then draws of the Monte Carlo; answering false stops the Monte Carlo between its
+// blocks of draws, and the answer holds the draws done.
+PupilRun run_pupils(HostSession& host, const PupilViewOptions& options, const RunProgress& progress);
 
 }  // namespace tolix::pupil_view

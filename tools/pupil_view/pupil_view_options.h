@@ -34,8 +34,6 @@ struct PupilViewOptions {
     std::string csv;   // the answers as CSV, likewise
 };
 
-inline constexpr const char* standard_output = "-";
-
 // The pupil view's options, as the command line and the page take them.
 const ViewTable<PupilViewOptions>& view_table();
 

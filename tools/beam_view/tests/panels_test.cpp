@@ -22,7 +22,7 @@ using namespace tolix::beam_view;
 
 PreviewRun run_with(void (*change)(PreviewOptions&)) {
     HostSession host;
-    PreviewOptions o = default_options(surface_defaults(host));
+    PreviewOptions o = default_options(host.module_defaults());
     o.beam.rays_across = 21;
     change(o);
     return run_preview(host, settled(o), {}, {});
