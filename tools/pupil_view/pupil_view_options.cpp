@@ -245,11 +245,14 @@ Table make_pupil_view() {
 
     t.options.push_back(number_row(option_info("modulation", "modulation", "Modulation radius",
                                         "the focus's circle about the apex",
-                                        "in lambda/D at the centre wavelength (lambda N in the focal plane)", "\u03bb/D",
-                                        at_least_zero()),
+                                        "in lambda/D at the centre wavelength (lambda N in the focal plane); not 0: "
+                                        "unmodulated, the response is a step at the apex",
+                                        "\u03bb/D", positive()),
                                    &PupilOptions::modulation));
     t.options.push_back(whole_row(option_info("modulation-points", "modulation", "Modulation points", "points on the circle",
-                                       "", "", whole(4, pupils::max_modulation_points)),
+                                       "from half a step counterclockwise of +x; a point on a ridge counts half to "
+                                       "each facet beside it",
+                                       "", whole(4, pupils::max_modulation_points)),
                                   &PupilOptions::modulation_points));
     t.options.push_back(whole_row(option_info("sweep-tips", "modulation", "Sweep tips",
                                        "tips of the response curve, from -2 to +2 modulation radii", "", "",
