@@ -196,7 +196,8 @@ AngleSolution solve_base_angle(const BenchModel& model, double separation_px) {
     } else if (!root.found) {
         s.problem = "the nearest base angle, " + shown_number(root.x) + " degrees, puts the pupils " +
                     shown_number(std::fabs(root.fx)) +
-                    " pixels from that separation: there the angle's rounding moves them more than 0.01 pixel";
+                    " pixels from that separation: there the angle's rounding moves them more than " +
+                    shown_number(separation_promise_px) + " pixel";
     }
     return s;
 }
