@@ -95,8 +95,8 @@ char* spell_shortest(char* out, double v, const char* digits, int count, int exp
 }  // namespace
 
 // {fmt}'s text for a double ("{}") has the shortest digits that read back, and of those the
-// nearest to the double, as to_chars chooses them (Dragonbox), in a form of its own: fixed
-// from 1e-4 up to 1e16, scientific outside, both spelled as to_chars spells them. Where
+// nearest to the double, as to_chars chooses them (Dragonbox), in a form of its own (fixed
+// from 1e-4 up to 1e16, scientific outside), spelled as to_chars spells that form. Where
 // to_chars would choose the other form, it is spelled again from those digits.
 char* shortest_by_fmt(char* first, char*, double v) {
     if (v == 0.0) {
@@ -137,7 +137,12 @@ char* shortest_by_fmt(char* first, char*, double v) {
     const int exponent = static_cast<int>(point - body) - 1 -
                          static_cast<int>(significant - body) + (significant > point ? 1 : 0) + power;
     const int count = static_cast<int>(last - significant) - (point > significant && point < last ? 1 : 0);
-    if (scientific_is_shorter(count, exponent) == (e != end)) {
+    // {fmt}'s text as it stands where it is in to_chars' form, but for a whole number from
+    // 1e15 on with more digits than its shortest ones: to_chars writes every digit of the
+    // double there. (Below, every whole number is a double, its digits the shortest ones and
+    // zeros.)
+    const bool scientific = e != end;
+    if (scientific_is_shorter(count, exponent) == scientific && (scientific || count > exponent || exponent < 15)) {
         return std::copy(text, end, first);
     }
     char digits[sizeof text];
@@ -152,7 +157,8 @@ char* shortest_by_fmt(char* first, char*, double v) {
 
 char* shortest(char* first, char* last, double v) {
 #if defined(__cpp_lib_to_chars)
-    // The C++ library's own, where it has one: the same text, a little faster.
+    // The C++ library's own, where it has one: the same text (the tests hold the two to
+    // each other), and faster.
     if (v == 0.0) {
         *first = '0';
         return first + 1;
