@@ -8,6 +8,8 @@
 #                                   all a host includes
 #   TOLIX_CORE_INCLUDE_DIR          optics/ and jitter/: the pure core
 #   TOLIX_SURFACE_INCLUDE_DIR       surface/: the requests on the host's records
+#   TOLIX_FP_STATE_INCLUDE_DIR      fp_state/: the floating-point state of a call, for the export
+#                                   and every other front end of the core
 #   TOLIX_EXPORT_INCLUDE_DIR        export/: the export and the platform files around it
 #   TOLIX_HOST_RECORDS_INCLUDE_DIR  hostside/records/: a host's side of the records, all that a
 #                                   tool sees of the host-side support
@@ -41,6 +43,7 @@ endfunction()
 
 tolix_include_dir(core optics jitter)
 tolix_include_dir(surface surface)
+tolix_include_dir(fp_state fp_state)
 tolix_include_dir(export export)
 tolix_include_dir(host_records hostside/records)
 tolix_include_dir(hostside hostside)

@@ -3,7 +3,7 @@
 #include <bit>
 #include <limits>
 
-#include "export/fp_state_guard.h"
+#include "fp_state/fp_state_guard.h"
 #include "surface/dispatch.h"
 #include "surface/trace_requests.h"
 
