@@ -20,6 +20,7 @@
 #   TOLIX_PUPIL_VIEW_INCLUDE_DIR    tools/pupil_view/: the preview's view of the bench, for its
 #                                   front ends
 #   TOLIX_WEB_INCLUDE_DIR           web/: the page's own module
+#   TOLIX_PYTHON_DOOR_INCLUDE_DIR   python/door/: the Python package's one way to the core
 #
 # tests/house/check_layers.py reads these from the build and the include lines from the
 # sources, and fails when a layer reaches one it may not.
@@ -51,3 +52,4 @@ tolix_include_dir(preview tools/preview)
 tolix_include_dir(pupils tools/pupils)
 tolix_include_dir(pupil_view tools/pupil_view)
 tolix_include_dir(web web)
+tolix_include_dir(python_door python/door)
