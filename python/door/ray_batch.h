@@ -1,7 +1,8 @@
 // Many rays through the module: each ray is one host call of the core's own request handler,
 // on a record filled once for the batch, with the answers gathered into arrays.
 //
-// Nothing here knows Python. The package (python/src/bindings.cpp) hands in raw array memory.
+// Nothing here knows Python's objects. The package (python/src/bindings.cpp) hands in raw
+// array memory, and makes tolix.Status from the table of statuses below.
 #pragma once
 
 #include <array>
@@ -48,8 +49,8 @@ enum class RayStatus : std::int8_t {
     totally_reflected = 2,
 };
 
-// Each status with the name and the meaning a script is given (tolix.Status is made from
-// this table), in the order of their values.
+// Each status with its name and meaning as a script is shown them, in the order of their
+// values.
 struct RayStatusName {
     RayStatus status;
     const char* name;
