@@ -134,7 +134,7 @@ std::vector<BenchOption> make_bench_options() {
                      o.detector_pixels_y = static_cast<int>(v.numbers[1]);
                  }});
 
-    t.push_back(number_option(rule_of("modulation", "\u03bb/D", at_least_zero()), &PupilOptions::modulation));
+    t.push_back(number_option(rule_of("modulation", "\u03bb/D", positive()), &PupilOptions::modulation));
     t.push_back(whole_option(rule_of("modulation-points", "", whole(4, max_modulation_points)),
                              &PupilOptions::modulation_points));
     t.push_back(whole_option(rule_of("sweep-tips", "", whole(1, max_sweep_tips)), &PupilOptions::sweep_tips));
