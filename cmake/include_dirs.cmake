@@ -11,6 +11,10 @@
 #                                   include_dir is <name>: TOLIX_CORE_INCLUDE_DIR (optics/ and
 #                                   jitter/), TOLIX_HOST_RECORDS_INCLUDE_DIR (hostside/records/),
 #                                   TOLIX_KIT_INCLUDE_DIR (tools/kit/), ...
+#   TOLIX_FMT_INCLUDE_DIR           the system's fmt/ headers alone ({fmt}, Debian's libfmt-dev,
+#                                   used header-only), for the kit's numbers: a WebAssembly
+#                                   build must not see the host's C library beside them. Unset
+#                                   where the headers are missing.
 #
 # tests/house/check_layers.py reads the same house, the include paths from the build and the
 # include lines from the sources, and fails when a layer reaches one it may not.
@@ -64,3 +68,16 @@ foreach(i RANGE ${tolix_last_layer})
   endforeach()
   tolix_include_dir(${tolix_layer_dir} ${tolix_layer_folders})
 endforeach()
+
+# {fmt}'s headers where the build machine has them (Debian's in /usr/include): a WebAssembly
+# build looks for them there too, not in its own sysroot. Header-only, they are the same for
+# every target.
+find_path(TOLIX_FMT_HEADERS fmt/format.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH
+  DOC "The folder that holds fmt/format.h")
+if(TOLIX_FMT_HEADERS)
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/include/fmt)
+  if(NOT EXISTS ${PROJECT_BINARY_DIR}/include/fmt/fmt)
+    file(CREATE_LINK ${TOLIX_FMT_HEADERS}/fmt ${PROJECT_BINARY_DIR}/include/fmt/fmt SYMBOLIC)
+  endif()
+  set(TOLIX_FMT_INCLUDE_DIR ${PROJECT_BINARY_DIR}/include/fmt)
+endif()
