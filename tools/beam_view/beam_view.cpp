@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -19,6 +20,8 @@
 namespace tolix::beam_view {
 
 namespace {
+
+constexpr std::size_t csv_piece_bytes = 1 << 16;
 
 class BeamRunOfView final : public ViewRun {
 public:
@@ -41,20 +44,31 @@ public:
         const int n = options_.beam.rays_across;
         keep_ = request.keep_ray_answers && n <= kept_rays_across;
         answers_.assign(keep_ ? static_cast<std::size_t>(n) * static_cast<std::size_t>(n) : 0, TraceAnswer{});
-        RayObserver each_ray;
+        // The CSV's lines gathered into pieces of some 64 kB before they are handed on.
+        std::vector<char> piece;
+        std::size_t used = 0;
+        auto hand_on = [&piece, &used, &request]() {
+            request.csv({piece.data(), used});
+            used = 0;
+        };
         if (request.csv) {
-            request.csv(csv_header);
+            piece.resize(csv_piece_bytes + csv_line_bytes);
+            used = std::strlen(csv_header);
+            std::memcpy(piece.data(), csv_header, used);
         }
+        RayObserver each_ray;
         if (request.csv || keep_) {
-            each_ray = [this, &request, n](const TracedRay& ray) {
+            each_ray = [&](const TracedRay& ray) {
                 if (keep_) {
                     answers_[static_cast<std::size_t>(ray.row) * static_cast<std::size_t>(n) +
                              static_cast<std::size_t>(ray.column)] = *ray.answer;
                 }
                 if (request.csv) {
-                    char line[csv_line_bytes];
-                    request.csv({line, static_cast<std::size_t>(csv_line(line, ray) - line)});
+                    used = static_cast<std::size_t>(csv_line(piece.data() + used, ray) - piece.data());
                     ++csv_rays_;
+                    if (used >= csv_piece_bytes) {
+                        hand_on();
+                    }
                 }
             };
         }
@@ -63,6 +77,9 @@ public:
             progress = [&request](std::int64_t done, std::int64_t total) { request.progress(done, total); };
         }
         run_ = run_preview(host, options_, each_ray, progress);
+        if (request.csv) {
+            hand_on();
+        }
     }
 
     std::string picture() const override { return svg_picture(done()); }

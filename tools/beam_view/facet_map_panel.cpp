@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "tools/beam_view/grid_runs.h"
-#include "tools/kit/number_text.h"
 #include "tools/beam_view/picture_panels.h"
 #include "tools/beam_view/picture_style.h"
+#include "tools/kit/number_text.h"
 
 namespace tolix::beam_view {
 

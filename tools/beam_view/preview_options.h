@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "tools/beam/beam.h"
+#include "tools/beam_view/picture_panels.h"
 #include "tools/kit/facet_geometry.h"
 #include "tools/kit/option_table.h"
-#include "tools/beam_view/picture_panels.h"
 
 namespace tolix::beam_view {
 

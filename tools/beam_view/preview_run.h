@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "tools/beam/beam_trace.h"
-#include "tools/kit/host_session.h"
-#include "tools/beam_view/preview_options.h"
 #include "tools/beam/sag_map.h"
+#include "tools/beam_view/preview_options.h"
+#include "tools/kit/host_session.h"
 
 namespace tolix::beam_view {
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "tools/beam_view/grid_runs.h"
-#include "tools/kit/number_text.h"
 #include "tools/beam_view/picture_panels.h"
+#include "tools/kit/number_text.h"
 
 namespace tolix::beam_view {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "tools/kit/facet_geometry.h"
+#include "tools/beam/sag_map.h"
 #include "tools/beam_view/facet_map_panel.h"
+#include "tools/kit/facet_geometry.h"
 #include "tools/kit/plot_frame.h"
 #include "tools/kit/plot_svg.h"
-#include "tools/beam/sag_map.h"
 #include "tools/kit/svg_writer.h"
 
 namespace tolix::beam_view {

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstddef>
 
-#include "tools/kit/number_text.h"
 #include "tools/beam_view/picture_panels.h"
 #include "tools/beam_view/picture_style.h"
+#include "tools/kit/number_text.h"
 #include "tools/kit/plot_svg.h"
 
 namespace tolix::beam_view {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/kit/number_text.h"
 #include "tools/beam_view/summary_table.h"
+#include "tools/kit/number_text.h"
 
 namespace tolix::beam_view {
 

@@ -26,7 +26,6 @@ PupilRun run_pupils(HostSession& host, const PupilViewOptions& options, const Ru
         told.draws = [&progress, images, total](int done, int) { return progress(images + done, total); };
     }
     run.answer = pupils::run_bench(o, told);
-    run.side = pupils::side_view_rays(run.answer.model);
     return run;
 }
 

@@ -5,11 +5,10 @@
 
 #include <string>
 
-#include "tools/kit/progress.h"
 #include "tools/kit/host_session.h"
+#include "tools/kit/progress.h"
 #include "tools/pupil_view/pupil_view_options.h"
 #include "tools/pupils/pupil_bench.h"
-#include "tools/pupils/side_view.h"
 
 namespace tolix::pupil_view {
 
@@ -20,7 +19,6 @@ struct PupilRun {
     std::string description;  // the module's Describe answer
     std::string changed;      // the options that differ from the defaults, as the command line takes them
     pupils::BenchAnswer answer;
-    std::vector<pupils::SideRay> side;  // the bench seen from the side, at the centre wavelength
 };
 
 // The steps a run's progress counts: the pupil images, then the draws of the Monte Carlo.

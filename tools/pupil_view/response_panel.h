@@ -8,9 +8,9 @@
 
 #include "tools/kit/convex_hull.h"
 #include "tools/kit/plot_frame.h"
+#include "tools/kit/svg_writer.h"
 #include "tools/pupil_view/pupil_panel_style.h"
 #include "tools/pupil_view/pupil_run.h"
-#include "tools/kit/svg_writer.h"
 
 namespace tolix::pupil_view {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "tools/kit/plot_frame.h"
+#include "tools/kit/svg_writer.h"
 #include "tools/pupil_view/pupil_panel_style.h"
 #include "tools/pupil_view/pupil_run.h"
-#include "tools/kit/svg_writer.h"
 
 namespace tolix::pupil_view {
 
