@@ -18,6 +18,10 @@
 #   TOLIX_PUPIL_VIEW_INCLUDE_DIR    tools/pupil_view/: the preview's view of the bench, for its
 #                                   front ends
 #   TOLIX_WEB_INCLUDE_DIR           web/: the page's own module
+#   TOLIX_FMT_INCLUDE_DIR           the system's fmt/ headers alone ({fmt}, Debian's libfmt-dev,
+#                                   used header-only), for the preview's numbers: a WebAssembly
+#                                   build must not see the host's C library beside them. Unset
+#                                   where the headers are missing.
 #
 # tests/house/check_layers.py reads these from the build and the include lines from the
 # sources, and fails when a layer reaches one it may not.
@@ -48,3 +52,16 @@ tolix_include_dir(preview tools/preview)
 tolix_include_dir(pupils tools/pupils)
 tolix_include_dir(pupil_view tools/pupil_view)
 tolix_include_dir(web web)
+
+# {fmt}'s headers where the build machine has them (Debian's in /usr/include): a WebAssembly
+# build looks for them there too, not in its own sysroot. Header-only, they are the same for
+# every target.
+find_path(TOLIX_FMT_HEADERS fmt/format.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH
+  DOC "The folder that holds fmt/format.h")
+if(TOLIX_FMT_HEADERS)
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/include/fmt)
+  if(NOT EXISTS ${PROJECT_BINARY_DIR}/include/fmt/fmt)
+    file(CREATE_LINK ${TOLIX_FMT_HEADERS}/fmt ${PROJECT_BINARY_DIR}/include/fmt/fmt SYMBOLIC)
+  endif()
+  set(TOLIX_FMT_INCLUDE_DIR ${PROJECT_BINARY_DIR}/include/fmt)
+endif()
