@@ -110,6 +110,15 @@ inline void put_angles(SurfaceData& surface, const TwelveAngles& values) noexcep
     }
 }
 
+inline TwelveAngles angles_in(const SurfaceData& surface) noexcept {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&surface);
+    TwelveAngles values{};
+    for (std::size_t i = 0; i < angle_count; ++i) {
+        std::memcpy(&values[i], bytes + byte_offset(twelve[i]), sizeof(double));
+    }
+    return values;
+}
+
 inline TwelveAngles angles_in(const record_bytes::Record& surface) {
     TwelveAngles values{};
     for (std::size_t i = 0; i < angle_count; ++i) {
