@@ -43,11 +43,28 @@ constexpr Words bench_words[] = {
      "of glass, a second pyramid face into glass b, a flat face"},
     {"mirror", "stack", "Mirror", "the pyramid reflects",
      "index after = -(index before): the light comes back, the camera on the -z side; not with two-glasses"},
+    {"layout", "stack", "Layout", "how the four pupils stand on the detector",
+     "square: the pyramid turned 45 degrees about the axis, its facets the focal plane's quadrants (facet 1 at "
+     "+x +y, 2 at -x +y, 3 at -x -y, 4 at +x -y) and the pupils in a 2 x 2 square aligned with the detector's rows, "
+     "each point-inverted (pupil 1 at -x -y), Sx = (I1 + I4 - I2 - I3)/sum, Sy = (I1 + I2 - I3 - I4)/sum; axes: "
+     "the pyramid unturned, facet 1 on +x, 2 on +y, 3 on -x, 4 on -y, the pupils on the axes in a diamond, "
+     "Sx = (I1 - I3)/sum, Sy = (I2 - I4)/sum"},
+    {"turn", "stack", "Turn", "the pyramid's turn about the axis",
+     "counterclockwise seen from +z, as the facets are numbered; every pyramid face turns with it (a double pyramid "
+     "as one), and the modulation circle with them; empty: the layout's, 45 for square and 0 for axes"},
     {"glass", "stack", "Glass", "the (first) glass", "a Sellmeier fit of the table"},
     {"glass-index", "stack", "Glass index", "a fixed index instead of the glass",
      "the same index at every wavelength; empty: the glass"},
+    {"glass-sellmeier", "stack", "Glass Sellmeier", "the glass by its own Sellmeier fit instead",
+     "B1,B2,B3,C1,C2,C3 of n\u00b2 - 1 = sum of B \u03bb\u00b2/(\u03bb\u00b2 - C), \u03bb in micrometres, C in "
+     "\u00b5m\u00b2, as the maker's data sheet gives them; with glass-range; empty: the glass"},
+    {"glass-range", "stack", "Glass range", "the wavelengths that fit holds for",
+     "MIN:MAX in micrometres, as the maker states them: a wavelength outside is refused"},
     {"glass-b", "stack", "Glass b", "the second glass (two-glasses)", "after the second pyramid face"},
     {"glass-b-index", "stack", "Glass b index", "a fixed index instead of glass b", "empty: glass b"},
+    {"glass-b-sellmeier", "stack", "Glass b Sellmeier", "glass b by its own Sellmeier fit instead",
+     "B1,B2,B3,C1,C2,C3, as for glass-sellmeier; with glass-b-range; empty: glass b"},
+    {"glass-b-range", "stack", "Glass b range", "the wavelengths that fit holds for", "MIN:MAX in micrometres"},
     {"thickness", "stack", "Thickness", "the glass, from the pyramid to the flat face",
      "T, or T1 for two-glasses: the first glass from the apex to the second face"},
     {"second-thickness", "stack", "Second thickness", "glass b, from the second face to the flat face (two-glasses)",

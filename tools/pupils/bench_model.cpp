@@ -73,11 +73,18 @@ double index_after(const std::vector<Surface>& stack, std::size_t i, double lamb
 
 namespace {
 
-// The medium after a face of the named glass, or of a fixed index instead.
+// The medium after a face of the named glass, or of a fixed index or a fit of its own
+// instead (options_problem has seen that a fit comes with its range). A glass of its own is
+// named after the option that gives it.
 std::variant<Medium, OptionProblem> medium_of(const std::string& name, const std::optional<double>& index,
-                                              const char* glass_option) {
+                                              const std::optional<SellmeierFit>& fit,
+                                              const std::optional<WavelengthRange>& range, const char* glass_option,
+                                              const char* fit_option) {
     if (index) {
         return Medium::of_index(*index);
+    }
+    if (fit && range) {
+        return Medium::of_own_glass(Glass{fit_option, fit->b, fit->c, range->min_um, range->max_um, NAN});
     }
     if (const Glass* g = find_glass(name)) {
         return Medium::of_glass(*g);
@@ -95,7 +102,7 @@ std::variant<std::vector<Surface>, OptionProblem> stack_of(const PupilOptions& o
     if (o.preset == Preset::apex_first && o.mirror) {
         return std::vector<Surface>{pyramid(0.0, Medium::air(), o.angles, true)};
     }
-    const auto glass = medium_of(o.glass, o.glass_index, "glass");
+    const auto glass = medium_of(o.glass, o.glass_index, o.glass_sellmeier, o.glass_range, "glass", "glass-sellmeier");
     if (const OptionProblem* p = std::get_if<OptionProblem>(&glass)) {
         return *p;
     }
@@ -110,7 +117,8 @@ std::variant<std::vector<Surface>, OptionProblem> stack_of(const PupilOptions& o
         }
         return std::vector<Surface>{flat(-t, first), pyramid(0.0, Medium::air(), o.angles, false)};
     case Preset::two_glasses: {
-        const auto glass_b = medium_of(o.glass_b, o.glass_b_index, "glass-b");
+        const auto glass_b =
+            medium_of(o.glass_b, o.glass_b_index, o.glass_b_sellmeier, o.glass_b_range, "glass-b", "glass-b-sellmeier");
         if (const OptionProblem* p = std::get_if<OptionProblem>(&glass_b)) {
             return *p;
         }
@@ -138,10 +146,19 @@ std::optional<OptionProblem> range_problem(const PupilOptions& o, const BenchMod
         if (m.glass == nullptr) {
             continue;
         }
-        for (double w : model.light.wavelengths_um) {
+        std::vector<double> at = model.light.wavelengths_um;
+        at.push_back(model.light.centre_um);  // the reduced thicknesses and the solvers' wavelength
+        for (double w : at) {
             if (!holds_at(m, w)) {
                 return OptionProblem{option, shown_number(w) + " µm lies outside the range of " + std::string(m.glass->name) +
                                                  ", " + shown_number(m.glass->min_um) + " to " + shown_number(m.glass->max_um) + " µm"};
+            }
+            // A fit of one's own may hold a pole or a negative n² inside its range: it is
+            // refused by its option, at the wavelength where it gives no index.
+            const double n = index_at(m, w);
+            if (m.own_glass && !(std::isfinite(n) && n > 0.0)) {
+                return OptionProblem{std::string(m.glass->name), "its fit gives no real index at " + shown_number(w) +
+                                                                     " µm: n² = " + shown_number(sellmeier_n_squared(*m.glass, w))};
             }
         }
     }
@@ -161,6 +178,8 @@ std::variant<BenchModel, OptionProblem> checked_model(const PupilOptions& o) {
         return *p;
     }
     m.stack = std::move(std::get<std::vector<Surface>>(stack));
+    m.layout = o.layout;
+    m.turn_deg = o.turn_deg.value_or(layout_turn_deg(o.layout));
     m.camera = {o.lens_focal_length, o.lens_distance, o.detector_distance};
     m.detector = {o.pixel, o.detector_pixels_x, o.detector_pixels_y};
     m.modulation = {o.modulation, o.modulation_points, o.sweep_tips};

@@ -76,6 +76,8 @@ struct ToleranceDraws {
 struct BenchModel {
     Light light;
     std::vector<Surface> stack;  // in the order the light meets them
+    SensorLayout layout = SensorLayout::square;  // how the pupils stand, and the signals read from them
+    double turn_deg = 45.0;      // every pyramid face's turn about the axis, counterclockwise seen from +z
     Camera camera;
     Detector detector;
     Modulation modulation;

@@ -62,6 +62,9 @@ CircleSplit split_circle(StackTracer& tracer, Point2 centre, double radius, int 
     CircleSplit split;
     split.points = points;
     const double step = two_pi / points;
+    // The circle turns with the pyramid: its first point half a step counterclockwise of
+    // facet 1's side, wherever the turn puts it.
+    const double first = tracer.turn().radians();
     const std::size_t n = static_cast<std::size_t>(points);
     const auto facet_at = [&](double angle) { return tracer.facet_at(on_circle(centre, radius, angle)); };
 
@@ -79,7 +82,7 @@ CircleSplit split_circle(StackTracer& tracer, Point2 centre, double radius, int 
     std::vector<Sample> samples;
     samples.reserve(n + 8);
     for (std::size_t i = 0; i < n; ++i) {
-        const double at = (static_cast<double>(i) + 0.5) * step;
+        const double at = first + (static_cast<double>(i) + 0.5) * step;
         const int f = facet_at(at);
         before[i] = after[i] = f;
         if (f != 0) {
@@ -152,7 +155,7 @@ CircleSplit split_circle(StackTracer& tracer, Point2 centre, double radius, int 
         const int f = samples[0].facet;
         if (f != 0) {
             const std::size_t k = static_cast<std::size_t>(f - 1);
-            const double side_angle = (f - 1) * (std::numbers::pi / 2.0);  // the facet's own side
+            const double side_angle = first + (f - 1) * (std::numbers::pi / 2.0);  // the facet's own side
             split.arcs[k] = {true, 0.0, 360.0, on_circle(centre, radius, side_angle)};
             split.exact_shares[k] = 1.0;
         }
@@ -173,7 +176,10 @@ CircleSplit split_circle(StackTracer& tracer, Point2 centre, double radius, int 
         split.exact_shares[k] += length / two_pi;
         const double length_deg = length * degrees_per_radian;
         if (!split.arcs[k].present || length_deg > split.arcs[k].length_deg) {
-            const double start_deg = std::fmod(begin.angle * degrees_per_radian, 360.0);
+            double start_deg = std::fmod(begin.angle * degrees_per_radian, 360.0);
+            if (start_deg < 0.0) {
+                start_deg += 360.0;  // a turn clockwise
+            }
             split.arcs[k] = {true, start_deg, length_deg, on_circle(centre, radius, begin.angle + 0.5 * length)};
         }
     }

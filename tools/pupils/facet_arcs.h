@@ -40,9 +40,11 @@ enum class ArcEnds {
 };
 
 // The circle of this radius about `centre`, `points` points starting half a step
-// counterclockwise of +x. A symmetric pyramid's ridges fall on points when `points` is four
-// more than a multiple of eight (4, 12, 20 ...), and an uneven pyramid's anywhere: a point
-// within on_ridge_radians of a ridge is counted half to the facet either side of it.
+// counterclockwise of facet 1's side (+x turned by the pyramid's turn), so that the points
+// stand on the pyramid as they do unturned. A symmetric pyramid's ridges fall on points when
+// `points` is four more than a multiple of eight (4, 12, 20 ...), and an uneven pyramid's
+// anywhere: a point within on_ridge_radians of a ridge is counted half to the facet either
+// side of it.
 CircleSplit split_circle(StackTracer& tracer, Point2 centre, double radius, int points, ArcEnds ends);
 
 }  // namespace tolix::pupils

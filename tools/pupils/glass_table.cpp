@@ -16,7 +16,9 @@ constexpr Glass table[] = {
     {"fused-silica", {0.6961663, 0.4079426, 0.8974794}, {sq(0.0684043), sq(0.1162414), sq(9.896161)}, 0.21, 6.7, 1.4585},
     {"CaF2", {0.5675888, 0.4710914, 3.8484723}, {sq(0.050263605), sq(0.1003909), sq(34.649040)}, 0.23, 9.7, 1.4338},
     {"N-SF11", {1.73759695, 0.313747346, 1.89878101}, {0.013188707, 0.0623068142, 155.23629}, 0.37, 2.5, 1.7847},
-    {"N-F2", {1.39757037, 0.159201403, 1.2686543}, {0.00995906143, 0.0546931752, 119.248346}, 0.32, 2.5, 1.6200},
+    {"N-F2", {1.39757037, 0.159201403, 1.2686543}, {0.00995906143, 0.0546931752, 119.248346}, 0.365, 2.5, 1.6200},
+    {"N-PSK53", {1.3434087, 0.241417935, 0.952896897}, {0.00675074317, 0.0219910513, 103.551457}, 0.31, 2.5, 1.6201},
+    {"N-PSK53A", {1.38121836, 0.196745645, 0.886089205}, {0.00706416337, 0.0233251345, 97.4847345}, 0.32, 2.5, 1.6180},
 };
 
 }  // namespace
@@ -43,14 +45,16 @@ std::string glass_names() {
     return names;
 }
 
-double sellmeier_index(const Glass& glass, double lambda_um) {
+double sellmeier_n_squared(const Glass& glass, double lambda_um) {
     const double l2 = lambda_um * lambda_um;
     double sum = 0.0;
     for (std::size_t i = 0; i < 3; ++i) {
         sum += glass.b[i] * l2 / (l2 - glass.c[i]);
     }
-    return std::sqrt(1.0 + sum);
+    return 1.0 + sum;
 }
+
+double sellmeier_index(const Glass& glass, double lambda_um) { return std::sqrt(sellmeier_n_squared(glass, lambda_um)); }
 
 double index_at(const Medium& medium, double lambda_um) {
     return medium.glass != nullptr ? sellmeier_index(*medium.glass, lambda_um) : medium.fixed_index;

@@ -7,16 +7,21 @@
 
 namespace tolix::pupils {
 
-Signals signals_of(const std::array<double, 4>& i) {
+Signals signals_of(const std::array<double, 4>& i, SensorLayout layout) {
     const double sum = i[0] + i[1] + i[2] + i[3];
     if (!(sum > 0.0)) {
         return {NAN, NAN};
+    }
+    if (layout == SensorLayout::square) {
+        // The +x facets (1, 4) against the -x ones (2, 3), the +y (1, 2) against the -y (3, 4).
+        return {((i[0] + i[3]) - (i[1] + i[2])) / sum, ((i[0] + i[1]) - (i[2] + i[3])) / sum};
     }
     return {(i[0] - i[2]) / sum, (i[1] - i[3]) / sum};
 }
 
 ModulationResponse modulation_response(StackTracer& tracer, double radius_lambda_over_d, int points, int tips) {
     const Light& light = tracer.model().light;
+    const SensorLayout layout = tracer.model().layout;
     ModulationResponse r{};
     r.radius_lambda_over_d = radius_lambda_over_d;
     r.wavelength_um = light.centre_um;
@@ -29,7 +34,7 @@ ModulationResponse modulation_response(StackTracer& tracer, double radius_lambda
     for (int j = 0; j < tips; ++j) {
         // Symmetric about zero, the ends exactly -2 and +2.
         const double tip = tips == 1 ? 0.0 : 2.0 * (static_cast<double>(2 * j - (tips - 1)) / (tips - 1));
-        const Signals s = signals_of(split_circle(tracer, {tip * rho, 0.0}, rho, points, ArcEnds::sampled).shares);
+        const Signals s = signals_of(split_circle(tracer, {tip * rho, 0.0}, rho, points, ArcEnds::sampled).shares, layout);
         r.sweep.push_back({tip, s.sx, s.sy});
     }
 
@@ -37,7 +42,7 @@ ModulationResponse modulation_response(StackTracer& tracer, double radius_lambda
     // the focus circle's points, so that no facet's stretch hides between two points.
     const int bracketing = std::max(points, focus_circle_points);
     const auto exact = [&](Point2 centre) {
-        return signals_of(split_circle(tracer, centre, rho, bracketing, ArcEnds::halved).exact_shares);
+        return signals_of(split_circle(tracer, centre, rho, bracketing, ArcEnds::halved).exact_shares, layout);
     };
     const double h = slope_tip * rho;
     r.slope_x = (exact({h, 0.0}).sx - exact({-h, 0.0}).sx) / (2.0 * slope_tip);

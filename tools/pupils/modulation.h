@@ -1,6 +1,9 @@
 // The modulated sensor's response in the geometric limit: the focus runs round a circle
 // about its point, and each pupil's flux is the share of the circle the module gives its
-// facet. The signals are Sx = (I1 - I3) / sum I and Sy = (I2 - I4) / sum I.
+// facet. The signals are the layout's (sensor_layout.h): in the square
+// Sx = (I1 + I4 - I2 - I3) / sum I and Sy = (I1 + I2 - I3 - I4) / sum I, on the axes
+// Sx = (I1 - I3) / sum I and Sy = (I2 - I4) / sum I. A tip moves the circle along the
+// detector's +x, a tilt along its +y.
 #pragma once
 
 #include <array>
@@ -35,7 +38,7 @@ struct Signals {
     double sy;
 };
 
-Signals signals_of(const std::array<double, 4>& flux);
+Signals signals_of(const std::array<double, 4>& flux, SensorLayout layout);
 
 // For the tracer's first pyramid face, about its apex.
 ModulationResponse modulation_response(StackTracer& tracer, double radius_lambda_over_d, int points, int tips);

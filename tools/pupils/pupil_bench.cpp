@@ -33,6 +33,7 @@ BenchAnswer run_bench(const BenchModel& model, const BenchProgress& progress) {
     a.model = model;
     StackTracer tracer(a.model);
     a.pupils = trace_pupils(tracer, a.model.light.wavelengths_um, progress.pupils);
+    a.places = pupil_places(a.model, a.pupils);
     const Modulation& modulation = a.model.modulation;
     a.modulation = modulation_response(tracer, modulation.radius_lambda_over_d, modulation.points, modulation.sweep_tips);
 

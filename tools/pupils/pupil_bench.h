@@ -4,7 +4,9 @@
 // write them in their own way.
 //
 // Detector coordinates are millimetres, or pixels, from the detector's centre on the axis;
-// x and y as in the pyramid's own coordinates (facet 1 on +x, facet 2 on +y).
+// x and y the bench's, in which the pyramid is turned about the axis by the model's turn
+// (unturned, facet 1 on +x and facet 2 on +y; in the square layout, turned by 45 degrees,
+// facet 1 in the quadrant (+x,+y)).
 #pragma once
 
 #include <optional>
@@ -14,6 +16,7 @@
 #include "tools/pupils/modulation.h"
 #include "tools/pupils/pupil_images.h"
 #include "tools/pupils/pupil_options.h"
+#include "tools/pupils/pupil_places.h"
 #include "tools/pupils/solvers.h"
 #include "tools/pupils/thin_prism.h"
 #include "tools/pupils/tolerance.h"
@@ -37,6 +40,7 @@ struct SolverAnswer {
 struct BenchAnswer {
     BenchModel model;
     PupilReport pupils;
+    PupilPlaces places;                       // which pupil is which facet, and the signals' weights
     ModulationResponse modulation;
     SimulatorNumbers simulator;
     std::optional<SolverAnswer> solver;       // when a separation is asked for

@@ -72,6 +72,45 @@ BenchOption text_option(OptionInfo info, std::string PupilOptions::*field) {
             [field](PupilOptions& o, const OptionValue& v) { o.*field = v.text; }};
 }
 
+// A glass's own fit, six numbers B1,B2,B3,C1,C2,C3, or none.
+BenchOption sellmeier_option(const char* name, std::optional<SellmeierFit> PupilOptions::*field) {
+    std::vector<ValueRule> parts(3, finite());
+    parts.insert(parts.end(), 3, at_least_zero());
+    ValueRule rule = tuple_of(std::move(parts), {"B1", "B2", "B3", "C1", "C2", "C3"}, ",");
+    rule.optional = true;
+    return {rule_of(name, "", std::move(rule)),
+            [field](const PupilOptions& o) {
+                const std::optional<SellmeierFit>& f = o.*field;
+                return f ? OptionValue::of_numbers({f->b[0], f->b[1], f->b[2], f->c[0], f->c[1], f->c[2]})
+                         : OptionValue::of_none();
+            },
+            [field](PupilOptions& o, const OptionValue& v) {
+                if (v.none) {
+                    o.*field = std::nullopt;
+                } else {
+                    o.*field = SellmeierFit{{v.numbers[0], v.numbers[1], v.numbers[2]}, {v.numbers[3], v.numbers[4], v.numbers[5]}};
+                }
+            }};
+}
+
+// The wavelengths a glass's own fit holds for, MIN:MAX, or none.
+BenchOption range_option(const char* name, std::optional<WavelengthRange> PupilOptions::*field) {
+    ValueRule rule = tuple_of({positive(), positive()}, {"MIN", "MAX"}, ":");
+    rule.optional = true;
+    return {rule_of(name, "micrometres", std::move(rule)),
+            [field](const PupilOptions& o) {
+                const std::optional<WavelengthRange>& r = o.*field;
+                return r ? OptionValue::of_numbers({r->min_um, r->max_um}) : OptionValue::of_none();
+            },
+            [field](PupilOptions& o, const OptionValue& v) {
+                if (v.none) {
+                    o.*field = std::nullopt;
+                } else {
+                    o.*field = WavelengthRange{v.numbers[0], v.numbers[1]};
+                }
+            }};
+}
+
 // The twelve angles of one pyramid face, as the module names them; the second face's with
 // the prefix "second-".
 void add_angles(std::vector<BenchOption>& options, SurfaceAngles PupilOptions::*face, const char* prefix) {
@@ -95,10 +134,26 @@ std::vector<BenchOption> make_bench_options() {
                  [](const PupilOptions& o) { return OptionValue::of_text(preset_name(o.preset)); },
                  [](PupilOptions& o, const OptionValue& v) { o.preset = preset_named(v.text).value_or(o.preset); }});
     t.push_back(flag_option(rule_of("mirror", "", of_kind(OptionKind::flag)), &PupilOptions::mirror));
+    std::vector<std::string> layouts;
+    for (SensorLayout l : {SensorLayout::square, SensorLayout::axes}) {
+        layouts.emplace_back(layout_name(l));
+    }
+    t.push_back({rule_of("layout", "", choice(layouts)),
+                 [](const PupilOptions& o) { return OptionValue::of_text(layout_name(o.layout)); },
+                 [](PupilOptions& o, const OptionValue& v) { o.layout = layout_named(v.text).value_or(o.layout); }});
+    ValueRule turn;
+    turn.low = -max_turn_deg;
+    turn.high = max_turn_deg;
+    turn.optional = true;
+    t.push_back(optional_option(rule_of("turn", "degrees", turn), &PupilOptions::turn_deg));
     t.push_back(text_option(rule_of("glass", "", choice(glass_choices())), &PupilOptions::glass));
     t.push_back(optional_option(rule_of("glass-index", "", optional_positive()), &PupilOptions::glass_index));
+    t.push_back(sellmeier_option("glass-sellmeier", &PupilOptions::glass_sellmeier));
+    t.push_back(range_option("glass-range", &PupilOptions::glass_range));
     t.push_back(text_option(rule_of("glass-b", "", choice(glass_choices())), &PupilOptions::glass_b));
     t.push_back(optional_option(rule_of("glass-b-index", "", optional_positive()), &PupilOptions::glass_b_index));
+    t.push_back(sellmeier_option("glass-b-sellmeier", &PupilOptions::glass_b_sellmeier));
+    t.push_back(range_option("glass-b-range", &PupilOptions::glass_b_range));
     t.push_back(number_option(rule_of("thickness", "millimetres", positive()), &PupilOptions::thickness));
     t.push_back(number_option(rule_of("second-thickness", "millimetres", positive()), &PupilOptions::second_thickness));
     add_angles(t, &PupilOptions::angles, "");
@@ -152,6 +207,31 @@ std::vector<BenchOption> make_bench_options() {
                               &PupilOptions::cross_tilt_sigma_arcsec));
     t.push_back(number_option(rule_of("sigma-focus", "micrometres", at_least_zero()), &PupilOptions::focus_sigma_um));
     return t;
+}
+
+// A glass given by its own fit comes with the wavelengths it holds for, and not beside a
+// fixed index; a range alone belongs to no glass.
+std::optional<OptionProblem> own_glass_problem(const std::optional<double>& index, const std::optional<SellmeierFit>& fit,
+                                               const std::optional<WavelengthRange>& range, const std::string& prefix) {
+    const std::string index_option = prefix + "-index";
+    const std::string fit_option = prefix + "-sellmeier";
+    const std::string range_option = prefix + "-range";
+    if (fit && index) {
+        return OptionProblem{fit_option, "not together with " + index_option + ": give the glass one way"};
+    }
+    if (fit && !range) {
+        return OptionProblem{fit_option, "needs the wavelengths its fit holds for: give " + range_option +
+                                             " MIN:MAX in micrometres too"};
+    }
+    if (range && !fit) {
+        return OptionProblem{range_option, "is the range of a glass given by its own fit: give " + fit_option +
+                                               " too (a glass of the table has its own range)"};
+    }
+    if (range && !(range->max_um >= range->min_um)) {
+        return OptionProblem{range_option, "the range's end " + shown_number(range->max_um) + " lies below its start " +
+                                               shown_number(range->min_um)};
+    }
+    return std::nullopt;
 }
 
 std::optional<OptionProblem> band_problem(const Band& b) {
@@ -240,6 +320,12 @@ std::optional<OptionProblem> options_problem(const PupilOptions& o) {
     if (o.mirror && o.preset == Preset::two_glasses) {
         return OptionProblem{"mirror", "a mirror pyramid sends the light back before it reaches the second glass: "
                                        "take apex-first or flat-first"};
+    }
+    if (auto p = own_glass_problem(o.glass_index, o.glass_sellmeier, o.glass_range, "glass")) {
+        return p;
+    }
+    if (auto p = own_glass_problem(o.glass_b_index, o.glass_b_sellmeier, o.glass_b_range, "glass-b")) {
+        return p;
     }
     if (!o.wavelength_um) {
         return band_problem(o.band);

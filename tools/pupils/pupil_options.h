@@ -6,6 +6,7 @@
 // problem with a value is answered with that spelling and the reason, as two fields.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -14,6 +15,7 @@
 
 #include "tools/kit/facet_geometry.h"
 #include "tools/kit/option_table.h"
+#include "tools/pupils/sensor_layout.h"
 
 namespace tolix::pupils {
 
@@ -36,6 +38,18 @@ struct Band {
     int steps;
 };
 
+// A glass by its own Sellmeier fit: n² − 1 = Σ Bᵢ λ² / (λ² − Cᵢ), λ in µm, C in µm².
+struct SellmeierFit {
+    std::array<double, 3> b;
+    std::array<double, 3> c;
+};
+
+// The wavelengths a fit holds for, in µm.
+struct WavelengthRange {
+    double min_um;
+    double max_um;
+};
+
 // The bench's own pyramid: four facets of 2 degrees, which put the four pupils of the
 // default light and camera side by side on the default detector.
 inline SurfaceAngles bench_angles() { return {{2.0, 2.0, 2.0, 2.0}, {0, 0, 0, 0}, {0, 0, 0, 0}}; }
@@ -46,15 +60,23 @@ inline constexpr int max_detector_pixels = 100000;
 inline constexpr int max_modulation_points = 100000;
 inline constexpr int max_sweep_tips = 1001;
 inline constexpr int max_draws = 100000;
+// A turn about the axis is given within one whole turn either way.
+inline constexpr double max_turn_deg = 360.0;
 
 struct PupilOptions {
     // The stack.
     Preset preset = Preset::apex_first;        // preset
     bool mirror = false;                        // mirror: the pyramid reflects (index after = -index before)
+    SensorLayout layout = SensorLayout::square; // layout: the pupils in a 2 x 2 square, or on the axes
+    std::optional<double> turn_deg;             // turn: the pyramid's turn about the axis; none: the layout's
     std::string glass = "N-BK7";                // glass: the first glass, from the table
     std::optional<double> glass_index;          // glass-index: a fixed index instead of the glass
+    std::optional<SellmeierFit> glass_sellmeier;   // glass-sellmeier: the first glass by its own fit instead
+    std::optional<WavelengthRange> glass_range;    // glass-range: the wavelengths that fit holds for
     std::string glass_b = "N-SF11";             // glass-b: the second glass (two glasses)
     std::optional<double> glass_b_index;        // glass-b-index
+    std::optional<SellmeierFit> glass_b_sellmeier; // glass-b-sellmeier
+    std::optional<WavelengthRange> glass_b_range;  // glass-b-range
     double thickness = 5.0;                     // thickness: T, or T1 for two glasses
     double second_thickness = 5.0;              // second-thickness: T2, two glasses
     SurfaceAngles angles = bench_angles();         // angle-b1 .. angle-dt4: the (first) pyramid face

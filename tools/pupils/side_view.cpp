@@ -6,6 +6,7 @@ namespace tolix::pupils {
 
 std::vector<SideRay> side_view_rays(const BenchModel& model) {
     StackTracer tracer(model);
+    const PyramidTurn& plane = tracer.turn();
     const auto foci = pupil_foci(tracer, {0.0, 0.0});
     const double radius = 0.5 * model.light.pupil_diameter;
     std::vector<SideRay> rays;
@@ -16,7 +17,11 @@ std::vector<SideRay> side_view_rays(const BenchModel& model) {
         }
         for (double x : {-radius, 0.0, radius}) {
             SideRay ray{facet, x, RayLoss::none, {}};
-            ray.loss = tracer.trace(tracer.pupil_point({x, 0.0}), tracer.focal_point(*focus), &ray.path).loss;
+            const Vec3 start = plane.out_of_pyramid({x, 0.0, 0.0});
+            ray.loss = tracer.trace(tracer.pupil_point({start.x, start.y}), tracer.focal_point(*focus), &ray.path).loss;
+            for (Vec3& p : ray.path) {
+                p = plane.into_pyramid(p);
+            }
             rays.push_back(std::move(ray));
         }
     }

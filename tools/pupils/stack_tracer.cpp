@@ -36,7 +36,8 @@ Vec3 unit_towards(Vec3 a, Vec3 b) {
 }
 
 StackTracer::StackTracer(const BenchModel& model)
-    : model_(model), layout_(bench_layout(model)), hosts_(model.stack.size()), geometry_(model.stack.size()),
+    : model_(model), layout_(bench_layout(model)), turn_(pyramid_turn(model.turn_deg)), hosts_(model.stack.size()),
+      geometry_(model.stack.size()),
       n_before_(model.stack.size()), n_after_(model.stack.size()) {
     for (std::size_t i = 0; i < model_.stack.size(); ++i) {
         if (model_.stack[i].kind == SurfaceKind::pyramid) {
@@ -78,9 +79,11 @@ RayEnd StackTracer::trace(Vec3 from, Vec3 towards, std::vector<Vec3>* path) {
         const Surface& s = stack[i];
         if (s.kind == SurfaceKind::pyramid) {
             const Vec3 apex{0.0, 0.0, s.z};
-            const TraceAnswer a = hosts_[i].trace(p - apex, d);
+            const Vec3 start = turn_.into_pyramid(p - apex);
+            const Vec3 along = turn_.into_pyramid(d);
+            const TraceAnswer a = hosts_[i].trace(start, along);
             ++module_calls_;
-            if (a.result == trace_fail_code || from_the_retry(p - apex, d, a.position)) {
+            if (a.result == trace_fail_code || from_the_retry(start, along, a.position)) {
                 return end;
             }
             end.facets[i] = static_cast<std::uint8_t>(kit::facet_of_normal(geometry_[i], a.normal));
@@ -88,10 +91,11 @@ RayEnd StackTracer::trace(Vec3 from, Vec3 towards, std::vector<Vec3>* path) {
                 end.loss = RayLoss::totally_reflected;
                 return end;
             }
-            p = a.position + apex;
+            p = turn_.out_of_pyramid(a.position) + apex;
             passed(p);
             // A mirror's answer is the reflected direction reversed, as a host expects.
-            d = s.mirror ? -a.direction : a.direction;
+            const Vec3 direction = turn_.out_of_pyramid(a.direction);
+            d = s.mirror ? -direction : direction;
         } else {
             if (!advance_to(p, d, s.z)) {
                 return end;
@@ -133,8 +137,8 @@ int StackTracer::facet_at(Point2 focal) {
     const std::size_t first = layout_.first_pyramid;
     const Vec3 apex{0.0, 0.0, model_.stack[first].z};
     const Vec3 from = pupil_point({0.0, 0.0});
-    const Vec3 start = from - apex;
-    const Vec3 direction = unit_towards(from, focal_point(focal));
+    const Vec3 start = turn_.into_pyramid(from - apex);
+    const Vec3 direction = turn_.into_pyramid(unit_towards(from, focal_point(focal)));
     const TraceAnswer a = hosts_[first].trace(start, direction);
     ++module_calls_;
     if (a.result == trace_fail_code || from_the_retry(start, direction, a.position)) {

@@ -1,8 +1,9 @@
 // One ray of the bench from its pupil point through the stack, the lens and onto the
 // detector's plane. Each pyramid face is asked through the module's entry point, as a host
 // asks it: its own records, its twelve angles in the tables, the indices at the wavelength,
-// the ray in the face's local coordinates (its apex subtracted). Flat faces refract by
-// Snell's law here; the lens is ideal and thin.
+// the ray in the face's local coordinates (its apex subtracted, and turned back by the
+// pyramid's turn about the axis, as a coordinate break hands it over; the answer turned
+// forward again). Flat faces refract by Snell's law here; the lens is ideal and thin.
 #pragma once
 
 #include <array>
@@ -13,6 +14,7 @@
 #include "tools/kit/geometry.h"
 #include "tools/kit/host_session.h"
 #include "tools/pupils/bench_model.h"
+#include "tools/pupils/pyramid_turn.h"
 
 namespace tolix::pupils {
 
@@ -47,6 +49,7 @@ public:
 
     const BenchModel& model() const { return model_; }
     const BenchLayout& layout() const { return layout_; }
+    const PyramidTurn& turn() const { return turn_; }
 
     // The indices of every face at this wavelength.
     void set_wavelength(double lambda_um);
@@ -74,6 +77,7 @@ public:
 private:
     BenchModel model_;
     BenchLayout layout_;
+    PyramidTurn turn_;
     std::vector<kit::HostSession> hosts_;       // one per surface; the flats' stay idle
     std::vector<kit::FacetGeometry> geometry_;  // per surface, to name the facet a ray crossed
     std::vector<double> n_before_;                  // at the current wavelength
