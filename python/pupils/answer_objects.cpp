@@ -142,6 +142,33 @@ py::dict separation_objects(const PupilReport& r) {
     return d;
 }
 
+py::dict places_object(const PupilPlaces& p) {
+    const auto each = [&p](auto field) { return filled<double>({4}, [&](std::size_t k) { return field(p.pupils[k]); }); };
+    py::list facet_sides;
+    py::list detector_sides;
+    for (const PupilPlace& q : p.pupils) {
+        facet_sides.append(side_name(q.facet_angle_deg));
+        detector_sides.append(side_name(q.detector_angle_deg));
+    }
+    py::dict pupils;
+    pupils["facet"] = filled<std::int64_t>({4}, [&](std::size_t k) { return p.pupils[k].facet; });
+    pupils["facet_angle_deg"] = each([](const PupilPlace& q) { return q.facet_angle_deg; });
+    pupils["facet_side"] = facet_sides;
+    pupils["detector_angle_deg"] = each([](const PupilPlace& q) { return q.detector_angle_deg; });
+    pupils["detector_side"] = detector_sides;
+    pupils["sx_weight"] = each([](const PupilPlace& q) { return q.sx_weight; });
+    pupils["sy_weight"] = each([](const PupilPlace& q) { return q.sy_weight; });
+    py::dict signals;
+    signals["sx"] = signal_formula(p.layout, 'x', "-", "/sum");
+    signals["sy"] = signal_formula(p.layout, 'y', "-", "/sum");
+    py::dict d;
+    d["layout"] = layout_name(p.layout);
+    d["turn_deg"] = p.turn_deg;
+    d["signals"] = signals;
+    d["pupils"] = pupils;
+    return d;
+}
+
 py::dict modulation_object(const ModulationResponse& m) {
     py::dict d;
     d["radius_lambda_over_d"] = m.radius_lambda_over_d;
@@ -278,6 +305,7 @@ py::dict answer_object(const std::string& description, const pupil_view::PupilVi
     d["pupils"] = pupil_objects(a.pupils);
     d["separations"] = separation_objects(a.pupils);
     d["band_motion_px"] = numbers(a.pupils.band_motion_px);
+    d["sensor_layout"] = places_object(a.places);
     d["modulation"] = modulation_object(a.modulation);
     d["simulator"] = simulator_object(a.simulator);
     d["solver"] = solver_object(a.solver);

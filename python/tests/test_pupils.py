@@ -90,6 +90,7 @@ def json_shape(answer: dict) -> dict:
     w = len(answer["wavelengths_um"])
     shaped["pupils"] = records(flattened(answer["pupils"], w * 4), w * 4)
     shaped["separations"] = records(flattened(answer["separations"], w * 6), w * 6)
+    shaped["sensor_layout"] = dict(answer["sensor_layout"], pupils=records(answer["sensor_layout"]["pupils"], 4))
     if shaped.get("tolerance") is not None:
         t = dict(answer["tolerance"])
         t["pupils"] = records(t["pupils"], 4)

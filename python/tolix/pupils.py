@@ -27,8 +27,13 @@ one.
 
 Lengths are in millimetres, angles in degrees, wavelengths in micrometres; detector
 coordinates in millimetres (``_mm``) or pixels (``_px``) from the detector's centre on the
-axis, along the pyramid's x and y (its facet 1 lies on +x, facet 2 on +y; behind the camera
-lens, pupil 1 lands on -x). Arrays are indexed by
+axis, along the detector's x and y. By default (``layout="square"``) the pyramid is turned by
+45 degrees about the axis: its facets 1 to 4 are the focal plane's quadrants (+x, +y),
+(-x, +y), (-x, -y), (+x, -y), and behind the camera lens each pupil lands point-inverted
+(pupil 1 at (-x, -y)), the four in a square aligned with the detector's rows;
+``layout="axes"`` leaves it unturned (facet 1 on +x, facet 2 on +y, pupil 1 on -x), and
+``turn`` turns it by any angle. ``run()["sensor_layout"]`` says which pupil is which facet.
+Arrays are indexed by
 wavelength (shortest first) and facet (facet k at index k - 1): ``pupils["centre_px"][w, k - 1]``.
 A number that does not exist (a missing pupil's centre) is NaN.
 
@@ -304,6 +309,11 @@ def run(**options) -> dict:
       detector_z_mm, paraxial_detector, travel_after);
     - ``pupils``: see ``pupil_images``; ``separations``: see ``separations``;
       ``band_motion_px`` (4,): see ``band``;
+    - ``sensor_layout``: which pupil is which facet: ``layout``, ``turn_deg``, ``signals``
+      (``sx``, ``sy``: the formulas), and ``pupils``: ``facet``, ``facet_angle_deg`` and
+      ``facet_side`` (the facet about the apex, "+x +y"), ``detector_angle_deg`` and
+      ``detector_side`` (its pupil about the detector's centre at the centre wavelength),
+      ``sx_weight`` and ``sy_weight`` (its sign in each signal), each of 4;
     - ``modulation``: see ``modulation_response``;
     - ``simulator``: the numbers to enter in a Fourier-optics pyramid simulator at the centre
       wavelength: wavelength_um, pupil_diameter_px, separation_px (opposite pupils, centre to
@@ -368,11 +378,13 @@ def modulation_response(**options) -> dict:
     the centre wavelength ``wavelength_um``), ``points``; ``shares`` (4,), each facet's part
     of the modulation circle's points (one on a ridge half to each facet beside it), each
     pupil's flux; ``sweep`` (T, 3), rows of [tip, Sx, Sy] for
-    the circle moved along +x by tips from -2 to +2 modulation radii, with
-    Sx = (I1 - I3) / sum I and Sy = (I2 - I4) / sum I; ``slope_x``, ``slope_y``, the slopes
-    at zero per modulation radius, the whole circle's for every count (a perfect pyramid
-    gives sqrt(2)/pi). A ``modulation`` of 0 is refused: unmodulated, the response is a step
-    at the apex.
+    the circle moved along the detector's +x by tips from -2 to +2 modulation radii, with the
+    layout's signals: in the square Sx = (I1 + I4 - I2 - I3) / sum I and
+    Sy = (I1 + I2 - I3 - I4) / sum I, on the axes Sx = (I1 - I3) / sum I and
+    Sy = (I2 - I4) / sum I; ``slope_x``, ``slope_y``, the slopes at zero per modulation
+    radius, the whole circle's for every count (a perfect pyramid gives 2/pi in the square,
+    sqrt(2)/pi on the axes). A ``modulation`` of 0 is refused: unmodulated, the response is
+    a step at the apex.
     """
     return _run("modulation_response", options)["modulation"]
 

@@ -20,7 +20,15 @@ BenchPanelLayout bench_panel_layout(const PupilRun& run, const PanelBox& box) {
     // Traced for this panel alone: the rest of the view never needs them.
     const std::vector<pupils::SideRay> side = pupils::side_view_rays(m);
     BenchPanelLayout layout{};
-    layout.title = "The bench from the side, facets 1 and 3 (the plane y = 0)";
+    const double turn = m.turn_deg;
+    if (turn == 0.0) {
+        layout.title = "The bench from the side, facets 1 and 3 (the plane y = 0)";
+        layout.height_axis = "x (mm)";
+    } else {
+        layout.title = "The bench from the side, facets 1 and 3 (the plane through the axis at " +
+                       number_text::general(turn) + "\u00b0 to x)";
+        layout.height_axis = "towards facet 1 (mm)";
+    }
     const PanelGrid grid = panel_grid(box, 0.42);
 
     const double half_detector = 0.5 * m.detector.pixel * m.detector.pixels_x;
@@ -102,7 +110,7 @@ void draw_bench_panel(SvgWriter& svg, const BenchPanelLayout& layout) {
     const ChartFrame& f = layout.frame;
     svg.open("g", {{"id", "bench"}, {"class", "panel"}}).line();
     draw_panel_title(svg, f, layout.title);
-    draw_axes(svg, f, "bench", {"z (mm)", "x (mm)"});
+    draw_axes(svg, f, "bench", {"z (mm)", layout.height_axis});
     svg.open("g", {{"clip-path", "url(#clip-bench)"}}).line();
     for (const BenchPanelLayout::Glass& g : layout.glass) {
         svg.leaf("rect", {{"class", "glass"}, {"x", Px{g.left}}, {"y", Px{f.top}}, {"width", Px{std::max(g.right - g.left, 1.0)}},

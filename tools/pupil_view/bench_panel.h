@@ -1,7 +1,9 @@
-// The bench seen from the side, in the plane y = 0: the pupil, the stack of surfaces with its
-// glass, the lens and the detector along z, and the rays of the pupils of facets 1 and 3 (each
-// pupil's centre ray and the rays from its edge) at the centre wavelength. Heights are drawn
-// on a larger scale than lengths along z, and the legend says how much larger.
+// The bench seen from the side, in the plane through the axis that cuts facets 1 and 3 (y = 0
+// unturned; in the square, the diagonal at the pyramid's turn, in which pupils 1 and 3 lie
+// whole): the pupil, the stack of surfaces with its glass, the lens and the detector along z,
+// and the rays of the pupils of facets 1 and 3 (each pupil's centre ray and the rays from its
+// edge) at the centre wavelength. Heights are drawn on a larger scale than lengths along z,
+// and the legend says how much larger.
 #pragma once
 
 #include <string>
@@ -36,6 +38,7 @@ struct BenchPanelLayout {
         std::vector<Point2> points;
     };
     std::string title;
+    std::string height_axis;  // what the heights are measured along
     ChartFrame frame;
     std::vector<Glass> glass;
     std::vector<Upright> uprights;

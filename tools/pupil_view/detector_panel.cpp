@@ -30,13 +30,24 @@ std::size_t centre_index(const PupilReport& r, double centre) {
 
 bool present(const PupilImage& p) { return p.missing == MissingReason::none; }
 
+// Where the pair a-b stands among a wavelength's six: 1-3, 2-4, 1-2, 2-3, 3-4, 4-1.
+std::size_t pair_index(int a, int b) {
+    constexpr int pairs[6][2] = {{1, 3}, {2, 4}, {1, 2}, {2, 3}, {3, 4}, {4, 1}};
+    for (std::size_t i = 0; i < 6; ++i) {
+        if (pairs[i][0] == a && pairs[i][1] == b) {
+            return i;
+        }
+    }
+    return 0;
+}
+
 struct World {  // detector pixels
     double x;
     double y;
 };
 
 // A dimension line between two centres, in detector pixels: beside them on the side a
-// quarter turn clockwise of the way from a to b, `offset` out.
+// quarter turn clockwise of the way from a to b, `offset` out (0: from centre to centre).
 struct WorldDimension {
     int facet_a;
     int facet_b;
@@ -46,7 +57,57 @@ struct WorldDimension {
     double start_a;  // the extension lines start this far out from each centre
     double start_b;
     double offset;
+    double gap_px;   // between the two pupils' edges, shown beside a neighbours' distance; NaN: not shown
 };
+
+// The pairs a designer reads. Unturned, the pupils on the axes: the opposite pairs 1-3 and
+// 2-4 beside them. Turned (the square): the neighbours along the bottom row and along the
+// left column beside them, each with its gap, and the opposite pair 1-3 across the middle.
+struct Marked {
+    int a;
+    int b;
+    bool beside;     // beyond the pupils; else from centre to centre
+    bool with_gap;
+};
+
+std::vector<Marked> marked_pairs(const PupilReport& r, std::size_t w, double turn_deg) {
+    if (turn_deg == 0.0) {
+        return {{1, 3, true, false}, {2, 4, true, false}};
+    }
+    // Of the neighbours, the pair lowest on the detector that runs across it, and the pair
+    // furthest left that runs up it.
+    std::vector<Marked> marked;
+    const int neighbours[4][2] = {{1, 2}, {2, 3}, {3, 4}, {4, 1}};
+    int bottom = -1;
+    int left = -1;
+    double lowest = INFINITY;
+    double leftmost = INFINITY;
+    for (int n = 0; n < 4; ++n) {
+        const PupilImage& pa = r.pupil(w, neighbours[n][0]);
+        const PupilImage& pb = r.pupil(w, neighbours[n][1]);
+        if (!present(pa) || !present(pb)) {
+            continue;
+        }
+        const double dx = pb.centre_px.x - pa.centre_px.x;
+        const double dy = pb.centre_px.y - pa.centre_px.y;
+        const double mx = 0.5 * (pa.centre_px.x + pb.centre_px.x);
+        const double my = 0.5 * (pa.centre_px.y + pb.centre_px.y);
+        if (std::fabs(dx) >= std::fabs(dy) && my < lowest) {
+            lowest = my;
+            bottom = n;
+        } else if (std::fabs(dy) > std::fabs(dx) && mx < leftmost) {
+            leftmost = mx;
+            left = n;
+        }
+    }
+    for (int n : {bottom, left}) {
+        if (n >= 0) {
+            marked.push_back({neighbours[n][0], neighbours[n][1], true, true});
+        }
+    }
+    marked.push_back({1, 3, false, false});
+    return marked;
+}
 
 }  // namespace
 
@@ -80,29 +141,47 @@ DetectorPanelLayout detector_panel_layout(const PupilRun& run, const PanelBox& b
     }
     const double gap = 0.05 * std::max(det.pixels_x, det.pixels_y);
     std::vector<WorldDimension> dimensions;
-    for (const auto& [a, b] : {std::pair{1, 3}, std::pair{2, 4}}) {
-        const PupilImage& pa = r.pupil(at_centre, a);
-        const PupilImage& pb = r.pupil(at_centre, b);
+    for (const Marked& m : marked_pairs(r, at_centre, answer.model.turn_deg)) {
+        const PupilImage& pa = r.pupil(at_centre, m.a);
+        const PupilImage& pb = r.pupil(at_centre, m.b);
         if (!present(pa) || !present(pb)) {
             continue;
         }
-        const World ca{pa.centre_px.x, pa.centre_px.y};
-        const World cb{pb.centre_px.x, pb.centre_px.y};
+        World ca{pa.centre_px.x, pa.centre_px.y};
+        World cb{pb.centre_px.x, pb.centre_px.y};
         const double length = std::hypot(cb.x - ca.x, cb.y - ca.y);
         if (!(length > 0.0) || !std::isfinite(length)) {
             continue;
         }
-        const World normal{(cb.y - ca.y) / length, -(cb.x - ca.x) / length};
-        const double ra = std::isfinite(pa.diameter_px) ? 0.5 * pa.diameter_px : 0.0;
-        const double rb = std::isfinite(pb.diameter_px) ? 0.5 * pb.diameter_px : 0.0;
-        // Beyond every pupil on that side, as a drawing dimensions a part from outside it.
+        World normal{(cb.y - ca.y) / length, -(cb.x - ca.x) / length};
+        double ra = std::isfinite(pa.diameter_px) ? 0.5 * pa.diameter_px : 0.0;
+        double rb = std::isfinite(pb.diameter_px) ? 0.5 * pb.diameter_px : 0.0;
+        const double gap_px = m.with_gap ? r.separations[at_centre * 6 + pair_index(m.a, m.b)].gap_px : NAN;
+        if (!m.beside) {
+            dimensions.push_back({m.a, m.b, ca, cb, normal, 0.0, 0.0, 0.0, gap_px});
+            continue;
+        }
+        if (m.with_gap && normal.x * (ca.x + cb.x) + normal.y * (ca.y + cb.y) < 0.0) {
+            // Outwards, away from the detector's centre.
+            normal = {-normal.x, -normal.y};
+            std::swap(ca, cb);
+            std::swap(ra, rb);
+        }
+        // Beyond every pupil on that side, as a drawing dimensions a part from outside it; a
+        // neighbours' distance beyond the detector's edge too, clear of its pixels.
         double beyond = std::max(ra, rb);
         for (const PupilImage& p : r.pupils) {
             for (const pupils::Point2& q : p.outline_mm) {
                 beyond = std::max(beyond, (q.x / pixel - ca.x) * normal.x + (q.y / pixel - ca.y) * normal.y);
             }
         }
-        const WorldDimension d{a, b, ca, cb, normal, ra + 0.3 * gap, rb + 0.3 * gap, beyond + gap};
+        if (m.with_gap) {
+            for (const World corner : {World{-half_w, -half_h}, World{half_w, -half_h}, World{-half_w, half_h},
+                                       World{half_w, half_h}}) {
+                beyond = std::max(beyond, (corner.x - ca.x) * normal.x + (corner.y - ca.y) * normal.y);
+            }
+        }
+        const WorldDimension d{m.a, m.b, ca, cb, normal, ra + 0.3 * gap, rb + 0.3 * gap, beyond + gap, gap_px};
         hold({ca.x + normal.x * (d.offset + gap), ca.y + normal.y * (d.offset + gap)});
         hold({cb.x + normal.x * (d.offset + gap), cb.y + normal.y * (d.offset + gap)});
         dimensions.push_back(d);
@@ -166,8 +245,10 @@ DetectorPanelLayout detector_panel_layout(const PupilRun& run, const PanelBox& b
         const Point2 tb = at(d.b, d.normal, d.offset + 0.3 * gap);
         DetectorPanelLayout::Dimension dim{};
         dim.line = {la.x, la.y, lb.x, lb.y};
-        dim.from_a = {ea.x, ea.y, ta.x, ta.y};
-        dim.from_b = {eb.x, eb.y, tb.x, tb.y};
+        if (d.offset > 0.0) {
+            dim.from_a = {ea.x, ea.y, ta.x, ta.y};
+            dim.from_b = {eb.x, eb.y, tb.x, tb.y};
+        }
         // The label beside the line's middle, outwards, reading from left to right.
         const double nx = d.normal.x;
         const double ny = -d.normal.y;  // picture y runs downwards
@@ -182,7 +263,8 @@ DetectorPanelLayout detector_panel_layout(const PupilRun& run, const PanelBox& b
         dim.angle = angle;
         const double separation = std::hypot(d.b.x - d.a.x, d.b.y - d.a.y);
         dim.text = std::to_string(d.facet_a) + "\u2013" + std::to_string(d.facet_b) + ": " +
-                   number_text::fixed(separation, 2) + " px";
+                   number_text::fixed(separation, 2) + " px" +
+                   (std::isfinite(d.gap_px) ? ", gap " + number_text::fixed(d.gap_px, 2) + " px" : "");
         layout.separations.push_back(std::move(dim));
     }
 
@@ -198,6 +280,21 @@ DetectorPanelLayout detector_panel_layout(const PupilRun& run, const PanelBox& b
     legend.note("at " + number_text::fixed(s.wavelength_um, 3) + " \u00b5m the pupils are " +
                 number_text::fixed(s.pupil_diameter_px, 2) + " px across, opposite ones " +
                 number_text::fixed(s.separation_px, 2) + " px apart (the mean of 1\u20133 and 2\u20134)");
+    std::string places;
+    for (const pupils::PupilPlace& q : answer.places.pupils) {
+        if (std::isfinite(q.detector_angle_deg)) {
+            // Each place in one piece, a line of the legend never between its x and its y.
+            std::string side = pupils::side_name(q.detector_angle_deg, "\u2212");
+            for (std::size_t at = side.find(' '); at != std::string::npos; at = side.find(' ', at)) {
+                side.replace(at, 1, "\u00a0");
+            }
+            places += (places.empty() ? "" : ", ") + std::to_string(q.facet) + " at " + side;
+        }
+    }
+    if (!places.empty()) {
+        legend.note(std::string(pupils::layout_name(answer.places.layout)) + " layout, the pyramid turned " +
+                    number_text::general(answer.places.turn_deg) + "\u00b0: pupil " + places);
+    }
     legend.note("grid: " + (layout.grid_step == 1.0 ? std::string("every pixel")
                                                      : "every " + number_text::general(layout.grid_step) + " pixels") +
                 " of the " + std::to_string(det.pixels_x) + " \u00d7 " + std::to_string(det.pixels_y) + ", " +
@@ -242,7 +339,9 @@ void draw_detector_panel(SvgWriter& svg, const DetectorPanelLayout& layout) {
     for (const DetectorPanelLayout::Dimension& d : layout.separations) {
         svg.open("g", {{"class", "separation"}, {"stroke", "#000"}, {"stroke-width", "1"}});
         for (const Segment& s : {d.line, d.from_a, d.from_b}) {
-            svg.leaf("line", {{"x1", Px{s.x1}}, {"y1", Px{s.y1}}, {"x2", Px{s.x2}}, {"y2", Px{s.y2}}});
+            if (s.x1 != s.x2 || s.y1 != s.y2) {  // a dimension across the middle has no extension lines
+                svg.leaf("line", {{"x1", Px{s.x1}}, {"y1", Px{s.y1}}, {"x2", Px{s.x2}}, {"y2", Px{s.y2}}});
+            }
         }
         svg.close("g");
         std::string rotation = "rotate(";

@@ -109,6 +109,18 @@ std::string pupil_csv(const PupilRun& run) {
     for (int k = 1; k <= 4; ++k) {
         csv.number({"band_motion", k}, "band_motion_px", a.pupils.band_motion_px[static_cast<std::size_t>(k - 1)]);
     }
+    const Place layout{"layout"};
+    csv.words(layout, "layout", layout_name(a.places.layout));
+    csv.number(layout, "turn_deg", a.places.turn_deg);
+    for (const PupilPlace& q : a.places.pupils) {
+        const Place at{"layout", q.facet};
+        csv.number(at, "facet_angle_deg", q.facet_angle_deg);
+        csv.words(at, "facet_side", side_name(q.facet_angle_deg));
+        csv.number(at, "detector_angle_deg", q.detector_angle_deg);
+        csv.words(at, "detector_side", side_name(q.detector_angle_deg));
+        csv.number(at, "sx_weight", q.sx_weight);
+        csv.number(at, "sy_weight", q.sy_weight);
+    }
     const ModulationResponse& m = a.modulation;
     for (int k = 1; k <= 4; ++k) {
         csv.number({"share", k}, "share", m.shares[static_cast<std::size_t>(k - 1)]);

@@ -106,6 +106,21 @@ void pupil_json_entry(Json& j, const PupilImage& p) {
     j.raw("]}");
 }
 
+void places_json(Json& j, const PupilPlaces& p) {
+    j.raw("{").key("layout").string(layout_name(p.layout)).key("turn_deg").number(p.turn_deg);
+    j.key("signals").raw("{").key("sx").string(signal_formula(p.layout, 'x', "-", "/sum"));
+    j.key("sy").string(signal_formula(p.layout, 'y', "-", "/sum")).raw("}");
+    j.key("pupils").raw("[");
+    for (const PupilPlace& q : p.pupils) {
+        j.item().raw("{").key("facet").number(q.facet);
+        j.key("facet_angle_deg").number(q.facet_angle_deg).key("facet_side").string(side_name(q.facet_angle_deg));
+        j.key("detector_angle_deg").number(q.detector_angle_deg);
+        j.key("detector_side").string(side_name(q.detector_angle_deg));
+        j.key("sx_weight").number(q.sx_weight).key("sy_weight").number(q.sy_weight).raw("}");
+    }
+    j.raw("]}");
+}
+
 void modulation_json(Json& j, const ModulationResponse& m) {
     j.raw("{").key("radius_lambda_over_d").number(m.radius_lambda_over_d).key("radius_mm").number(m.radius_mm);
     j.key("wavelength_um").number(m.wavelength_um).key("points").number(m.points);
@@ -230,6 +245,8 @@ std::string pupil_json(const PupilRun& run) {
     }
     j.raw("]").key("band_motion_px");
     numbers(j, a.pupils.band_motion_px.data(), 4);
+    j.key("sensor_layout");
+    places_json(j, a.places);
     j.key("modulation");
     modulation_json(j, a.modulation);
     const SimulatorNumbers& s = a.simulator;

@@ -11,6 +11,10 @@
 //   separations     per wavelength 1-3, 2-4, 1-2, 2-3, 3-4, 4-1: facets, opposite,
 //                   wavelength_um, centre_mm, centre_px, gap_mm, gap_px
 //   band_motion_px  per facet
+//   sensor_layout   layout, turn_deg, signals {sx, sy} as formulas, and pupils: per facet its
+//                   facet_angle_deg and facet_side about the apex, its pupil's
+//                   detector_angle_deg and detector_side at the centre wavelength, and its
+//                   sx_weight and sy_weight in the signals
 //   modulation      radius_lambda_over_d, radius_mm, wavelength_um, points, shares per
 //                   facet, sweep as rows of [tip, Sx, Sy], slope_x, slope_y
 //   simulator       the numbers to enter in a Fourier-optics pyramid simulator
@@ -18,8 +22,9 @@
 //   tolerance       when the Monte Carlo is asked for
 //   warnings        kind, facet, other_facet, wavelength_um, rays, gap_px, reason, text
 //
-// Detector coordinates from the detector's centre, x and y as the pyramid's (facet 1 on +x);
-// a number that does not exist (a missing pupil's centre) is null.
+// Detector coordinates from the detector's centre, x and y the bench's (the pyramid turned in
+// them by turn_deg: unturned, facet 1 on +x); a number that does not exist (a missing
+// pupil's centre) is null.
 #pragma once
 
 #include <string>

@@ -69,11 +69,44 @@ std::vector<std::string> facts_of(const PupilRun& run) {
             facts.push_back((face++ == 0 ? "pyramid, in degrees: " : "second face, in degrees: ") + angles_line(s.angles));
         }
     }
+    facts.push_back(std::string("layout: ") + layout_name(m.layout) + ", the pyramid turned " + plain(m.turn_deg) +
+                    "\u00b0 about the axis" + (face > 1 ? " (both faces as one)" : "") + "; " +
+                    signal_formula(m.layout, 'x', "-", "/sum") + ", " + signal_formula(m.layout, 'y', "-", "/sum"));
     return facts;
 }
 
-TextTable pupils_table(const PupilReport& r) {
-    TextTable t{"pupils", "pupils on the detector (pixels from its centre; x, y as the pyramid's, facet 1 on +x)",
+// The angle in degrees beside its side: "+x +y (45.0°)"; "-" for none.
+std::string place(double angle_deg) {
+    if (!std::isfinite(angle_deg)) {
+        return "-";
+    }
+    // -180.0 and 180.0 are one side: it is written 180.0.
+    const double shown = std::round(angle_deg * 10.0) / 10.0;
+    return side_name(angle_deg) + " (" + number_text::fixed(shown <= -180.0 ? shown + 360.0 : shown, 1) + "\u00b0)";
+}
+
+std::string weight(double w) { return w > 0.0 ? "+" : w < 0.0 ? "-" : "0"; }
+
+TextTable places_table(const PupilPlaces& p) {
+    TextTable t{"layout",
+                std::string("which pupil is which facet (") + layout_name(p.layout) + ", the pyramid turned " +
+                    plain(p.turn_deg) + "\u00b0): the facet about the apex, its pupil about the detector's centre, and "
+                    "its sign in each signal",
+                {"facet", "about the apex", "pupil on the detector", "in Sx", "in Sy"},
+                {}};
+    for (const PupilPlace& q : p.pupils) {
+        t.rows.push_back({std::to_string(q.facet), place(q.facet_angle_deg), place(q.detector_angle_deg),
+                          weight(q.sx_weight), weight(q.sy_weight)});
+    }
+    return t;
+}
+
+TextTable pupils_table(const PupilReport& r, const BenchModel& m) {
+    const std::string frame =
+        m.turn_deg == 0.0 ? "x, y as the pyramid's, facet 1 on +x"
+                          : "x, y the detector's, the pyramid turned " + plain(m.turn_deg) + "\u00b0: facet 1 towards " +
+                                side_name(m.turn_deg);
+    TextTable t{"pupils", "pupils on the detector (pixels from its centre; " + frame + ")",
                 {"\u03bb \u00b5m", "facet", "centre x", "centre y", "centroid x", "centroid y", "diameter", "missed",
                  "reflected", "off detector"},
                 {}};
@@ -126,7 +159,7 @@ TextTable motion_table(const PupilReport& r) {
 // Up to this many rows of the response curve in the table; every tip in the JSON and the CSV.
 constexpr std::size_t response_rows = 9;
 
-std::vector<TextTable> modulation_tables(const ModulationResponse& m) {
+std::vector<TextTable> modulation_tables(const ModulationResponse& m, SensorLayout layout) {
     TextTable shares{"shares",
                      "modulation: radius " + plain(m.radius_lambda_over_d) + " \u03bb/D = " + mm(m.radius_mm) +
                          " mm at " + um(m.wavelength_um) + " \u00b5m, " + number_text::count(m.points, "point") +
@@ -139,7 +172,8 @@ std::vector<TextTable> modulation_tables(const ModulationResponse& m) {
     const std::size_t n = m.sweep.size();
     const std::size_t stride = n <= response_rows ? 1 : (n - 1 + response_rows - 2) / (response_rows - 1);
     TextTable response{"response",
-                       "response to a tip, Sx = (I1 - I3)/sum, Sy = (I2 - I4)/sum: slope at 0 " + signal(m.slope_x) +
+                       "response to a tip, " + signal_formula(layout, 'x', "-", "/sum") + ", " +
+                           signal_formula(layout, 'y', "-", "/sum") + ": slope at 0 " + signal(m.slope_x) +
                            " (Sx under a tip), " + signal(m.slope_y) + " (Sy under a tilt) per modulation radius" +
                            (stride > 1 ? "; every tip of the " + std::to_string(n) + " in --json and --csv" : ""),
                        {"tip (radii)", "Sx", "Sy"},
@@ -336,10 +370,11 @@ PupilTables pupil_tables(const PupilRun& run) {
     PupilTables t;
     t.facts = facts_of(run);
     t.tables.push_back(simulator_table(a.simulator));
-    t.tables.push_back(pupils_table(a.pupils));
+    t.tables.push_back(places_table(a.places));
+    t.tables.push_back(pupils_table(a.pupils, a.model));
     t.tables.push_back(separations_table(a.pupils));
     t.tables.push_back(motion_table(a.pupils));
-    for (TextTable& m : modulation_tables(a.modulation)) {
+    for (TextTable& m : modulation_tables(a.modulation, a.model.layout)) {
         t.tables.push_back(std::move(m));
     }
     if (a.solver) {

@@ -39,11 +39,12 @@ ResponsePanelLayout response_panel_layout(const PupilRun& run, const PanelBox& b
 
     LegendLayout legend(grid.legend_left, grid.legend_top, grid.legend_width);
     const double entry = grid.legend_beside ? 0.0 : 0.5 * grid.legend_width;
-    legend.line(sx_colour, "none", "Sx = (I1 \u2212 I3) / \u03a3I", entry);
+    const pupils::SensorLayout signals = run.answer.model.layout;
+    legend.line(sx_colour, "none", pupils::signal_formula(signals, 'x', "\u2212", " / \u03a3I"), entry);
     if (grid.legend_beside) {
         legend.next_row();
     }
-    legend.line(sy_colour, "6 4", "Sy = (I2 \u2212 I4) / \u03a3I", entry);
+    legend.line(sy_colour, "6 4", pupils::signal_formula(signals, 'y', "\u2212", " / \u03a3I"), entry);
     legend.next_row();
     legend.line(slope_colour, "2 3", "slope at 0: " + number_text::fixed(m.slope_x, 4), 0.0);
     legend.next_row();

@@ -30,7 +30,7 @@ SignalWeights signal_weights(SensorLayout layout) {
     return {{1.0, 0.0, -1.0, 0.0}, {0.0, 1.0, 0.0, -1.0}};
 }
 
-std::string signal_formula(SensorLayout layout, char axis, const std::string& minus, const std::string& sum) {
+std::string signal_formula(SensorLayout layout, char axis, const std::string& minus, const std::string& over) {
     const SignalWeights w = signal_weights(layout);
     const std::array<double, 4>& weights = axis == 'x' ? w.sx : w.sy;
     std::string plus_terms;
@@ -43,7 +43,7 @@ std::string signal_formula(SensorLayout layout, char axis, const std::string& mi
             minus_terms += " " + minus + " " + term;
         }
     }
-    return std::string("S") + axis + " = (" + plus_terms + minus_terms + ")/" + sum;
+    return std::string("S") + axis + " = (" + plus_terms + minus_terms + ")" + over;
 }
 
 std::string side_name(double angle_deg, const std::string& minus) {

@@ -42,10 +42,10 @@ struct SignalWeights {
 
 SignalWeights signal_weights(SensorLayout layout);
 
-// "Sx = (I1 + I4 - I2 - I3)/sum I": as the tables and the picture write them, with `minus`
-// and `sum` the signs a reader sees ("-" and "sum" in a terminal's table, "−" and "ΣI" in the
+// "Sx = (I1 + I4 - I2 - I3)/sum": as the tables and the picture write them, with `minus` and
+// `over` as a reader sees them ("-" and "/sum" in a terminal's table, "−" and " / ΣI" in the
 // picture).
-std::string signal_formula(SensorLayout layout, char axis, const std::string& minus, const std::string& sum);
+std::string signal_formula(SensorLayout layout, char axis, const std::string& minus, const std::string& over);
 
 // Where a direction in a plane normal to z points, as a designer reads it: "+x", "-y" within
 // 22.5 degrees of an axis, else its quadrant "+x +y"; "" for a direction that does not exist.
