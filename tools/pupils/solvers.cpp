@@ -49,6 +49,11 @@ public:
     }
 
     double pixel() const { return tracer_.model().detector.pixel; }
+    // A landing in the pyramid's own frame, turned back by its turn: facet 1's pupil on x.
+    Point2 unturned(Point2 p) const {
+        const Vec3 v = tracer_.turn().into_pyramid({p.x, p.y, 0.0});
+        return {v.x, v.y};
+    }
     const BenchModel& model() const { return tracer_.model(); }
 
     int evaluations = 0;
@@ -224,7 +229,11 @@ PairSolution solve_glass_pair(const BenchModel& model, double separation_px) {
         if (!l[0] || !l[1] || !l[2] || !l[3]) {
             return NAN;
         }
-        return side * 0.5 * ((l[2]->x - l[0]->x) + (l[3]->y - l[1]->y)) / e.pixel();
+        const Point2 p1 = e.unturned(*l[0]);
+        const Point2 p2 = e.unturned(*l[1]);
+        const Point2 p3 = e.unturned(*l[2]);
+        const Point2 p4 = e.unturned(*l[3]);
+        return side * 0.5 * ((p3.x - p1.x) + (p4.y - p2.y)) / e.pixel();
     };
 
     struct Trial {

@@ -1,14 +1,19 @@
-// The glass table: every entry's index at the helium d line against its catalogue n_d, and
-// the guide's table of the glasses (docs/pupils.md) against the table the bench uses.
+// The glass table: every entry's index at the helium d line against its catalogue n_d, a
+// glass given by its own fit against the same glass of the table, and the guide's table of
+// the glasses (docs/pupils.md) against the table the bench uses.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tools/pupils/glass_table.h"
+#include "tools/pupils/pupil_bench.h"
 
 namespace tolix::pupils {
 namespace {
@@ -19,6 +24,68 @@ TEST(GlassTable, EveryGlassGivesItsCatalogueIndexAtTheDLine) {
         SCOPED_TRACE(std::string(g.name));
         EXPECT_NEAR(sellmeier_index(g, helium_d_line_um), g.n_d, 1e-4);
     }
+}
+
+// The maker's catalogue (2017): n_d 1.6201 for N-PSK53, 1.6180 for N-PSK53A, each fit from
+// its own shortest wavelength to 2.5 µm; N-F2's data from 0.365 µm.
+TEST(GlassTable, TheMakersIndicesAndRangesOfTheNewGlasses) {
+    const struct {
+        const char* name;
+        double n_d;
+        double min_um;
+    } makers[] = {{"N-PSK53", 1.6201, 0.31}, {"N-PSK53A", 1.6180, 0.32}, {"N-F2", 1.6200, 0.365}};
+    for (const auto& m : makers) {
+        SCOPED_TRACE(m.name);
+        const Glass* g = find_glass(m.name);
+        ASSERT_NE(g, nullptr);
+        // To the catalogue's four decimals.
+        EXPECT_EQ(std::round(sellmeier_index(*g, helium_d_line_um) * 1e4), std::round(m.n_d * 1e4));
+        EXPECT_EQ(g->min_um, m.min_um);
+        EXPECT_EQ(g->max_um, 2.5);
+    }
+}
+
+// Both glasses of a two-glass pyramid given by their own fits answer, bit for bit, as the
+// same glasses of the table: every pupil, separation, share and signal.
+TEST(GlassTable, AGlassByItsOwnFitAnswersAsTheSameGlassOfTheTable) {
+    PupilOptions table;
+    table.preset = Preset::two_glasses;
+    table.glass = "N-PSK53A";
+    table.glass_b = "N-PSK53";
+    table.angles.base_angle.fill(4.0);
+    PupilOptions own = table;
+    own.glass = "N-BK7";  // the fits, not the names, give the glasses
+    own.glass_b = "CaF2";
+    for (const auto& [name, fit, range] :
+         {std::tuple{"N-PSK53A", &PupilOptions::glass_sellmeier, &PupilOptions::glass_range},
+          std::tuple{"N-PSK53", &PupilOptions::glass_b_sellmeier, &PupilOptions::glass_b_range}}) {
+        const Glass* g = find_glass(name);
+        ASSERT_NE(g, nullptr);
+        own.*fit = SellmeierFit{g->b, g->c};
+        own.*range = WavelengthRange{g->min_um, g->max_um};
+    }
+    const BenchAnswer a = run_bench(table);
+    const BenchAnswer b = run_bench(own);
+    const auto same = [](double x, double y) { return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y); };
+    ASSERT_EQ(a.pupils.pupils.size(), b.pupils.pupils.size());
+    for (std::size_t i = 0; i < a.pupils.pupils.size(); ++i) {
+        const PupilImage& p = a.pupils.pupils[i];
+        const PupilImage& q = b.pupils.pupils[i];
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(same(p.centre_mm.x, q.centre_mm.x) && same(p.centre_mm.y, q.centre_mm.y));
+        EXPECT_TRUE(same(p.centroid_mm.x, q.centroid_mm.x) && same(p.centroid_mm.y, q.centroid_mm.y));
+        EXPECT_TRUE(same(p.diameter_mm, q.diameter_mm));
+        EXPECT_EQ(p.lost.off_detector, q.lost.off_detector);
+    }
+    for (std::size_t i = 0; i < a.pupils.separations.size(); ++i) {
+        EXPECT_TRUE(same(a.pupils.separations[i].gap_mm, b.pupils.separations[i].gap_mm)) << i;
+    }
+    for (std::size_t i = 0; i < a.modulation.sweep.size(); ++i) {
+        EXPECT_TRUE(same(a.modulation.sweep[i].sx, b.modulation.sweep[i].sx)) << i;
+    }
+    EXPECT_TRUE(same(a.modulation.slope_x, b.modulation.slope_x));
+    EXPECT_TRUE(same(a.pupils.layout.detector_distance, b.pupils.layout.detector_distance));
+    EXPECT_EQ(a.pupils.module_calls, b.pupils.module_calls);
 }
 
 // The cells of a Markdown table's row, trimmed, without the outer bars.

@@ -57,10 +57,45 @@ std::array<double, 4> quarter_counts(double t, int points) {
     return count;
 }
 
-StackTracer perfect_pyramid() {
+StackTracer perfect_pyramid(SensorLayout layout = SensorLayout::axes) {
     PupilOptions o;
+    o.layout = layout;
     o.wavelength_um = 0.75;
     return StackTracer(bench_model(o));
+}
+
+// In the square (the pyramid turned by 45 degrees) the ridges are the detector's axes and the
+// facets its quadrants: facet 1 (+x, +y), 2 (-x, +y), 3 (-x, -y), 4 (+x, -y). The circle turns
+// with the pyramid: its first point half a step counterclockwise of 45 degrees. Its points
+// counted into the quadrants by hand, a point on an axis (to within rounding) half to each
+// quadrant beside it. A point on the apex itself (a tip of one radius, for counts with a
+// point at 180 degrees) lies in no quadrant: the count is NaN there.
+std::array<double, 4> quadrant_counts(double t, int points) {
+    std::array<double, 4> count{};
+    for (int i = 0; i < points; ++i) {
+        const double a = pi / 4.0 + (i + 0.5) * (2.0 * pi / points);
+        const double x = t + std::cos(a);
+        const double y = std::sin(a);
+        if (std::hypot(x, y) < 1e-9) {
+            return {NAN, NAN, NAN, NAN};
+        }
+        const double q = std::fmod(std::atan2(y, x) / (pi / 2.0) + 4.0, 4.0);
+        const double axis = std::round(q);
+        if (std::fabs(q - axis) < 1e-10) {
+            count[static_cast<std::size_t>(axis + 3.0) % 4] += 0.5 / points;
+            count[static_cast<std::size_t>(axis) % 4] += 0.5 / points;
+        } else {
+            count[static_cast<std::size_t>(q)] += 1.0 / points;
+        }
+    }
+    return count;
+}
+
+// The part of the unit circle about (t, 0) in each quadrant: x > 0 on an arc of
+// 2 acos(-t) about +x while |t| < 1, split evenly by y = 0.
+std::array<double, 4> quadrant_fractions(double t) {
+    const double right = t >= 1.0 ? 1.0 : t <= -1.0 ? 0.0 : std::acos(-t) / pi;
+    return {0.5 * right, 0.5 * (1.0 - right), 0.5 * (1.0 - right), 0.5 * right};
 }
 
 TEST(Modulation, APerfectPyramidSharesTheCircleEquallyWithoutATip) {
@@ -152,8 +187,57 @@ TEST_P(ModulationPoints, APerfectPyramidGivesEqualSharesNoSignalWithoutATipAndTh
 INSTANTIATE_TEST_SUITE_P(Counts, ModulationPoints,
                          ::testing::Combine(::testing::Values(4, 12, 20, 36, 48, 360, 1004), ::testing::Values(3.0, 0.1)));
 
+// The square's signals as the simulators form them, against the hand count of the circle's
+// points per quadrant: Sx = (I1 + I4 - I2 - I3) / sum I, the +x quadrants against the -x ones,
+// Sy = (I1 + I2 - I3 - I4) / sum I; a tip towards +x gives Sx > 0. The slope at zero is the
+// circle's, (2 / pi) asin(t) differenced over +-1e-3: 2 / pi, sqrt 2 times the axes'.
+class SquareModulationPoints : public ::testing::TestWithParam<std::tuple<int, double>> {};
+
+TEST_P(SquareModulationPoints, TheSquaresSignalsAreTheQuadrantsCountedByHand) {
+    const auto [points, radius] = GetParam();
+    StackTracer tracer = perfect_pyramid(SensorLayout::square);
+    const ModulationResponse m = modulation_response(tracer, radius, points, 41);
+    for (double share : m.shares) {
+        EXPECT_NEAR(share, 0.25, 1e-15);
+    }
+    for (const SweepRow& row : m.sweep) {
+        SCOPED_TRACE(row.tip);
+        const auto c = quadrant_counts(row.tip, points);
+        if (std::isnan(c[0])) {
+            continue;
+        }
+        EXPECT_NEAR(row.sx, (c[0] + c[3]) - (c[1] + c[2]), 1e-12);
+        EXPECT_NEAR(row.sy, (c[0] + c[1]) - (c[2] + c[3]), 1e-12);
+        if (row.tip > 0.1) {
+            EXPECT_GT(row.sx, 0.0);
+        }
+    }
+    EXPECT_NEAR(m.sweep[20].sx, 0.0, 1e-15);
+    const double h = 1e-3;
+    const double difference = (2.0 / pi) * (std::asin(h) - std::asin(-h)) / (2.0 * h);
+    EXPECT_NEAR(m.slope_x, difference, 1e-9);
+    EXPECT_NEAR(m.slope_y, difference, 1e-9);
+    EXPECT_NEAR(difference, 2.0 / pi, 1e-6);
+
+    const double rho = m.radius_mm;
+    for (double t : {0.0, 0.4, -0.9, 1.3}) {
+        SCOPED_TRACE(t);
+        const CircleSplit halved = split_circle(tracer, {t * rho, 0.0}, rho, points, ArcEnds::halved);
+        const auto exact = quadrant_fractions(t);
+        const auto counted = quadrant_counts(t, points);
+        for (std::size_t k = 0; k < 4; ++k) {
+            EXPECT_NEAR(halved.exact_shares[k], exact[k], 1e-9) << "facet " << k + 1;
+            EXPECT_NEAR(halved.shares[k], counted[k], 1e-12) << "facet " << k + 1;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, SquareModulationPoints,
+                         ::testing::Combine(::testing::Values(4, 12, 20, 36, 48, 360, 1004), ::testing::Values(3.0, 0.1)));
+
 TEST(Modulation, ASteeperFacetTakesMoreOfTheCircle) {
     PupilOptions o;
+    o.layout = SensorLayout::axes;
     o.wavelength_um = 0.75;
     o.angles.base_offset[0] = 0.5;
     StackTracer tracer(bench_model(o));

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
+#include <optional>
 #include <ostream>
 
 #include "bench_fixture.h"
@@ -25,9 +27,11 @@ double apex_first_deviation(double alpha, double n) {
 double flat_first_deviation(double alpha, double n) { return std::asin(n * std::sin(alpha)) - alpha; }
 
 // A facet a thousand times finer than the default moves every focus to within 1e-9 of
-// the apex: the centre rays then run along the axis to within 3e-12 radians.
+// the apex: the centre rays then run along the axis to within 3e-12 radians. The pyramid
+// unturned, facet k on its own axis, unless a turn is given.
 PupilOptions prism_case(Preset preset, double alpha_deg, double n, double lens_distance) {
     PupilOptions o;
+    o.layout = SensorLayout::axes;
     o.preset = preset;
     o.glass_index = n;
     o.angles = equal_facets(alpha_deg);
@@ -81,6 +85,58 @@ INSTANTIATE_TEST_SUITE_P(
         PrismCase{Preset::apex_first, 3.7, 1.45, 12.5}, PrismCase{Preset::flat_first, 3.7, 1.45, 640.0},
         PrismCase{Preset::apex_first, 0.5, 1.7847, 100.0}, PrismCase{Preset::flat_first, 20.0, 1.5168, 100.0},
         PrismCase{Preset::apex_first, 30.0, 1.5168, 50.0}));
+
+// The same prisms turned about the axis: each centre ray lands where the unturned one's
+// closed form puts it, turned by the pyramid's turn (x cos a - y sin a, x sin a + y cos a).
+struct TurnedCase {
+    const char* what;
+    Preset preset;
+    bool mirror;
+    std::optional<double> turn_deg;  // none: the square layout's own
+    double expected_turn_deg;
+};
+
+TEST(PrismDeviation, ATurnedPyramidLandsEachPupilWhereTheUnturnedOneDoesTurnedWithIt) {
+    const TurnedCase cases[] = {
+        {"apex first, the square", Preset::apex_first, false, std::nullopt, 45.0},
+        {"flat first, the square", Preset::flat_first, false, std::nullopt, 45.0},
+        {"a mirror, the square", Preset::apex_first, true, std::nullopt, 45.0},
+        {"apex first, turned 30", Preset::apex_first, false, 30.0, 30.0},
+        {"a mirror in glass, turned -90", Preset::flat_first, true, -90.0, -90.0},
+    };
+    const double alpha_deg = 3.7;
+    const double n = 1.45;
+    for (const TurnedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        PupilOptions o = prism_case(c.preset, alpha_deg, n, 100.0);
+        o.layout = SensorLayout::square;
+        o.turn_deg = c.turn_deg;
+        o.mirror = c.mirror;
+        const PupilReport r = pupils_of(o);
+        const double alpha = module_radians(alpha_deg);
+        // Unturned, facet k's pupil lands on facet k's axis at `landing`.
+        double deviation = c.preset == Preset::apex_first ? -apex_first_deviation(alpha, n) : flat_first_deviation(alpha, n);
+        if (c.mirror && c.preset == Preset::apex_first) {
+            deviation = 2.0 * alpha;  // reflected in air, onto the facet's own side
+        } else if (c.mirror) {
+            // Reflected in the glass by 2 alpha, out through the flat face: Snell's law there.
+            deviation = std::asin(n * std::sin(2.0 * alpha));
+        }
+        const double landing = o.lens_focal_length * std::tan(deviation);
+        const double a = c.expected_turn_deg / 180.0 * std::numbers::pi;
+        for (int facet = 1; facet <= 4; ++facet) {
+            SCOPED_TRACE(facet);
+            const double side = (facet - 1) * std::numbers::pi / 2.0;
+            const double x = landing * std::cos(side);
+            const double y = landing * std::sin(side);
+            const Point2 expected{x * std::cos(a) - y * std::sin(a), x * std::sin(a) + y * std::cos(a)};
+            const PupilImage& p = r.pupil(0, facet);
+            ASSERT_EQ(p.missing, MissingReason::none);
+            EXPECT_NEAR(p.centre_mm.x, expected.x, 1e-9 * (1.0 + std::fabs(landing)));
+            EXPECT_NEAR(p.centre_mm.y, expected.y, 1e-9 * (1.0 + std::fabs(landing)));
+        }
+    }
+}
 
 TEST(PrismDeviation, SmallAnglesTendToNMinusOneTimesAlpha) {
     const double n = 1.45;

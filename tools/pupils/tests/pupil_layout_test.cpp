@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "bench_fixture.h"
 
@@ -23,6 +24,7 @@ TEST(PupilLayout, APerfectPyramidGivesFourEqualPupilsOnTheAxes) {
     for (Preset preset : {Preset::apex_first, Preset::flat_first, Preset::two_glasses}) {
         SCOPED_TRACE(preset_name(preset));
         PupilOptions o;
+        o.layout = SensorLayout::axes;
         o.preset = preset;
         const PupilReport r = pupils_of(o);
         ASSERT_EQ(r.wavelengths_um.size(), 5u);
@@ -56,6 +58,61 @@ TEST(PupilLayout, APerfectPyramidGivesFourEqualPupilsOnTheAxes) {
         // facet, some 1e-9 degrees of the arc.
         for (const FacetArc& arc : r.focus_circle.arcs) {
             EXPECT_NEAR(arc.length_deg, 90.0, 1e-7);
+        }
+    }
+}
+
+// The square is the axes' layout turned by 45 degrees: every pupil's centre ray lands where
+// the unturned pyramid's does, turned about the axis (x cos a - y sin a, x sin a + y cos a),
+// whatever the facets' offsets and cross tilts, the glasses, or a mirror; and every number that
+// does not depend on the frame (diameters, separations, each facet's share of the circle)
+// stays.
+TEST(PupilLayout, TheSquareIsTheAxesLayoutTurnedBy45Degrees) {
+    struct Case {
+        const char* what;
+        Preset preset;
+        bool mirror;
+    };
+    const Case cases[] = {{"apex first", Preset::apex_first, false},
+                          {"a mirror", Preset::apex_first, true},
+                          {"two glasses", Preset::two_glasses, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PupilOptions o;
+        o.preset = c.preset;
+        o.mirror = c.mirror;
+        o.angles.base_offset = {0.3, 0.0, -0.2, 0.1};
+        o.angles.cross_tilt = {0.0, 0.4, 0.0, -0.25};
+        if (c.preset == Preset::two_glasses) {
+            // Steep enough that no beam meets the second face's ridges: whole pupils.
+            o.angles.base_angle = {4.0, 4.0, 4.0, 4.0};
+            o.second_angles.cross_tilt = {0.2, 0.0, -0.1, 0.0};
+        }
+        o.layout = SensorLayout::axes;
+        const PupilReport axes = pupils_of(o);
+        o.layout = SensorLayout::square;
+        const PupilReport square = pupils_of(o);
+        const double a = std::numbers::pi / 4.0;
+        ASSERT_EQ(axes.pupils.size(), square.pupils.size());
+        for (std::size_t i = 0; i < axes.pupils.size(); ++i) {
+            const PupilImage& p = axes.pupils[i];
+            const PupilImage& q = square.pupils[i];
+            SCOPED_TRACE(i);
+            ASSERT_EQ(p.missing, MissingReason::none);
+            ASSERT_EQ(q.missing, MissingReason::none);
+            ASSERT_EQ(p.lost.other_facet + q.lost.other_facet, 0);
+            const Point2 turned{p.centre_px.x * std::cos(a) - p.centre_px.y * std::sin(a),
+                                p.centre_px.x * std::sin(a) + p.centre_px.y * std::cos(a)};
+            EXPECT_NEAR(q.centre_px.x, turned.x, 1e-8);
+            EXPECT_NEAR(q.centre_px.y, turned.y, 1e-8);
+            // The rim is traced from the same pupil points: the image the same, turned.
+            EXPECT_NEAR(q.diameter_px, p.diameter_px, 1e-3 * p.diameter_px);
+        }
+        for (std::size_t i = 0; i < axes.separations.size(); ++i) {
+            EXPECT_NEAR(square.separations[i].centre_px, axes.separations[i].centre_px, 1e-8);
+        }
+        for (std::size_t k = 0; k < 4; ++k) {
+            EXPECT_NEAR(square.focus_circle.arcs[k].length_deg, axes.focus_circle.arcs[k].length_deg, 1e-7);
         }
     }
 }
@@ -113,6 +170,7 @@ TEST(PupilLayout, AFacetTurnedAwayHasNoPupilAndSaysWhy) {
 
 struct WarningCase {
     const char* what;
+    SensorLayout layout;
     double base_angle;
     WarningKind kind;
     bool expected;
@@ -120,16 +178,22 @@ struct WarningCase {
 
 TEST(PupilLayout, WarnsOfOverlappingPupilsAndPupilsBesideTheDetector) {
     const WarningCase cases[] = {
-        // The default 2 degrees: neighbours just clear, their outer edges beside the pixels.
-        {"default", 2.0, WarningKind::pupils_overlap, false},
-        {"default", 2.0, WarningKind::pupil_off_detector, true},
-        {"flatter", 1.5, WarningKind::pupils_overlap, true},
-        {"flatter", 1.5, WarningKind::pupil_off_detector, false},
-        {"steeper", 3.0, WarningKind::pupils_overlap, false},
-        {"steeper", 3.0, WarningKind::pupil_off_detector, true},
+        // The default 2 degrees on the axes: neighbours just clear, their outer edges beside
+        // the pixels; in the square the same four pupils fit.
+        {"default, axes", SensorLayout::axes, 2.0, WarningKind::pupils_overlap, false},
+        {"default, axes", SensorLayout::axes, 2.0, WarningKind::pupil_off_detector, true},
+        {"default, square", SensorLayout::square, 2.0, WarningKind::pupils_overlap, false},
+        {"default, square", SensorLayout::square, 2.0, WarningKind::pupil_off_detector, false},
+        {"flatter, axes", SensorLayout::axes, 1.5, WarningKind::pupils_overlap, true},
+        {"flatter, axes", SensorLayout::axes, 1.5, WarningKind::pupil_off_detector, false},
+        {"flatter, square", SensorLayout::square, 1.5, WarningKind::pupils_overlap, true},
+        {"steeper, axes", SensorLayout::axes, 3.0, WarningKind::pupils_overlap, false},
+        {"steeper, axes", SensorLayout::axes, 3.0, WarningKind::pupil_off_detector, true},
+        {"steeper, square", SensorLayout::square, 3.0, WarningKind::pupil_off_detector, true},
     };
     for (const WarningCase& c : cases) {
         PupilOptions o;
+        o.layout = c.layout;
         o.wavelength_um = 0.75;
         o.angles = equal_facets(c.base_angle);
         const PupilReport r = pupils_of(o);

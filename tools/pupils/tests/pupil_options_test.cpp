@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <variant>
 #include <vector>
@@ -40,6 +41,8 @@ TEST(PupilOptions, TheDefaultsAreAcceptedAndAreTheOnesDocumented) {
     }
     EXPECT_FALSE(preset_named("apex").has_value());
 }
+
+SellmeierFit bk7_fit() { return {{1.03961212, 0.231792344, 1.01046945}, {0.00600069867, 0.0200179144, 103.560653}}; }
 
 struct BadCase {
     const char* what;
@@ -111,6 +114,61 @@ TEST(PupilOptions, EachBadValueIsAnsweredWithItsOptionAndAReason) {
         {"three modulation points", [](PupilOptions& o) { o.modulation_points = 3; }, "modulation-points"},
         {"separation 0", [](PupilOptions& o) { o.separation_px = 0.0; }, "separation"},
         {"sigma negative", [](PupilOptions& o) { o.cross_tilt_sigma_arcsec = -1.0; }, "sigma-cross-tilt"},
+        {"turn beyond a whole turn", [](PupilOptions& o) { o.turn_deg = 361.0; }, "turn"},
+        {"turn NaN", [](PupilOptions& o) { o.turn_deg = NAN; }, "turn"},
+        {"a fit without its range", [](PupilOptions& o) { o.glass_sellmeier = bk7_fit(); }, "glass-sellmeier"},
+        {"a range without its fit", [](PupilOptions& o) { o.glass_range = WavelengthRange{0.3, 2.5}; }, "glass-range"},
+        {"a fit beside a fixed index",
+         [](PupilOptions& o) {
+             o.glass_sellmeier = bk7_fit();
+             o.glass_range = WavelengthRange{0.3, 2.5};
+             o.glass_index = 1.5;
+         },
+         "glass-sellmeier"},
+        {"a range backwards",
+         [](PupilOptions& o) {
+             o.glass_sellmeier = bk7_fit();
+             o.glass_range = WavelengthRange{2.5, 0.3};
+         },
+         "glass-range"},
+        {"a fit's C negative",
+         [](PupilOptions& o) {
+             o.glass_sellmeier = bk7_fit();
+             o.glass_sellmeier->c[1] = -0.02;
+             o.glass_range = WavelengthRange{0.3, 2.5};
+         },
+         "glass-sellmeier"},
+        {"the band beyond a fit's range",
+         [](PupilOptions& o) {
+             o.glass_sellmeier = bk7_fit();
+             o.glass_range = WavelengthRange{0.65, 2.5};
+         },
+         "band"},
+        {"a fit with no real index in the band",
+         [](PupilOptions& o) {
+             o.glass_sellmeier = SellmeierFit{{-3.0, 0.0, 0.0}, {0.0, 0.0, 0.0}};
+             o.glass_range = WavelengthRange{0.3, 2.5};
+         },
+         "glass-sellmeier"},
+        {"a fit with its pole on the centre wavelength",
+         [](PupilOptions& o) {
+             o.glass_sellmeier = SellmeierFit{{1.0, 0.0, 0.0}, {0.5625, 0.0, 0.0}};  // 0.75 µm squared
+             o.glass_range = WavelengthRange{0.3, 2.5};
+         },
+         "glass-sellmeier"},
+        {"the second glass's fit without its range",
+         [](PupilOptions& o) {
+             o.preset = Preset::two_glasses;
+             o.glass_b_sellmeier = bk7_fit();
+         },
+         "glass-b-sellmeier"},
+        {"the second glass's fit beyond the band",
+         [](PupilOptions& o) {
+             o.preset = Preset::two_glasses;
+             o.glass_b_sellmeier = bk7_fit();
+             o.glass_b_range = WavelengthRange{0.3, 0.8};
+         },
+         "band"},
     };
     for (const BadCase& c : cases) {
         PupilOptions o;
@@ -135,9 +193,21 @@ TEST(PupilOptions, TheBenchRefusesAHeldValueAsItsOptionsRuleRefusesItsText) {
     using kit::OptionValue;
     const double numbers[] = {NAN, -INFINITY, -1.0, -0.0, 0.0, 1e-300, 0.5, 1.0, 3.0, 61.0, 1e300, INFINITY};
     const double wholes[] = {0.0, 1.0, 2.0, 3.0, 4.0, 100.0, 101.0, 1001.0, 1002.0, 100000.0, 100001.0};
-    const std::vector<std::vector<double>> tuples[] = {
-        {{0.6, 0.9, 4}, {0.0, 0.9, 4}, {0.6, -1.0, 4}, {0.6, NAN, 4}, {0.6, 0.9, 101}, {0.6, 0.9, 100}},
-        {{240, 240}, {0, 240}, {240, 100001}, {1, 100000}}};
+    // By their parts: a band, a pair (the detector's pixels, a glass's range), a Sellmeier fit.
+    const std::map<std::size_t, std::vector<std::vector<double>>> tuples = {
+        {3, {{0.6, 0.9, 4}, {0.0, 0.9, 4}, {0.6, -1.0, 4}, {0.6, NAN, 4}, {0.6, 0.9, 101}, {0.6, 0.9, 100}}},
+        {2, {{240, 240}, {0, 240}, {240, 100001}, {1, 100000}, {0.31, 2.5}}},
+        {6,
+         {{1.0, 0.2, 1.0, 0.006, 0.02, 103.0},
+          {-1.0, 0.2, 1.0, 0.0, 0.02, 103.0},
+          {1.0, 0.2, NAN, 0.006, 0.02, 103.0},
+          {1.0, 0.2, 1.0, -0.006, 0.02, 103.0},
+          {1e300, 0.2, 1.0, 0.006, 0.02, INFINITY}}}};
+    // A glass's own fit and its range come together: both given, so that either keeps the other.
+    PupilOptions with_own_glasses;
+    with_own_glasses.glass_sellmeier = with_own_glasses.glass_b_sellmeier =
+        SellmeierFit{{1.0, 0.2, 1.0}, {0.006, 0.02, 103.0}};
+    with_own_glasses.glass_range = with_own_glasses.glass_b_range = WavelengthRange{0.3, 2.5};
     std::size_t refused = 0;
     for (const BenchOption& option : bench_options()) {
         const kit::OptionInfo& info = option.info;
@@ -151,7 +221,7 @@ TEST(PupilOptions, TheBenchRefusesAHeldValueAsItsOptionsRuleRefusesItsText) {
                 for (double v : wholes) values.push_back(OptionValue::of_number(v));
                 break;
             case OptionKind::tuple:
-                for (const std::vector<double>& v : tuples[info.rule.separator == ":" ? 0 : 1]) {
+                for (const std::vector<double>& v : tuples.at(info.rule.parts.size())) {
                     values.push_back(OptionValue::of_numbers(v));
                 }
                 break;
@@ -159,7 +229,7 @@ TEST(PupilOptions, TheBenchRefusesAHeldValueAsItsOptionsRuleRefusesItsText) {
                 continue;
         }
         for (const OptionValue& value : values) {
-            PupilOptions o;
+            PupilOptions o = info.rule.kind == OptionKind::tuple ? with_own_glasses : PupilOptions{};
             option.write(o, value);
             const std::string text = kit::value_text(info.rule, value);
             SCOPED_TRACE(info.name + " = '" + text + "'");
@@ -185,7 +255,7 @@ TEST(PupilOptions, AReasonSaysWhatIsWrongWithTheValue) {
     o = PupilOptions{};
     o.glass = "BK7";
     EXPECT_EQ(check_options(o)->reason,
-              "no glass is called 'BK7': the table holds N-BK7, fused-silica, CaF2, N-SF11, N-F2");
+              "no glass is called 'BK7': the table holds N-BK7, fused-silica, CaF2, N-SF11, N-F2, N-PSK53, N-PSK53A");
 }
 
 TEST(PupilOptions, AStackGivenAsSuchIsCheckedForItsOrder) {

@@ -85,10 +85,13 @@ TEST(Tolerance, BaseAngleErrorsMoveEachPupilByItsFacetsDeviation) {
         SCOPED_TRACE(p.facet);
         EXPECT_NEAR(p.rms_px, expected_rms, 0.1 * expected_rms);
         EXPECT_NEAR(p.p95_px, 1.96 * expected_rms, 0.15 * 1.96 * expected_rms);
-        // Radially: along facet 1's and 3's axis x, along 2's and 4's y.
+        // Radially, along the line from the detector's centre to the pupil (in the square the
+        // diagonals, the pyramid turned by 45 degrees): nothing across it.
+        const Point2 at = r.nominal_px[static_cast<std::size_t>(p.facet - 1)];
+        const double out = std::hypot(at.x, at.y);
         double across = 0.0;
         for (const Point2& d : r.offsets_px[static_cast<std::size_t>(p.facet - 1)]) {
-            across = std::max(across, std::fabs(p.facet % 2 == 1 ? d.y : d.x));
+            across = std::max(across, std::fabs(d.x * at.y - d.y * at.x) / out);
         }
         EXPECT_LT(across, 1e-3 * expected_rms);
     }
