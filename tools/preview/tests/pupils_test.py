@@ -162,9 +162,9 @@ class Json(unittest.TestCase):
 class ClosedForms(unittest.TestCase):
     """The command line's numbers against optics worked out by hand."""
 
-    def prism_case(self, preset, alpha, n):
+    def prism_case(self, preset, alpha, n, *layout):
         return Run("--preset", preset, "--glass-index", str(n), "--wavelength", "0.75", "--focus-offset", "1e-9",
-                   "--pupil-rays", "3", "--detector-distance", "100",
+                   "--pupil-rays", "3", "--detector-distance", "100", *layout,
                    *[a for k in range(1, 5) for a in (f"--angle-b{k}", str(alpha))])
 
     def test_the_check_case_lands_at_f_tan_of_the_snell_deviation(self):
@@ -177,15 +177,18 @@ class ClosedForms(unittest.TestCase):
             # Inside the glass already, out through the tilted facet: away from the axis.
             "flat-first": math.asin(n * math.sin(alpha)) - alpha,
         }
-        for preset, deviation in cases.items():
-            with self.subTest(preset=preset):
-                run = self.prism_case(preset, 3.7, n)
-                landing = 100.0 * math.tan(deviation)
-                expected = {1: (landing, 0.0), 2: (0.0, landing), 3: (-landing, 0.0), 4: (0.0, -landing)}
-                for facet, (x, y) in expected.items():
-                    got = run.pupil(facet)["centre_mm"]
-                    self.assertAlmostEqual(got[0], x, delta=1e-8)
-                    self.assertAlmostEqual(got[1], y, delta=1e-8)
+        # Unturned each pupil on its facet's axis; in the square (the default) the same turned
+        # by 45 degrees, facet k's at 45 + 90 (k - 1) degrees; turned by 30, at 30 + 90 (k - 1).
+        for layout, turn in ((["--layout", "axes"], 0.0), ([], 45.0), (["--turn", "30"], 30.0)):
+            for preset, deviation in cases.items():
+                with self.subTest(preset=preset, layout=layout):
+                    run = self.prism_case(preset, 3.7, n, *layout)
+                    landing = 100.0 * math.tan(deviation)
+                    for facet in range(1, 5):
+                        a = math.radians(turn + 90.0 * (facet - 1))
+                        got = run.pupil(facet)["centre_mm"]
+                        self.assertAlmostEqual(got[0], landing * math.cos(a), delta=1e-8)
+                        self.assertAlmostEqual(got[1], landing * math.sin(a), delta=1e-8)
 
     def test_the_detector_in_the_pupils_image_and_the_pupil_at_its_size(self):
         run = Run("--wavelength", "0.7")
@@ -202,7 +205,7 @@ class ClosedForms(unittest.TestCase):
             self.assertAlmostEqual(run.pupil(facet)["diameter_mm"], 8.0 * v / u, delta=2e-3)
 
     def test_the_modulation_radius_is_lambda_n_per_lambda_over_d(self):
-        m = Run("--modulation", "2.5", "--f-number", "30", "--band", "0.5:0.9:2").json["modulation"]
+        m = Run("--modulation", "2.5", "--f-number", "30", "--band", "0.5:0.9:2", "--layout", "axes").json["modulation"]
         self.assertAlmostEqual(m["radius_mm"], 2.5 * 0.7e-3 * 30, delta=1e-15)
         self.assertEqual(m["wavelength_um"], 0.7)
         # A perfect pyramid: four equal shares, Sx = (2/pi) asin(t / sqrt 2) up to t = sqrt 2.
@@ -213,6 +216,26 @@ class ClosedForms(unittest.TestCase):
                 expected = math.copysign(1.0, tip) if abs(tip) > math.sqrt(2) else 2 / math.pi * math.asin(tip / math.sqrt(2))
                 self.assertAlmostEqual(sx, expected, delta=4 / 360)
             self.assertEqual(sy, 0)
+
+    def test_the_squares_signals_set_the_left_pupils_against_the_right(self):
+        # The ridges on the detector's axes: a tip t moves the circle across x = 0, and
+        # Sx = (I1 + I4 - I2 - I3) / sum I = (2/pi) asin(t) up to t = 1, with slope 2/pi.
+        j = Run("--modulation", "2.5", "--wavelength", "0.7").json
+        m = j["modulation"]
+        self.assertEqual(m["shares"], [0.25] * 4)
+        self.assertAlmostEqual(m["slope_x"], 2 / math.pi, delta=1e-6)
+        self.assertAlmostEqual(m["slope_y"], 2 / math.pi, delta=1e-6)
+        for tip, sx, sy in m["sweep"]:
+            if abs(abs(tip) - 1.0) > 0.05:
+                expected = math.copysign(1.0, tip) if abs(tip) > 1.0 else 2 / math.pi * math.asin(tip)
+                self.assertAlmostEqual(sx, expected, delta=4 / 360)
+            self.assertAlmostEqual(sy, 0, delta=1e-12)
+        # The +x facets (1 and 4) are the pupils on the left (-x), their weight +1 in Sx.
+        places = j["sensor_layout"]["pupils"]
+        for p in places:
+            self.assertEqual(p["sx_weight"], 1 if p["facet"] in (1, 4) else -1)
+            self.assertEqual(p["sy_weight"], 1 if p["facet"] in (1, 2) else -1)
+            self.assertEqual(p["sx_weight"] > 0, self_centre(j, p["facet"])[0] < 0)
 
     def test_a_mirror_sends_the_pupils_to_the_minus_z_side(self):
         j = Run("--mirror").json
@@ -244,7 +267,23 @@ class BadInput(unittest.TestCase):
         (["--draws", "100001"], "draws", "from 1 to 100000"),
         (["--detector-pixels", "240"], "detector-pixels", "must be WIDTHxHEIGHT"),
         (["--detector-pixels", "240x0"], "detector-pixels", "HEIGHT must be a whole number from 1 to 100000"),
-        (["--glass", "BK7"], "glass", "must be N-BK7, fused-silica, CaF2, N-SF11 or N-F2"),
+        (["--glass", "BK7"], "glass", "must be N-BK7, fused-silica, CaF2, N-SF11, N-F2, N-PSK53 or N-PSK53A"),
+        (["--layout", "diamond"], "layout", "must be square or axes, not 'diamond'"),
+        (["--turn", "400"], "turn", "must be a number from -360 to 360 degrees"),
+        (["--turn", "nan"], "turn", "must be a number from -360 to 360 degrees"),
+        (["--glass-sellmeier", "1,0.2,1,0.006,0.02"], "glass-sellmeier", "must be B1,B2,B3,C1,C2,C3"),
+        (["--glass-sellmeier", "1,0.2,1,0.006,x,103"], "glass-sellmeier", "C2: not a number: 'x'"),
+        (["--glass-sellmeier", "1,0.2,1,0.006,0.02,103"], "glass-sellmeier", "give glass-range MIN:MAX"),
+        (["--glass-range", "0.3:2.5"], "glass-range", "give glass-sellmeier too"),
+        (["--glass-sellmeier", "1,0.2,1,0.006,0.02,103", "--glass-range", "2.5:0.3"], "glass-range",
+         "lies below its start"),
+        (["--glass-sellmeier", "1,0.2,1,0.006,0.02,103", "--glass-range", "0.7:2.5"], "band",
+         "0.6 µm lies outside the range of glass-sellmeier, 0.7 to 2.5 µm"),
+        (["--glass-sellmeier", "-3,0,0,0,0,0", "--glass-range", "0.3:2.5"], "glass-sellmeier",
+         "its fit gives no real index at 0.6 µm: n² = -2"),
+        (["--glass-sellmeier", "1,0.2,1,0.006,0.02,103", "--glass-range", "0.3:2.5", "--glass-index", "1.5"],
+         "glass-sellmeier", "not together with glass-index"),
+        (["--preset", "two-glasses", "--glass-b-range", "0.3:2.5"], "glass-b-range", "give glass-b-sellmeier too"),
         (["--lens-focal-length", "500"], "lens-focal-length", "no real image"),
         (["--preset", "two-glasses", "--mirror"], "mirror", "take apex-first or flat-first"),
         (["--panel", "tolerance"], "panel", "add tolerance"),
@@ -312,6 +351,34 @@ class Outputs(unittest.TestCase):
         self.assertEqual(solver[2][0], "two glasses, least motion")
         self.assertTrue(any(t.startswith("tolerances: 20 of 20 draws") for t in tables))
 
+    def test_each_output_says_which_pupil_is_which_facet(self):
+        # The square: facet k in the focal plane's quadrant at 45 + 90 (k - 1) degrees, its
+        # pupil point-inverted on the detector, as the traced centres put them.
+        j = self.out.json
+        layout = j["sensor_layout"]
+        self.assertEqual((layout["layout"], layout["turn_deg"]), ("square", 45))
+        self.assertEqual(layout["signals"], {"sx": "Sx = (I1 + I4 - I2 - I3)/sum", "sy": "Sy = (I1 + I2 - I3 - I4)/sum"})
+        sides = ["+x +y", "-x +y", "-x -y", "+x -y"]
+        for p in layout["pupils"]:
+            k = p["facet"]
+            self.assertEqual(p["facet_side"], sides[k - 1])
+            self.assertEqual(p["detector_side"], sides[(k + 1) % 4])
+            self.assertAlmostEqual(p["facet_angle_deg"], math.remainder(45 + 90 * (k - 1), 360), delta=1e-6)
+            x, y = self.out.pupil(k, 0.75)["centre_px"]
+            self.assertAlmostEqual(p["detector_angle_deg"], math.degrees(math.atan2(y, x)), delta=1e-12)
+        rows = next(rows for title, rows in tables_of(self.out.stdout).items() if title.startswith("which pupil"))
+        self.assertEqual(rows[0], ["facet", "about the apex", "pupil on the detector", "in Sx", "in Sy"])
+        for row, p in zip(rows[1:], layout["pupils"]):
+            self.assertEqual(row[1].split(" (")[0], p["facet_side"])
+            self.assertEqual(row[2].split(" (")[0], p["detector_side"])
+            self.assertEqual(row[3], "+" if p["sx_weight"] > 0 else "-")
+        self.assertIn("layout: square, the pyramid turned 45° about the axis (both faces as one)", self.out.stdout)
+        csv_sides = {(r["facet"], r["quantity"]): r["value"] for r in self.out.csv if r["section"] == "layout"}
+        self.assertEqual(csv_sides[("", "layout")], "square")
+        for p in layout["pupils"]:
+            self.assertEqual(csv_sides[(str(p["facet"]), "detector_side")], p["detector_side"])
+            self.assertEqual(float(csv_sides[(str(p["facet"]), "detector_angle_deg")]), p["detector_angle_deg"])
+
     def test_the_csv_holds_the_jsons_numbers(self):
         by = {}
         for row in self.out.csv:
@@ -350,9 +417,15 @@ class Outputs(unittest.TestCase):
         self.assertEqual(len(colours), 5, "one colour per wavelength")
         labels = ["".join(t.itertext()) for t in detector.iter(SVG + "text") if t.get("class") == "separation-label"]
         j = self.out.json
-        expected = [f"{a}\u2013{b}: {s['centre_px']:.2f} px" for s in j["separations"] for a, b in [s["facets"]]
-                    if s["wavelength_um"] == 0.75 and s["opposite"]]
+        # In the square: the bottom row's neighbours and the left column's, with their gaps, and
+        # the opposite pair 1-3 across the middle.
+        at_centre = {tuple(s["facets"]): s for s in j["separations"] if s["wavelength_um"] == 0.75}
+        expected = [f"{a}\u2013{b}: {at_centre[(a, b)]['centre_px']:.2f} px, gap {at_centre[(a, b)]['gap_px']:.2f} px"
+                    for a, b in ((1, 2), (4, 1))] + [f"1\u20133: {at_centre[(1, 3)]['centre_px']:.2f} px"]
         self.assertEqual(labels, expected)
+        notes = " ".join("".join(t.itertext()) for t in detector.iter(SVG + "text")).replace("\u00a0", " ")
+        self.assertIn("square layout, the pyramid turned 45°: pupil 1 at \u2212x \u2212y, 2 at +x \u2212y, "
+                      "3 at +x +y, 4 at \u2212x +y", notes)
         for element in root.iter():
             for key, value in element.attrib.items():
                 self.assertFalse(key.endswith("href") and not value.startswith("#"), "nothing outside the file")

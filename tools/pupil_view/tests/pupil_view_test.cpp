@@ -3,7 +3,9 @@
 // bench answered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <variant>
 
@@ -25,7 +27,12 @@ std::string another_value(const OptionInfo& o, const std::string& current) {
         case OptionKind::flag: return current == "on" ? "off" : "on";
         case OptionKind::choice: return o.rule.choices.back() == current ? o.rule.choices.front() : o.rule.choices.back();
         case OptionKind::text: return "other.file";
-        case OptionKind::tuple: return o.rule.separator == ":" ? "0.5:0.7:2" : "300x200";
+        case OptionKind::tuple:
+            switch (o.rule.parts.size()) {
+                case 3: return "0.5:0.7:2";  // a band
+                case 6: return "1,0.2,1,0.006,0.02,103";  // a Sellmeier fit
+                default: return o.rule.separator == ":" ? "0.5:0.7" : "300x200";  // a range, the pixels
+            }
     }
     return "";
 }
@@ -125,8 +132,27 @@ TEST_F(PupilRunTest, EachPanelDrawsWhatTheBenchAnswered) {
         EXPECT_DOUBLE_EQ(p.detector->outlines[i].centre.x, f.px(a.pupils.pupils[i].centre_px.x));
         EXPECT_EQ(p.detector->outlines[i].points.size(), a.pupils.pupils[i].outline_mm.size());
     }
-    ASSERT_EQ(p.detector->separations.size(), 2u);
-    EXPECT_EQ(p.detector->separations[0].text, "1\u20133: " + number_text::fixed(a.pupils.separations[12].centre_px, 2) + " px");
+    // In the square, the neighbours along the bottom row (1-2) and up the left column (4-1)
+    // with their gaps, and the opposite pair 1-3 across the middle, at the centre wavelength.
+    const auto pair = [&a](std::size_t i) { return a.pupils.separations[12 + i]; };
+    ASSERT_EQ(p.detector->separations.size(), 3u);
+    EXPECT_EQ(p.detector->separations[0].text, "1\u20132: " + number_text::fixed(pair(2).centre_px, 2) + " px, gap " +
+                                                   number_text::fixed(pair(2).gap_px, 2) + " px");
+    EXPECT_EQ(p.detector->separations[1].text, "4\u20131: " + number_text::fixed(pair(5).centre_px, 2) + " px, gap " +
+                                                   number_text::fixed(pair(5).gap_px, 2) + " px");
+    EXPECT_EQ(p.detector->separations[2].text, "1\u20133: " + number_text::fixed(pair(0).centre_px, 2) + " px");
+    // Beside the pupils below and to the left of every outline; the opposite one from centre to centre.
+    double lowest = INFINITY;
+    double leftmost = INFINITY;
+    for (const DetectorPanelLayout::Outline& o : p.detector->outlines) {
+        for (const Point2& q : o.points) {
+            lowest = std::min(lowest, -q.y);
+            leftmost = std::min(leftmost, q.x);
+        }
+    }
+    EXPECT_LT(-p.detector->separations[0].line.y1, lowest);
+    EXPECT_LT(p.detector->separations[1].line.x1, leftmost);
+    EXPECT_DOUBLE_EQ(p.detector->separations[2].line.x1, f.px(a.pupils.pupil(2, 1).centre_px.x));
     // The detector's outline holds its pixels: 240 of them across.
     EXPECT_NEAR(p.detector->detector_width, 240.0 * f.scale(), 1e-9);
 
@@ -151,15 +177,18 @@ TEST_F(PupilRunTest, EachPanelDrawsWhatTheBenchAnswered) {
         EXPECT_NEAR(s.rms_radius, a.tolerance->pupils[static_cast<std::size_t>(s.facet - 1)].rms_px * s.frame.scale(), 1e-9);
     }
 
-    // The side view's centre rays end where the bench's centre rays land on the detector.
+    // The side view's centre rays end where the bench's centre rays land on the detector, in
+    // the plane through the axis at the pyramid's turn (45 degrees in the square).
     const ChartFrame& side = p.bench->frame;
+    const double turn = std::numbers::pi / 4.0;
     int centre_rays = 0;
     for (const BenchPanelLayout::Ray& r : p.bench->rays) {
         if (!r.centre) {
             continue;
         }
         ++centre_rays;
-        const double landing = a.pupils.pupil(2, r.facet).centre_mm.x;
+        const bench::Point2 c = a.pupils.pupil(2, r.facet).centre_mm;
+        const double landing = c.x * std::cos(turn) + c.y * std::sin(turn);
         EXPECT_NEAR(r.points.back().y, side.py(landing), 1e-6);
         EXPECT_NEAR(r.points.back().x, side.px(a.pupils.layout.detector_z), 1e-6);
     }
