@@ -59,8 +59,18 @@ def test_the_sweep_draws_the_benchs_separations_and_the_thin_prism_estimate(tmp_
     # The thin-prism estimate holds for small angles and parts from the trace as they grow.
     error = np.array([float(r["thin_prism_deg"]) for r in table]) - alpha
     assert abs(error[0]) < 1e-4 and error[-1] > 10 * abs(error[0]) and np.all(np.diff(error) > 0)
+    # Clear of each other from 2 degrees; in the square (the default layout) every pupil's outer
+    # edge, separation / (2 sqrt 2) + diameter / 2 along x and y, stays within the 400-pixel
+    # detector's 200 up to the sweep's end (on the axes, separation / 2 + diameter / 2, it
+    # leaves beyond 4 degrees).
     usable = [float(r["base_angle_deg"]) for r in table if float(r["smallest_gap_px"]) > 0 and r["on_detector"] == "True"]
-    assert usable[0] == 2.0 and usable[-1] == 4.0
+    assert usable[0] == 2.0 and usable[-1] == 5.0
+    for r in table:
+        answer_diameter = tolix.pupils.run(angle_b=float(r["base_angle_deg"]), detector_pixels=(400, 400),
+                                           wavelength=0.75)["pupils"]["diameter_px"][0][0]
+        outer = float(r["separation_px"]) / (2 * math.sqrt(2)) + answer_diameter / 2
+        if abs(outer - 200) > 1:
+            assert (r["on_detector"] == "True") == (outer < 200), r
 
 
 def test_the_tolerance_study_draws_the_monte_carlos_misregistrations(tmp_path):
