@@ -67,13 +67,13 @@ void intersect_benchmark(benchmark::State& state, const CaseSet* set) {
 }
 
 // One variant of the kernel for a trace with refraction, indices 1 and 1.5.
-void trace_benchmark(benchmark::State& state, const CaseSet* set, optics::KernelVariant variant) {
+void trace_benchmark(benchmark::State& state, const CaseSet* set, optics::KernelVariant variant,
+                     std::vector<Step> plan) {
     if (!variant.available()) {
         state.SkipWithError("this processor cannot run this variant");
         return;
     }
     const std::vector<optics::PreparedPyramid> pyramids = prepared(*set);
-    const std::vector<Step> plan = plan_for(*set, RayKind::first_hit);
     Cycle cycle(plan.size());
     for (auto _ : state) {
         const Step& s = plan[cycle.next()];
@@ -93,8 +93,15 @@ void register_core_benchmarks() {
         benchmark::RegisterBenchmark(core_name("intersect_with_retry", *set).c_str(), intersect_benchmark, set);
         for (const optics::KernelVariant& variant : optics::kernel_variants()) {
             const std::string name = std::string("trace_pyramid/") + variant.name;
-            benchmark::RegisterBenchmark(core_name(name.c_str(), *set).c_str(), trace_benchmark, set, variant);
+            benchmark::RegisterBenchmark(core_name(name.c_str(), *set).c_str(), trace_benchmark, set, variant,
+                                         plan_for(*set, RayKind::first_hit));
         }
+    }
+    // The kernel on the rays of one surface, as the request handler's one_surface order.
+    const HostOrder& one = host_orders[0];
+    for (const optics::KernelVariant& variant : optics::kernel_variants()) {
+        benchmark::RegisterBenchmark(kernel_order_name(variant.name, one).c_str(), trace_benchmark, &set_of(one),
+                                     variant, plan_for(one));
     }
 }
 

@@ -10,13 +10,9 @@ namespace {
 // plain operation, so every value is the bits a lone double would get.
 using L = lanes::Double2;
 
-// The normals of facets first + 1 and first + 2, or with a shift of their neighbours, in
-// two lanes (formed from the values, not loaded back from where they were just stored).
-template <int shift>
-TOLIX_LANES_INLINE Vec3<L> normals(const Pyramid& pyramid, int first) noexcept {
-    const Vector3 n0 = pyramid.facets[(first + shift) % 4].normal;
-    const Vector3 n1 = pyramid.facets[(first + 1 + shift) % 4].normal;
-    return {L{n0.x, n1.x}, L{n0.y, n1.y}, L{n0.z, n1.z}};
+TOLIX_LANES_INLINE Vec3<L> row_pair(const FacetRows& rows, int first) noexcept {
+    return {lanes::load<L>(rows.x.facet, first), lanes::load<L>(rows.y.facet, first),
+            lanes::load<L>(rows.z.facet, first)};
 }
 
 TOLIX_LANES_INLINE void store_rows(FacetRows& rows, int first, Vec3<L> v) noexcept {
@@ -25,28 +21,60 @@ TOLIX_LANES_INLINE void store_rows(FacetRows& rows, int first, Vec3<L> v) noexce
     lanes::store<L>(rows.z.facet, first, v.z);
 }
 
+// The second lane of `first` and the first of `second`: facets k + 2 and k + 3 from the
+// pairs of facets k + 1, k + 2 and k + 3, k + 4 (the cycle 1, 2, 3, 4, 1).
+TOLIX_LANES_INLINE L next_facets(L first, L second) noexcept {
+    return L{first[1], second[0]};
+}
+
+TOLIX_LANES_INLINE Vec3<L> next_facets(Vec3<L> first, Vec3<L> second) noexcept {
+    return {next_facets(first.x, second.x), next_facets(first.y, second.y), next_facets(first.z, second.z)};
+}
+
+// Everything but angles_finite, from the normals by rows.
+void prepare_from_normals(const FacetNormals& n, PreparedPyramid& p) noexcept {
+    const L s = lanes::every<L>(n.orient_sign);
+    const Vec3<L> n12 = row_pair(n.normal, 0);
+    const Vec3<L> n34 = row_pair(n.normal, 2);
+    // a = s·(N_before × N) of facets 1, 2 and of facets 3, 4, the facet first in the cycle
+    // 4, 1, 2, 3 on the left of the cross product.
+    const Vec3<L> a12 = scale(cross(next_facets(n34, n12), n12), s);
+    const Vec3<L> a34 = scale(cross(next_facets(n12, n34), n34), s);
+    // b = s·(N × N_after) of a facet is a of the facet after it, the same operations on the
+    // same operands: a of facets 2, 3 is b of facets 1, 2, and a of facets 4, 1 that of 3, 4.
+    const Vec3<L> b12 = next_facets(a12, a34);
+    const Vec3<L> b34 = next_facets(a34, a12);
+    const L aa12 = dot(a12, a12);
+    const L aa34 = dot(a34, a34);
+    p.normal = n.normal;
+    store_rows(p.first_ridge, 0, a12);
+    store_rows(p.first_ridge, 2, a34);
+    store_rows(p.second_ridge, 0, b12);
+    store_rows(p.second_ridge, 2, b34);
+    lanes::store<L>(p.first_square.facet, 0, aa12);
+    lanes::store<L>(p.first_square.facet, 2, aa34);
+    lanes::store<L>(p.second_square.facet, 0, next_facets(aa12, aa34));
+    lanes::store<L>(p.second_square.facet, 2, next_facets(aa34, aa12));
+    lanes::store<L>(p.ridge_product.facet, 0, dot(a12, b12));
+    lanes::store<L>(p.ridge_product.facet, 2, dot(a34, b34));
+}
+
 }  // namespace
 
 void prepare_pyramid(const Pyramid& pyramid, PreparedPyramid& p) noexcept {
-    p.angles_finite = true;
-    const L s = lanes::every<L>(pyramid.orient_sign);
-    for (int first = 0; first < 4; first += lanes::width<L>) {
-        // a = s·(N_before × N) and b = s·(N × N_after), the facet first in the cycle 4, 1,
-        // 2, 3 on the left of the cross product.
-        const Vec3<L> n = normals<0>(pyramid, first);
-        const Vec3<L> a = scale(cross(normals<3>(pyramid, first), n), s);
-        const Vec3<L> b = scale(cross(n, normals<1>(pyramid, first)), s);
-        store_rows(p.normal, first, n);
-        store_rows(p.first_ridge, first, a);
-        store_rows(p.second_ridge, first, b);
-        lanes::store<L>(p.first_square.facet, first, dot(a, a));
-        lanes::store<L>(p.second_square.facet, first, dot(b, b));
-        lanes::store<L>(p.ridge_product.facet, first, dot(a, b));
+    FacetNormals n;
+    for (int k = 0; k < 4; ++k) {
+        n.normal.x.facet[k] = pyramid.facets[k].normal.x;
+        n.normal.y.facet[k] = pyramid.facets[k].normal.y;
+        n.normal.z.facet[k] = pyramid.facets[k].normal.z;
     }
+    n.orient_sign = pyramid.orient_sign;
+    prepare_from_normals(n, p);
+    p.angles_finite = true;
 }
 
 void prepare_pyramid(const PyramidAngles& angles, PreparedPyramid& out) noexcept {
-    prepare_pyramid(build_pyramid(angles), out);
+    prepare_from_normals(facet_normals(angles), out);
     out.angles_finite = angles_finite(angles);
 }
 
