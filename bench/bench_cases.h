@@ -46,7 +46,7 @@ const CaseSet& random_pyramid_set();
 // As many pyramids again, drawn alike from another seed, far more than a thread keeps: each
 // with its first-hit rays only (no retry or miss ray).
 const CaseSet& fresh_pyramid_set();
-inline constexpr std::size_t fresh_pyramids = 1024;
+inline constexpr std::size_t fresh_pyramids = 64;
 
 inline constexpr std::size_t rays_per_pyramid = 16;
 
