@@ -5,6 +5,17 @@
 
 namespace tolix::surface {
 
+namespace {
+
+// The bits of angle k (0-3 the base angles, 4-11 the offsets and cross tilts).
+std::uint64_t angle_word(AngleBytes angles, int k) noexcept {
+    std::uint64_t word;
+    std::memcpy(&word, k < 4 ? angles.base_angles + 8 * k : angles.offsets_and_tilts + 8 * (k - 4), sizeof word);
+    return word;
+}
+
+}  // namespace
+
 // Each word turned by a rotation of its own (so that two angles swapped give another sum),
 // the words summed, the sum mixed by one multiplication and its top byte taken. Keys that
 // differ in one angle differ in their sum.

@@ -1,9 +1,9 @@
 // The pyramids a host thread used last, prepared, each kept under the exact bits of the
 // twelve angles it was built from.
 //
-// A host traces the rays of one surface one after another, or alternates ray by ray between
-// the faces of a system with two to four pyramids; their angles do not change from call to
-// call, so their conversions, sines and cosines and ridges need not be formed again. The
+// A host traces the rays of one surface one after another, or goes ray by ray through the
+// faces of a system of up to sixteen pyramids; their angles do not change from call to call,
+// so their conversions, sines and cosines and ridges need not be formed again. The
 // key is every value the preparation reads, compared as bits, never as doubles: -0 and +0
 // are different keys, and so are two NaNs with different payloads, since each may give other
 // answers. A kept pyramid is the one preparing the same bits gives now, so a hit changes no
@@ -34,19 +34,6 @@ static_assert(offsetof(optics::PyramidAngles, cross_tilt) ==
 inline AngleBytes bytes_of(const optics::PyramidAngles& angles) noexcept {
     const auto* bytes = reinterpret_cast<const unsigned char*>(&angles);
     return {bytes + offsetof(optics::PyramidAngles, base_angle), bytes + offsetof(optics::PyramidAngles, base_offset)};
-}
-
-// The bits of angle k (0-3 the base angles, 4-11 the offsets and cross tilts), read on its
-// own, where the angles are read only when the call's are not kept: a host that changes the
-// angles writes them one by one just before the call, and a load of 8 bytes is served from
-// the store itself. The empty statement keeps the compiler from pairing the loads.
-inline std::uint64_t angle_word(AngleBytes angles, int k) noexcept {
-    std::uint64_t word;
-    std::memcpy(&word, k < 4 ? angles.base_angles + 8 * k : angles.offsets_and_tilts + 8 * (k - 4), sizeof word);
-#if defined(__GNUC__)
-    asm("" : "+r"(word));
-#endif
-    return word;
 }
 
 // The key holds exactly these bits: all 96 bytes compared, 16 at a time, no double compared
@@ -84,8 +71,9 @@ inline constexpr std::uint32_t cached_pyramids = 16;
 // finds its pyramid by a tag of its angles' bits, a byte per kept pyramid, and compares the
 // key of each whose tag matches; if none holds these angles, they are prepared into an empty
 // place, or into the place the clock gives: a hand goes round the places, takes the first
-// whose pyramid no call has used since the hand last passed it, and marks the ones it passes
-// as passed. A pyramid used again and again between others is never taken.
+// whose pyramid no call has found kept since the hand last passed it (never the last call's),
+// and marks the ones it passes as passed. A pyramid used again before the hand comes round
+// keeps its place, however many others pass.
 //
 // Holds no pointer: it may be copied, and its first state is a constant, as a thread's copy
 // of it starts out.
