@@ -7,7 +7,7 @@
 #include "host_flags.h"
 #include "registry.h"
 #include "surface/dispatch.h"
-#include "export/fp_state_guard.h"
+#include "fp_state/fp_state_guard.h"
 
 namespace tolix::bench {
 

@@ -8,6 +8,8 @@
 #                                   all a host includes
 #   TOLIX_CORE_INCLUDE_DIR          optics/ and jitter/: the pure core
 #   TOLIX_SURFACE_INCLUDE_DIR       surface/: the requests on the host's records
+#   TOLIX_FP_STATE_INCLUDE_DIR      fp_state/: the floating-point state of a call, for the export
+#                                   and every other front end of the core
 #   TOLIX_EXPORT_INCLUDE_DIR        export/: the export and the platform files around it
 #   TOLIX_HOST_RECORDS_INCLUDE_DIR  hostside/records/: a host's side of the records, all that a
 #                                   tool sees of the host-side support
@@ -18,6 +20,11 @@
 #   TOLIX_PUPIL_VIEW_INCLUDE_DIR    tools/pupil_view/: the preview's view of the bench, for its
 #                                   front ends
 #   TOLIX_WEB_INCLUDE_DIR           web/: the page's own module
+#   TOLIX_PYTHON_DOOR_INCLUDE_DIR   python/door/: the Python package's one way to the core
+#   TOLIX_FMT_INCLUDE_DIR           the system's fmt/ headers alone ({fmt}, Debian's libfmt-dev,
+#                                   used header-only), for the preview's numbers: a WebAssembly
+#                                   build must not see the host's C library beside them. Unset
+#                                   where the headers are missing.
 #
 # tests/house/check_layers.py reads these from the build and the include lines from the
 # sources, and fails when a layer reaches one it may not.
@@ -41,6 +48,7 @@ endfunction()
 
 tolix_include_dir(core optics jitter)
 tolix_include_dir(surface surface)
+tolix_include_dir(fp_state fp_state)
 tolix_include_dir(export export)
 tolix_include_dir(host_records hostside/records)
 tolix_include_dir(hostside hostside)
@@ -48,3 +56,17 @@ tolix_include_dir(preview tools/preview)
 tolix_include_dir(pupils tools/pupils)
 tolix_include_dir(pupil_view tools/pupil_view)
 tolix_include_dir(web web)
+tolix_include_dir(python_door python/door)
+
+# {fmt}'s headers where the build machine has them (Debian's in /usr/include): a WebAssembly
+# build looks for them there too, not in its own sysroot. Header-only, they are the same for
+# every target.
+find_path(TOLIX_FMT_HEADERS fmt/format.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH
+  DOC "The folder that holds fmt/format.h")
+if(TOLIX_FMT_HEADERS)
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/include/fmt)
+  if(NOT EXISTS ${PROJECT_BINARY_DIR}/include/fmt/fmt)
+    file(CREATE_LINK ${TOLIX_FMT_HEADERS}/fmt ${PROJECT_BINARY_DIR}/include/fmt/fmt SYMBOLIC)
+  endif()
+  set(TOLIX_FMT_INCLUDE_DIR ${PROJECT_BINARY_DIR}/include/fmt)
+endif()

@@ -1,5 +1,5 @@
 // The export. Only this file knows the calling convention and where a thread's state lives.
-#include "export/fp_state_guard.h"
+#include "fp_state/fp_state_guard.h"
 #include "surface/dispatch.h"
 #include <tolix/surface_export.h>
 #include "surface/thread_state.h"

@@ -52,8 +52,9 @@ packages_for() {
       # Debian 12 puts the 64-bit loader in wine64; Debian 13's wine has it too, as long
       # as the release still ships that package.
       if known_package wine64; then echo wine64; fi ;;
-    # tolix-preview's command line.
-    preview) echo "libcli11-dev" ;;
+    # tolix-preview's command line, and {fmt}, header-only, for the numbers of every build of
+    # the preview's engine (the native tools, the Python package's bench, the page).
+    preview) echo "libcli11-dev libfmt-dev" ;;
     bench) echo "libbenchmark-dev libembree-dev" ;;
     # selenium reaches chromedriver at "localhost", which a minimal Debian 12 without
     # /etc/hosts cannot resolve: libnss-myhostname resolves it there. python3-selenium brings

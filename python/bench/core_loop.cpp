@@ -7,7 +7,7 @@
 
 #include <tolix/host_records.h>
 
-#include "export/fp_state_guard.h"
+#include "fp_state/fp_state_guard.h"
 #include "jitter/generator.h"
 #include "surface/dispatch.h"
 

@@ -3,7 +3,8 @@
 // exactly as the command line's do (the values as text, read by each row's rule, then checked
 // together), and its answers are the bench's own structs, handed over as dicts and numpy
 // arrays. The bench runs with the interpreter's lock released; it calls the module through
-// UserDefinedSurface3 of libtolix.so.1, which lies beside this extension.
+// UserDefinedSurface3, which in the package's extension is its door's (python/door/), beside
+// the one copy of the core. A second module of that extension, beside tolix._tolix.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 

@@ -1,4 +1,5 @@
-// tolix._tolix: the module's requests on numpy arrays, for the package in tolix/.
+// tolix._tolix: the module's requests on numpy arrays, for the package in tolix/, through the
+// package's door to the core (python/door/).
 //
 // The arrays are taken as they are (never converted, so never copied behind the caller's
 // back) and checked here once more, whatever the Python side checked: an array of the wrong
@@ -13,7 +14,7 @@
 #include <string>
 
 #include "jitter/generator.h"
-#include "ray_batch.h"
+#include "python/door/ray_batch.h"
 
 namespace py = pybind11;
 
@@ -149,6 +150,13 @@ PYBIND11_MODULE(_tolix, m) {
     using namespace tolix::python;
     m.doc() = "The tolix surface module's requests on arrays (the compiled half of the tolix package).";
     m.attr("__version__") = TOLIX_VERSION;
+    // The other modules this extension holds, which tolix/ loads from its file: the pupil bench
+    // (python/pupils/), where the build has it.
+#if defined(TOLIX_PYTHON_PUPIL_BENCH)
+    m.attr("_modules") = py::make_tuple("_pupils");
+#else
+    m.attr("_modules") = py::tuple();
+#endif
 
     py::class_<ScriptGenerator>(m, "Generator", R"doc(
 The module's jitter generator, held by a script.
@@ -212,6 +220,14 @@ thread's generator after that many calls. Returns None.)doc")
              py::arg("result").none(true))
         .def("sag", &sag, py::arg("start").noconvert(), py::arg("direction").noconvert(), py::arg("n"),
              py::arg("generator").none(true), py::arg("out").noconvert());
+
+    m.def("_ray_statuses", [] {
+        py::list statuses;
+        for (const RayStatusName& s : ray_status_names) {
+            statuses.append(py::make_tuple(s.name, static_cast<int>(s.status), s.meaning));
+        }
+        return statuses;
+    });
 
     m.def("_module_answers", [] {
         const ModuleAnswers a = ask_module();

@@ -212,6 +212,7 @@ BAD = [
     ("band", (0.9, 0.6, 4), ValueError, "band: the band's end 0.6 lies below its start 0.9"),
     ("detector_pixels", (240, 0), ValueError, "detector_pixels: "),
     ("separation", -5.0, ValueError, "separation: "),
+    ("modulation", 0, ValueError, "modulation: must be a positive number of λ/D, not 0$"),
     ("seed", -1, ValueError, "seed: "),
 ]
 

@@ -10,6 +10,7 @@ import os
 import re
 import subprocess
 import sys
+import sysconfig
 import zipfile
 from pathlib import Path
 
@@ -33,6 +34,9 @@ print(json.dumps({
     "answers": [getattr(r, k).tobytes().hex() for k in ("hit", "normal", "path_length", "direction", "facet", "status", "result")],
     "help": pydoc.render_doc(tolix.Pyramid.trace, renderer=pydoc.plaintext),
     "pupils": tolix.pupils.separations(separation=None)["centre_px"].tobytes().hex(),
+    # What the process holds of the package and of the module, once both are imported.
+    "mapped": sorted({line.split()[-1] for line in open("/proc/self/maps")
+                      if line.split()[-1].startswith(str(package)) or "libtolix" in line}),
 }))
 """
 
@@ -92,12 +96,13 @@ def test_the_wheel_installs_offline_into_a_fresh_venv_and_traces(wheel, venv, tm
     installed = run_installed(venv, tmp_path)
     assert Path(installed["package"]).is_relative_to(venv)
     assert installed["version"] == version == tolix.__version__
-    assert {"__init__.py", "__init__.pyi", "_tolix.pyi", "py.typed"} <= set(installed["files"])
-    assert any(name.startswith("_tolix.cpython-") for name in installed["files"])
+    # One extension, with the pupil bench in it: no library of the module beside it.
+    extension = f"_tolix{sysconfig.get_config_var('EXT_SUFFIX')}"
+    assert installed["files"] == sorted(
+        ["__init__.py", "__init__.pyi", "_tolix.pyi", "py.typed", "pupils.py", "pupils.pyi", extension])
+    assert installed["mapped"] == [str(Path(installed["package"]) / extension)]
     assert "Trace rays through the pyramid" in installed["help"] and "fail_code" in installed["help"]
     assert installed["answers"] == answers_here()
-    # The pupil bench, which calls the module through the libtolix.so.1 it carries.
-    assert {"pupils.py", "pupils.pyi", "libtolix.so.1"} <= set(installed["files"])
     assert installed["pupils"] == tolix.pupils.separations()["centre_px"].tobytes().hex()
 
 
@@ -110,7 +115,7 @@ def test_pip_builds_the_same_wheel_from_pyproject(wheel, venv, tmp_path):
     with zipfile.ZipFile(built) as ours, zipfile.ZipFile(wheel) as main:
         assert ours.namelist() == main.namelist()
         for name in ours.namelist():
-            # The shared objects' build ids differ (the extensions', libtolix.so.1's).
+            # The extension's build id differs.
             if not re.search(r"\.so(\.[0-9]+)*$|RECORD$", name):
                 assert ours.read(name) == main.read(name), name
     pip(venv, "install", "--no-index", "--force-reinstall", "--no-deps", str(built))

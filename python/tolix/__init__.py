@@ -28,7 +28,10 @@ from __future__ import annotations
 
 import difflib
 import enum
+import importlib.machinery
+import importlib.util
 import numbers
+import sys
 
 import numpy as np
 
@@ -88,15 +91,18 @@ def defaults() -> dict[str, float]:
     return dict(zip(_NAMES, _DEFAULTS))
 
 
-class Status(enum.IntEnum):
-    """What became of a traced ray (the values of ``TraceResult.status``)."""
+def _status_enum() -> type[enum.IntEnum]:
+    """tolix.Status, from the statuses the compiled half hands over: their names, values and
+    meanings are written there alone."""
+    statuses = _tolix._ray_statuses()
+    status = enum.IntEnum("Status", [(name, value) for name, value, _ in statuses], module=__name__,
+                          qualname="Status")
+    status.__doc__ = "What became of a traced ray (the values of ``TraceResult.status``):\n\n" + "\n".join(
+        f"- ``{name}`` ({value}): {meaning}" for name, value, meaning in statuses)
+    return status
 
-    MISSED = 0
-    """No facet, also from the retry: the module wrote nothing (result ``fail_code``)."""
-    HIT = 1
-    """Hit a facet and refracted there, or mirrored (result 0)."""
-    TOTALLY_REFLECTED = 2
-    """Hit a facet, totally internally reflected: direction unchanged (result -fail_code)."""
+
+Status = _status_enum()
 
 
 # -- checking what a script hands in ------------------------------------------------------
@@ -573,11 +579,23 @@ def _unknown_keyword_message(keyword: str) -> str:
     return f"Pyramid: unknown keyword {keyword!r}{hint} (the angles are {', '.join(_KEYWORDS)})"
 
 
+def _load_module_of_extension(name: str) -> None:
+    """tolix.<name>, another module of the one extension _tolix, loaded from its file (its init
+    function PyInit_<name>): the process holds the module's core once, whichever modules of
+    the package it imports."""
+    full_name = f"{__name__}.{name}"
+    loader = importlib.machinery.ExtensionFileLoader(full_name, _tolix.__file__)
+    spec = importlib.util.spec_from_file_location(full_name, _tolix.__file__, loader=loader)
+    module = importlib.util.module_from_spec(spec)
+    sys.modules[full_name] = module
+    loader.exec_module(module)
+
+
 # The pupil bench, tolix.pupils: last, for it takes the checks above. A build without the
-# pupil bench (TOLIX_PREVIEW=OFF) has no tolix._pupils, and so no tolix.pupils.
-try:
+# pupil bench (TOLIX_PREVIEW=OFF) has no tolix._pupils in its extension, and so no
+# tolix.pupils.
+if "_pupils" in _tolix._modules:
+    _load_module_of_extension("_pupils")
     from . import pupils  # noqa: E402
-except ModuleNotFoundError as missing:
-    if missing.name != f"{__name__}._pupils":
-        raise
+else:
     __all__.remove("pupils")

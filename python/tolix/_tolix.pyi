@@ -5,6 +5,7 @@ import numpy as np
 import numpy.typing as npt
 
 __version__: str
+_modules: tuple[str, ...]
 
 class Generator:
     """The module's jitter generator, held by a script: see tolix.Generator."""
@@ -45,4 +46,5 @@ class _SurfaceRecord:
         out: npt.NDArray[np.float64],
     ) -> None: ...
 
+def _ray_statuses() -> list[tuple[str, int, str]]: ...
 def _module_answers() -> tuple[str, list[str], list[float]]: ...

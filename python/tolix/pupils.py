@@ -270,10 +270,13 @@ def modulation_response(**options) -> dict:
 
     ``radius_lambda_over_d`` (as asked, ``modulation``), ``radius_mm`` (lambda N times it, at
     the centre wavelength ``wavelength_um``), ``points``; ``shares`` (4,), each facet's part
-    of the modulation circle, each pupil's flux; ``sweep`` (T, 3), rows of [tip, Sx, Sy] for
+    of the modulation circle's points (one on a ridge half to each facet beside it), each
+    pupil's flux; ``sweep`` (T, 3), rows of [tip, Sx, Sy] for
     the circle moved along +x by tips from -2 to +2 modulation radii, with
     Sx = (I1 - I3) / sum I and Sy = (I2 - I4) / sum I; ``slope_x``, ``slope_y``, the slopes
-    at zero per modulation radius (a perfect pyramid gives sqrt(2)/pi).
+    at zero per modulation radius, the whole circle's for every count (a perfect pyramid
+    gives sqrt(2)/pi). A ``modulation`` of 0 is refused: unmodulated, the response is a step
+    at the apex.
     """
     return _run("modulation_response", options)["modulation"]
 

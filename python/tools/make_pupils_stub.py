@@ -2,15 +2,20 @@
 table as the built extension hands it over: every option a keyword with its type and
 default, so a new option of the table needs no edit here or in the package.
 
-    python3 make_pupils_stub.py --extension BUILD/python/tolix/_pupils.<suffix> --out BUILD/python/tolix/pupils.pyi
+    python3 make_pupils_stub.py --extension BUILD/python/tolix/_tolix.<suffix> --out BUILD/python/tolix/pupils.pyi
 
-The standard library alone: the extension is loaded from its folder (its table needs no numpy).
+The standard library alone: the pupil bench's module is loaded from the package's extension
+(its table needs no numpy).
 """
 
 from __future__ import annotations
 
 import argparse
+import importlib.machinery
+import importlib.util
+import os
 import sys
+import tempfile
 from pathlib import Path
 
 # The functions of tolix.pupils: the keywords each leaves out, and what it takes first.
@@ -26,13 +31,13 @@ FUNCTIONS = {
 
 
 def load(path: Path):
-    """The extension alone, as a top-level module from its folder (its init is PyInit__pupils)."""
-    sys.path.insert(0, str(path.parent))
-    import _pupils
-
-    if Path(_pupils.__file__).resolve() != path.resolve():
-        raise SystemExit(f"make_pupils_stub: loaded {_pupils.__file__}, not {path}")
-    return _pupils
+    """The pupil bench's module of the extension, as a top-level module _pupils (its init is
+    PyInit__pupils), without the package."""
+    loader = importlib.machinery.ExtensionFileLoader("_pupils", str(path))
+    spec = importlib.util.spec_from_file_location("_pupils", str(path), loader=loader)
+    module = importlib.util.module_from_spec(spec)
+    loader.exec_module(module)
+    return module
 
 
 def hint(row: dict) -> str:
@@ -68,7 +73,16 @@ def main() -> int:
     text = "\n".join(lines) + "\n"
     compile(text, str(args.out), "exec")  # a stub that does not parse is not written
     if not args.out.exists() or args.out.read_text(encoding="utf-8") != text:
-        args.out.write_text(text, encoding="utf-8")
+        # Whole or not at all: written beside it, then renamed over it.
+        handle, partial = tempfile.mkstemp(dir=args.out.parent, prefix=f".{args.out.name}.", suffix=".partial")
+        try:
+            with os.fdopen(handle, "w", encoding="utf-8") as f:
+                f.write(text)
+            os.chmod(partial, 0o644)
+            os.replace(partial, args.out)
+        except BaseException:
+            os.unlink(partial)
+            raise
     return 0
 
 

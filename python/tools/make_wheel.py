@@ -3,10 +3,11 @@ runs this script, with a .sha256 file beside it. The standard library alone: a m
 with nothing but its distribution's python3 can make it.
 
     python3 make_wheel.py --package BUILD/python/tolix --version 1.0.0 --out DIR
-                          --pyproject pyproject.toml [--strip STRIP] [--module-library SONAME]
+                          --pyproject pyproject.toml [--strip STRIP]
 
-The wheel holds tolix/ (the Python files, the type hints and the extension, stripped of
-debug information when --strip names a strip program) and tolix-<version>.dist-info/, its
+The wheel holds tolix/ (the Python files, the type hints and the one extension, which holds
+the module's core and, where the build has it, the pupil bench, stripped of debug
+information when --strip names a strip program) and tolix-<version>.dist-info/, its
 metadata from the [project] table of pyproject.toml (the readme and LICENSE beside it), its
 version from the build (the one of project() in CMakeLists.txt). Its tags are the
 interpreter's (cp311-cp311-linux_x86_64 for Debian 12's python3 on x86-64);
@@ -32,9 +33,7 @@ from pathlib import Path
 
 PACKAGE = "tolix"
 PYTHON_FILES = ("__init__.py", "__init__.pyi", "_tolix.pyi", "py.typed")
-# tolix.pupils, where the build has the pupil bench: its Python files, and beside its
-# extension the module it calls (--module-library, libtolix.so.1, found by the extension's
-# run path $ORIGIN).
+# tolix.pupils, where the build has the pupil bench (its module lies in the extension).
 PUPIL_FILES = ("pupils.py", "pupils.pyi")
 
 
@@ -80,7 +79,6 @@ def main() -> int:
     parser.add_argument("--out", type=Path, required=True)
     parser.add_argument("--pyproject", type=Path, required=True, help="the project's pyproject.toml")
     parser.add_argument("--strip", help="the strip program for the extension's copy")
-    parser.add_argument("--module-library", help="the module's shared library the pupil bench calls (its soname)")
     args = parser.parse_args()
     project = tomllib.loads(args.pyproject.read_text(encoding="utf-8"))["project"]
     root = args.pyproject.parent
@@ -91,13 +89,9 @@ def main() -> int:
         found = sorted(p.name for p in args.package.glob("_tolix*"))
         raise SystemExit(f"make_wheel: no {extension.name} for {sys.executable} in {args.package} (found: {found})")
     python_files = list(PYTHON_FILES)
-    binaries = [extension]
-    pupils_extension = args.package / f"_pupils{suffix}"
-    if pupils_extension.is_file():
-        if not args.module_library:
-            raise SystemExit("make_wheel: the package has the pupil bench: name its --module-library")
+    if (args.package / "pupils.py").is_file():
         python_files += PUPIL_FILES
-        binaries += [pupils_extension, args.package / args.module_library]
+    binaries = [extension]
     for path in [args.package / name for name in python_files] + binaries:
         if not path.is_file():
             raise SystemExit(f"make_wheel: {path} is missing")

@@ -6,7 +6,7 @@
 # needs: 10-native-module
 set -euo pipefail
 source scripts/lib/stage.sh
-stage_needs build web
+stage_needs build preview web
 export NODE_PATH=/usr/share/nodejs
 native_answers
 cmake --preset web

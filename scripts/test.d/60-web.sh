@@ -5,7 +5,7 @@
 # needs: 10-native
 set -euo pipefail
 source scripts/lib/stage.sh
-stage_needs build web
+stage_needs build preview web
 stage_needs_commands emcc node chromium chromedriver
 /usr/bin/python3 -c 'import selenium' 2>/dev/null || stage_missing "python3-selenium is not installed"
 # Debian's emscripten runs its tools on the system node, with their modules here.

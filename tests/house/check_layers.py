@@ -38,7 +38,9 @@ LAYERS = [
     ("public headers", ["include/tolix"], []),
     ("core", CORE, []),
     ("requests", ["surface"], ["public headers", "core"]),
-    ("export", ["export"], ["public headers", "core", "requests"]),
+    # The floating-point state of a call: the guard every front end of the core holds.
+    ("floating-point state", ["fp_state"], []),
+    ("export", ["export"], ["public headers", "core", "requests", "floating-point state"]),
     ("host records", RECORDS, ["public headers"]),
     ("host-side support", HOSTSIDE, ["public headers", "host records", "value types"]),
     # tolix-preview, the program: the command line over both views.
@@ -55,21 +57,27 @@ LAYERS = [
     ("web conformance", ["web/conformance_ulps.cpp"],
      ["public headers", "host records", "host-side support", "value types"]),
     ("web page", ["web"], ["public headers", "host records", "preview", "pupil bench", "pupil view"]),
-    # The Python package's compiled half is a front end of the core beside the export: it
-    # runs the core's request handler with generators of its own (docs/python.md).
+    # The Python package's door, the one part of its extension that reaches the core: a front
+    # end of the core beside the export, which runs the core's request handler with
+    # generators of its own (docs/python.md) and holds the entry point its pupil bench calls.
+    ("python door", ["python/door"], ["public headers", "core", "requests", "floating-point state"]),
     ("python conformance", ["python/tests"],
      ["public headers", "host records", "host-side support", "value types"]),
     # Its pupil bench, tolix._pupils, is a front end of the bench like the command line: the
-    # module only through its export, the options through the pupil view's table.
+    # module only through its entry point, the options through the pupil view's table.
     ("python pupil bench", ["python/pupils", "python/bench/pupils_loop.cpp"],
      ["public headers", "host records", "preview", "pupil bench", "pupil view"]),
-    ("python package", ["python"], ["public headers", "core", "requests", "export"]),
+    # The benchmark's C++ loop over the core, the package's measure.
+    ("python benchmark", ["python/bench"], ["public headers", "core", "requests", "floating-point state"]),
+    # The rest of the package's compiled half: the core only through its door (and the value
+    # types the door's batch speaks in).
+    ("python package", ["python"], ["public headers", "python door", "value types"]),
     # Programs that measure, fuzz and test the module: everything but optics/'s internals.
-    ("benchmarks", ["bench"], ["public headers", "core", "requests", "export", "host records",
-                               "host-side support"]),
+    ("benchmarks", ["bench"], ["public headers", "core", "requests", "floating-point state", "export",
+                               "host records", "host-side support"]),
     ("fuzzer", ["fuzz"], ["public headers", "host records", "host-side support", "value types"]),
-    ("tests", ["tests"], ["public headers", "core", "requests", "export", "host records",
-                          "host-side support"]),
+    ("tests", ["tests"], ["public headers", "core", "requests", "floating-point state", "export",
+                          "host records", "host-side support"]),
     ("examples", ["examples"], ["public headers"]),
 ]
 # The layers that see the module only through its public headers and the host records: the

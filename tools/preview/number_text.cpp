@@ -4,10 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
-
-#include "tools/preview/shortest_digits.h"
+#include <fmt/compile.h>
 
 namespace tolix::preview::number_text {
 
@@ -19,8 +17,21 @@ std::string printed(const char* format, double v) {
     return buffer;
 }
 
-}  // namespace
+// Whether to_chars writes a double of `count` shortest digits, the first one at the power
+// `exponent` of ten, in the scientific form ("1.2e-04", "1.5e+20"): when it is shorter than
+// the fixed one ("0.00012", "1500").
+bool scientific_is_shorter(int count, int exponent) {
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    const int scientific = count + (count > 1 ? 1 : 0) + 2 + (magnitude >= 100 ? 3 : 2);
+    const int fixed = exponent >= 0 ? (count <= exponent + 1 ? exponent + 1 : count + 1) : 1 - exponent + count;
+    return scientific < fixed;
+}
 
+// The shortest form of a double from its shortest digits, as C++'s to_chars writes it: of
+// the fixed ("0.00012", "1500") and the scientific form ("1.2e-04", "1.5e+20") the shorter,
+// the fixed one when both are as long. `digits` are the significant digits, the first one
+// not 0; `exponent` is the power of ten of the first; `v` the double itself, whose exact
+// digits a whole number beyond them takes, as to_chars writes it.
 char* spell_shortest(char* out, double v, const char* digits, int count, int exponent) {
     char scientific[32];
     int s = 0;
@@ -44,9 +55,8 @@ char* spell_shortest(char* out, double v, const char* digits, int count, int exp
         scientific[s++] = static_cast<char>('0' + magnitude / 10 % 10);
     }
     scientific[s++] = static_cast<char>('0' + magnitude % 10);
-    const int fixed_length = exponent >= 0 ? (count <= exponent + 1 ? exponent + 1 : count + 1) : 1 - exponent + count;
 
-    if (s < fixed_length) {
+    if (scientific_is_shorter(count, exponent)) {
         if (v < 0) {
             *out++ = '-';
         }
@@ -82,21 +92,13 @@ char* spell_shortest(char* out, double v, const char* digits, int count, int exp
     return out;
 }
 
-#if defined(__cpp_lib_to_chars)
+}  // namespace
 
-char* shortest(char* first, char* last, double v) {
-    if (v == 0.0) {
-        *first = '0';
-        return first + 1;
-    }
-    return std::to_chars(first, last, v).ptr;
-}
-
-#else
-
-// C++ libraries without floating-point to_chars (emscripten's): the same shortest digits,
-// found by exact integer arithmetic, spelled as to_chars spells them.
-char* shortest(char* first, char*, double v) {
+// {fmt}'s text for a double ("{}") has the shortest digits that read back, and of those the
+// nearest to the double, as to_chars chooses them (Dragonbox), in a form of its own (fixed
+// from 1e-4 up to 1e16, scientific outside), spelled as to_chars spells that form. Where
+// to_chars would choose the other form, it is spelled again from those digits.
+char* shortest_by_fmt(char* first, char*, double v) {
     if (v == 0.0) {
         *first = '0';
         return first + 1;
@@ -108,20 +110,64 @@ char* shortest(char* first, char*, double v) {
         }
         return first;
     }
-    const ShortestDigits d = shortest_digits(v);
-    char reversed[24];
-    int count = 0;
-    for (std::uint64_t rest = d.digits; rest > 0; rest /= 10) {
-        reversed[count++] = static_cast<char>('0' + rest % 10);
+    // Room for at most 17 digits in either form, also fixed from the largest double (309
+    // digits before the point) to the smallest (323 zeros after it).
+    char text[400];
+    char* const end = fmt::format_to(text, FMT_COMPILE("{}"), v);
+    char* const body = text + (text[0] == '-' ? 1 : 0);
+    char* const e = std::find(body, end, 'e');
+    char* const point = std::find(body, e, '.');
+    int power = 0;
+    if (e != end && e + 1 != end) {
+        for (const char* p = e + (e[1] == '-' || e[1] == '+' ? 2 : 1); p != end; ++p) {
+            power = power * 10 + (*p - '0');
+        }
+        power = e[1] == '-' ? -power : power;
     }
-    char digits[24];
-    for (int i = 0; i < count; ++i) {
-        digits[i] = reversed[count - 1 - i];
+    // The digits from the first one that is not 0 ("0.00012") to the last one that is not
+    // 0 ("1500"), and the power of ten of the first.
+    char* significant = body;
+    while (significant != e && (*significant == '0' || *significant == '.')) {
+        ++significant;
     }
-    return spell_shortest(first, v, digits, count, d.exponent + count - 1);
+    char* last = e;
+    while (last != significant + 1 && (last[-1] == '0' || last[-1] == '.')) {
+        --last;
+    }
+    const int exponent = static_cast<int>(point - body) - 1 -
+                         static_cast<int>(significant - body) + (significant > point ? 1 : 0) + power;
+    const int count = static_cast<int>(last - significant) - (point > significant && point < last ? 1 : 0);
+    // {fmt}'s text as it stands where it is in to_chars' form, but for a whole number from
+    // 1e15 on with more digits than its shortest ones: to_chars writes every digit of the
+    // double there. (Below, every whole number is a double, its digits the shortest ones and
+    // zeros.)
+    const bool scientific = e != end;
+    if (scientific_is_shorter(count, exponent) == scientific && (scientific || count > exponent || exponent < 15)) {
+        return std::copy(text, end, first);
+    }
+    char digits[sizeof text];
+    int n = 0;
+    for (const char* p = significant; p != last; ++p) {
+        if (*p != '.') {
+            digits[n++] = *p;
+        }
+    }
+    return spell_shortest(first, v, digits, count, exponent);
 }
 
+char* shortest(char* first, char* last, double v) {
+#if defined(__cpp_lib_to_chars)
+    // The C++ library's own, where it has one: the same text (the tests hold the two to
+    // each other), and faster.
+    if (v == 0.0) {
+        *first = '0';
+        return first + 1;
+    }
+    return std::to_chars(first, last, v).ptr;
+#else
+    return shortest_by_fmt(first, last, v);
 #endif
+}
 
 std::string shortest(double v) {
     char buffer[32];

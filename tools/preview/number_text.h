@@ -8,20 +8,16 @@
 
 namespace tolix::preview::number_text {
 
-// The shortest text that reads back to the same double, a zero without its sign: the CSV,
-// the page's replies, the host's table entries. Writes into [first, last) (32 characters
-// are always enough) and returns the end.
+// The shortest text that reads back to the same double, as C++'s to_chars writes it (of the
+// fixed and the scientific form the shorter), a zero without its sign: the CSV, the page's
+// replies, the host's table entries. Writes into [first, last) (32 characters are always
+// enough) and returns the end.
 char* shortest(char* first, char* last, double v);
 std::string shortest(double v);
 
-// The shortest form of a double from its shortest digits, as C++'s to_chars writes it: of
-// the fixed ("0.00012", "1500") and the scientific form ("1.2e-04", "1.5e+20") the shorter,
-// the fixed one when both are as long. `digits` are the significant digits, the first one
-// not 0; `exponent` is the power of ten of the first; `v` the double itself, whose exact
-// digits a whole number beyond them takes, as to_chars writes it. Where the C++ library has no
-// floating-point to_chars (emscripten's), shortest() spells the digits of shortest_digits.h
-// with it.
-char* spell_shortest(char* first, double v, const char* digits, int count, int exponent);
+// The same text from the shortest digits that {fmt} finds: what shortest() writes where the
+// C++ library has no floating-point to_chars (emscripten's, the page's).
+char* shortest_by_fmt(char* first, char* last, double v);
 
 // A value as printf's %g writes it (six significant digits), a zero never signed: option
 // values in titles, notes and messages, tick labels.

@@ -1,5 +1,6 @@
 #include "tools/pupil_view/pupil_view_options.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -244,11 +245,14 @@ Table make_pupil_view() {
 
     t.options.push_back(number_row(option_info("modulation", "modulation", "Modulation radius",
                                         "the focus's circle about the apex",
-                                        "in lambda/D at the centre wavelength (lambda N in the focal plane)", "\u03bb/D",
-                                        at_least_zero()),
+                                        "in lambda/D at the centre wavelength (lambda N in the focal plane); not 0: "
+                                        "unmodulated, the response is a step at the apex",
+                                        "\u03bb/D", positive()),
                                    &PupilOptions::modulation));
     t.options.push_back(whole_row(option_info("modulation-points", "modulation", "Modulation points", "points on the circle",
-                                       "", "", whole(4, pupils::max_modulation_points)),
+                                       "from half a step counterclockwise of +x; a point on a ridge counts half to "
+                                       "each facet beside it",
+                                       "", whole(4, pupils::max_modulation_points)),
                                   &PupilOptions::modulation_points));
     t.options.push_back(whole_row(option_info("sweep-tips", "modulation", "Sweep tips",
                                        "tips of the response curve, from -2 to +2 modulation radii", "", "",
@@ -360,7 +364,10 @@ std::int64_t pupil_module_calls(const PupilOptions& o) {
     // slope of the response.
     const double circle = pupils::focus_circle_points + 4.0 * 48.0;
     const double pupil_calls = 4.0 * wavelengths * grid * faces + circle;
-    const double response = (o.sweep_tips + 1.0) * o.modulation_points + 4.0 * (o.modulation_points + 4.0 * 48.0);
+    // The response: the circle once per tip and once untipped, two looks beside each of its
+    // four changes (for points on a ridge), and the four circles of the slopes, halved.
+    const double slope_points = std::max(o.modulation_points, pupils::focus_circle_points);
+    const double response = (o.sweep_tips + 1.0) * (o.modulation_points + 8.0) + 4.0 * (slope_points + 4.0 * 48.0);
     const double tolerance = o.tolerance ? o.draws * (circle + 4.0 * faces) : 0.0;
     return static_cast<std::int64_t>(pupil_calls + response + tolerance);
 }

@@ -1,5 +1,6 @@
 #include "tools/pupils/modulation.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "tools/pupils/facet_arcs.h"
@@ -32,8 +33,11 @@ ModulationResponse modulation_response(StackTracer& tracer, double radius_lambda
         r.sweep.push_back({tip, s.sx, s.sy});
     }
 
+    // The slope is the whole circle's, whatever the count: its arcs are found from at least
+    // the focus circle's points, so that no facet's stretch hides between two points.
+    const int bracketing = std::max(points, focus_circle_points);
     const auto exact = [&](Point2 centre) {
-        return signals_of(split_circle(tracer, centre, rho, points, ArcEnds::halved).exact_shares);
+        return signals_of(split_circle(tracer, centre, rho, bracketing, ArcEnds::halved).exact_shares);
     };
     const double h = slope_tip * rho;
     r.slope_x = (exact({h, 0.0}).sx - exact({-h, 0.0}).sx) / (2.0 * slope_tip);

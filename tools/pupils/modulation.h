@@ -24,9 +24,9 @@ struct ModulationResponse {
     double radius_mm;              // lambda N at the centre wavelength, times that
     double wavelength_um;          // the centre wavelength
     int points;
-    std::array<double, 4> shares;  // no tip: each facet's points over all points
+    std::array<double, 4> shares;  // no tip: each facet's points over all points (one on a ridge half to each side)
     std::vector<SweepRow> sweep;   // tips from -2 to +2 modulation radii
-    double slope_x;                // dSx / d tip at zero, per modulation radius, from the arcs' ends
+    double slope_x;                // dSx / d tip at zero, per modulation radius, from the arcs' ends (the whole circle's)
     double slope_y;                // dSy / d tilt (the centre moved along +y) at zero, likewise
 };
 

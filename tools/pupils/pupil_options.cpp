@@ -183,7 +183,12 @@ std::optional<OptionProblem> check_options(const PupilOptions& o) {
                                        "take apex-first or flat-first"};
     }
     if (auto p = band_problem(o)) return p;
-    if (auto p = at_least_zero(o.modulation, "modulation", "the modulation radius")) return p;
+    if (!finite_positive(o.modulation)) {
+        return OptionProblem{"modulation", "the modulation radius must be a finite number greater than 0, not " +
+                                               shown_number(o.modulation) +
+                                               ": unmodulated, the response is a step at the apex (Sx -1 on one side, "
+                                               "+1 on the other), with no slope and no shares to count"};
+    }
     if (o.modulation_points < 4 || o.modulation_points > max_modulation_points) {
         return OptionProblem{"modulation-points", "must be a whole number from 4 to " +
                                                       std::to_string(max_modulation_points) + ", not " +

@@ -79,28 +79,44 @@ double largest_motion(Evaluator& e) {
 }
 
 struct Root {
-    bool found;
-    double x;
+    bool found;      // |f(x)| within the tolerance, or within the promise where rounding stopped the search
+    bool bracketed;  // f changes sign between two finite values: a root lies there, found or not
+    double x;        // the best x tried
     double fx;
 };
 
-// A root of an increasing f on [lowest, highest], searched outwards from `start`. NaN
-// counts as above the root (a pupil lost to total internal reflection lies beyond it).
-Root find_root(const std::function<double(double)>& f, double start, double lowest, double highest, double tolerance) {
+// A root of an increasing f on [lowest, highest], searched outwards from `start`, to within
+// `tolerance`. NaN counts as above the root (a pupil lost to total internal reflection lies
+// beyond it). Where the search stops short of the tolerance (two neighbouring doubles of x
+// on either side of the root, or f's own rounding larger than the tolerance), the best x
+// tried is taken when f there is within `promise`.
+Root find_root(const std::function<double(double)>& f, double start, double lowest, double highest, double tolerance,
+               double promise) {
+    Root best{false, false, NAN, INFINITY};
     const auto value = [&](double x) {
         const double v = f(x);
-        return std::isnan(v) ? INFINITY : v;
+        const double fx = std::isnan(v) ? INFINITY : v;
+        if (std::fabs(fx) < std::fabs(best.fx) || std::isnan(best.x)) {
+            best.x = x;
+            best.fx = fx;
+        }
+        return fx;
+    };
+    const auto stopped = [&](bool bracketed) {
+        best.bracketed = bracketed;
+        best.found = std::fabs(best.fx) <= promise;
+        return best;
     };
     double x = std::clamp(start, lowest, highest);
     double fx = value(x);
     if (std::fabs(fx) <= tolerance) {
-        return {true, x, fx};
+        return {true, true, x, fx};
     }
     double lo = x, flo = fx, hi = x, fhi = fx;
     if (fx < 0.0) {
         while (fhi < 0.0) {
             if (hi >= highest) {
-                return {false, x, fx};
+                return stopped(false);
             }
             lo = hi;
             flo = fhi;
@@ -110,7 +126,7 @@ Root find_root(const std::function<double(double)>& f, double start, double lowe
     } else {
         while (flo > 0.0) {
             if (lo <= lowest) {
-                return {false, x, fx};
+                return stopped(false);
             }
             hi = lo;
             fhi = flo;
@@ -128,7 +144,7 @@ Root find_root(const std::function<double(double)>& f, double start, double lowe
         }
         fx = value(x);
         if (std::fabs(fx) <= tolerance) {
-            return {true, x, fx};
+            return {true, true, x, fx};
         }
         if (fx < 0.0) {
             lo = x;
@@ -149,7 +165,7 @@ Root find_root(const std::function<double(double)>& f, double start, double lowe
             break;
         }
     }
-    return {false, x, fx};
+    return stopped(std::isfinite(flo) && std::isfinite(fhi));
 }
 
 }  // namespace
@@ -169,13 +185,19 @@ AngleSolution solve_base_angle(const BenchModel& model, double separation_px) {
         return opposite_separation_px(e.landings_at(centre), e.pixel()) - separation_px;
     };
     const double start = std::isfinite(s.thin_prism_deg) && s.thin_prism_deg > 0.0 ? s.thin_prism_deg : 1.0;
-    const Root root = find_root(miss, start, smallest_angle_deg, largest_angle_deg, separation_tolerance_px);
+    const Root root =
+        find_root(miss, start, smallest_angle_deg, largest_angle_deg, separation_tolerance_px, separation_promise_px);
     s.evaluations = e.evaluations;
     s.base_angle_deg = root.x;
     s.separation_px = separation_px + root.fx;
     s.solved = root.found;
-    if (!root.found) {
+    if (!root.found && !root.bracketed) {
         s.problem = "no base angle from 1e-6 to 89.9 degrees puts the pupils that far apart";
+    } else if (!root.found) {
+        s.problem = "the nearest base angle, " + shown_number(root.x) + " degrees, puts the pupils " +
+                    shown_number(std::fabs(root.fx)) +
+                    " pixels from that separation: there the angle's rounding moves them more than " +
+                    shown_number(separation_promise_px) + " pixel";
     }
     return s;
 }
@@ -222,7 +244,8 @@ PairSolution solve_glass_pair(const BenchModel& model, double separation_px) {
             e.angles_changed();
             return signed_separation() - separation_px;
         };
-        const Root root = find_root(miss, last_first, smallest_angle_deg, largest_angle_deg, separation_tolerance_px);
+        const Root root = find_root(miss, last_first, smallest_angle_deg, largest_angle_deg, separation_tolerance_px,
+                                    separation_promise_px);
         if (!root.found) {
             return Trial{false, NAN, NAN, INFINITY};
         }

@@ -12,6 +12,10 @@ namespace tolix::pupils {
 
 // The separation a solution is held to: well inside the 0.01 pixel it promises.
 inline constexpr double separation_tolerance_px = 1e-4;
+// What it promises. Where the base angle's rounding moves the pupils by more than the
+// tolerance (tens of millions of pixels apart, near grazing exit), the best angle tried is
+// the solution when it lands within this.
+inline constexpr double separation_promise_px = 0.01;
 
 struct AngleSolution {
     bool solved;              // false: no base angle gives the separation (the reason below)

@@ -2,8 +2,6 @@
 // or a value worked out by hand.
 #include "tools/preview/number_text.h"
 
-#include "tools/preview/shortest_digits.h"
-
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -14,36 +12,32 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/preview/shortest_digits.h"
-
 namespace {
 
 using namespace tolix::preview;
-
-// What the page's build does, where its C++ library lacks floating-point to_chars: the
-// shortest digits by shortest_digits, spelled by spell_shortest. It must give to_chars' own
-// text, digit for digit.
-std::string as_the_page_writes_it(double v) {
-    const ShortestDigits d = shortest_digits(v);
-    const std::string digits = std::to_string(d.digits);
-    char out[40];
-    char* end = number_text::spell_shortest(out, v, digits.c_str(), static_cast<int>(digits.size()),
-                                            d.exponent + static_cast<int>(digits.size()) - 1);
-    return std::string(out, end);
-}
 
 std::string plain_to_chars(double v) {
     char out[40];
     return std::string(out, std::to_chars(out, out + sizeof out, v).ptr);
 }
 
+// What the page writes, where its C++ library has no floating-point to_chars: {fmt}'s
+// shortest digits, spelled as to_chars spells them. It must give to_chars' own text, digit
+// for digit.
+std::string as_the_page_writes_it(double v) {
+    char out[40];
+    return std::string(out, number_text::shortest_by_fmt(out, out + sizeof out, v));
+}
+
 TEST(NumberText, ThePagesDigitsAreToCharsOwnText) {
     for (const double v : {1.0, -1.0, 0.1, 1e-5, 1.5e-5, 123456.0, 1e15, 1e16, 1e17, 1.2345e20, 1e21, 1e22,
                            100.0, 1000.0, 1e-7, 0.001, 0.00012, 5e-324, 1.7976931348623157e308, -2.5e-308,
-                           0.30000000000000004, 9007199254740993.0, 123.456, 1e-10, 12345678901234567890.0}) {
+                           0.30000000000000004, 9007199254740993.0, 123.456, 1e-10, 12345678901234567890.0,
+                           -12345678901234567890.0, 9.999999999999998e15, 1e23, -1e15, 5e-5, 1e-4, -1e-4, -1e-5,
+                           HUGE_VAL, -HUGE_VAL, std::nan(""), -std::nan("")}) {
         EXPECT_EQ(as_the_page_writes_it(v), plain_to_chars(v)) << v;
     }
-    // Every power of two and of ten, and their neighbours: the edges of the method's tables.
+    // Every power of two and of ten, and their neighbours: where the digits change in number.
     for (int e = -1074; e <= 1023; ++e) {
         const double p = std::ldexp(1.0, e);
         for (const double v : {p, std::nextafter(p, 0.0), std::nextafter(p, INFINITY)}) {

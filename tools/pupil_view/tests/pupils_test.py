@@ -250,6 +250,7 @@ class BadInput(unittest.TestCase):
         (["--panel", "tolerance"], "panel", "add tolerance"),
         (["--json", "-", "--csv", "-"], "csv", "already goes to standard output"),
         (["--angle-db2", "nan"], "angle-db2", "finite number of degrees"),
+        (["--modulation", "0"], "modulation", "must be a positive number of λ/D, not 0"),
     ]
 
     def test_each_bad_value_names_its_option(self):

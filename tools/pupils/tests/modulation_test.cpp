@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
 #include "bench_fixture.h"
 
@@ -35,15 +36,23 @@ std::array<double, 4> quarter_fractions(double t) {
     return {one, side, three, side};
 }
 
-// The same points the bench takes, counted into the quarters by hand.
+// The same points the bench takes, counted into the quarters by hand: a point whose angle
+// about the apex lies on a diagonal (to within rounding) half to each quarter beside it.
 std::array<double, 4> quarter_counts(double t, int points) {
     std::array<double, 4> count{};
     for (int i = 0; i < points; ++i) {
         const double a = (i + 0.5) * (2.0 * pi / points);
         const double x = t + std::cos(a);
         const double y = std::sin(a);
-        const int facet = x >= std::fabs(y) ? 1 : y >= std::fabs(x) ? 2 : -x >= std::fabs(y) ? 3 : 4;
-        count[static_cast<std::size_t>(facet - 1)] += 1.0 / points;
+        // Facet k holds quarter turns [k - 1, k) of this measure, the diagonals at its whole numbers.
+        const double q = std::fmod(std::atan2(y, x) / (pi / 2.0) + 4.5, 4.0);
+        const double diagonal = std::round(q);
+        if (std::fabs(q - diagonal) < 1e-10) {
+            count[static_cast<std::size_t>(diagonal + 3.0) % 4] += 0.5 / points;
+            count[static_cast<std::size_t>(diagonal) % 4] += 0.5 / points;
+        } else {
+            count[static_cast<std::size_t>(q)] += 1.0 / points;
+        }
     }
     return count;
 }
@@ -97,6 +106,51 @@ TEST(Modulation, TheSweepFollowsTheGeometricResponseAndItsSlope) {
     EXPECT_NEAR(m.slope_x, std::sqrt(2.0) / pi, 1e-6);
     EXPECT_NEAR(m.slope_y, std::sqrt(2.0) / pi, 1e-6);
 }
+
+// Counts that put points on the ridges (four more than a multiple of eight) and counts that
+// do not: the shares, the sweep and the slope are the same closed forms for each. At the
+// smaller radius the module meets no facet at a point on a ridge; at the larger it gives one.
+class ModulationPoints : public ::testing::TestWithParam<std::tuple<int, double>> {};
+
+TEST_P(ModulationPoints, APerfectPyramidGivesEqualSharesNoSignalWithoutATipAndTheCirclesSlope) {
+    const auto [points, radius] = GetParam();
+    StackTracer tracer = perfect_pyramid();
+    const ModulationResponse m = modulation_response(tracer, radius, points, 41);
+    for (double share : m.shares) {
+        EXPECT_EQ(share, 0.25);
+    }
+    for (const SweepRow& row : m.sweep) {
+        SCOPED_TRACE(row.tip);
+        const auto counted = quarter_counts(row.tip, points);
+        EXPECT_NEAR(row.sx, counted[0] - counted[2], 1e-12);
+        EXPECT_NEAR(row.sy, counted[1] - counted[3], 1e-12);
+    }
+    EXPECT_EQ(m.sweep[20].sx, 0.0);
+    EXPECT_EQ(m.sweep[20].sy, 0.0);
+    // The central difference of Sx = (2 / pi) asin(t / sqrt 2) over +-1e-3 radii, about sqrt 2 / pi.
+    const double h = 1e-3;
+    const double difference = (2.0 / pi) * (std::asin(h / std::sqrt(2.0)) - std::asin(-h / std::sqrt(2.0))) / (2.0 * h);
+    EXPECT_NEAR(m.slope_x, difference, 1e-9);
+    EXPECT_NEAR(m.slope_y, difference, 1e-9);
+    EXPECT_NEAR(difference, std::sqrt(2.0) / pi, 1e-7);
+
+    // The arcs' ends halved from these points alone: a facet whose stretch lies between two
+    // points of other facets (facet 3 for 4 points and a tip) is found all the same.
+    const double rho = m.radius_mm;
+    for (double t : {0.0, 0.4, -0.9}) {
+        SCOPED_TRACE(t);
+        const CircleSplit halved = split_circle(tracer, {t * rho, 0.0}, rho, points, ArcEnds::halved);
+        const auto exact = quarter_fractions(t);
+        const auto counted = quarter_counts(t, points);
+        for (std::size_t k = 0; k < 4; ++k) {
+            EXPECT_NEAR(halved.exact_shares[k], exact[k], 1e-9) << "facet " << k + 1;
+            EXPECT_NEAR(halved.shares[k], counted[k], 1e-12) << "facet " << k + 1;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ModulationPoints,
+                         ::testing::Combine(::testing::Values(4, 12, 20, 36, 48, 360, 1004), ::testing::Values(3.0, 0.1)));
 
 TEST(Modulation, ASteeperFacetTakesMoreOfTheCircle) {
     PupilOptions o;

@@ -105,6 +105,7 @@ TEST(PupilOptions, EachBadValueIsAnsweredWithItsOptionAndAReason) {
         {"pupil of too many rays", [](PupilOptions& o) { o.pupil_rays = max_pupil_rays + 1; }, "pupil-rays"},
         {"focus on the apex", [](PupilOptions& o) { o.focus_offset = 0.0; }, "focus-offset"},
         {"modulation negative", [](PupilOptions& o) { o.modulation = -1.0; }, "modulation"},
+        {"no modulation", [](PupilOptions& o) { o.modulation = 0.0; }, "modulation"},
         {"three modulation points", [](PupilOptions& o) { o.modulation_points = 3; }, "modulation-points"},
         {"separation 0", [](PupilOptions& o) { o.separation_px = 0.0; }, "separation"},
         {"sigma negative", [](PupilOptions& o) { o.cross_tilt_sigma_arcsec = -1.0; }, "sigma-cross-tilt"},

@@ -54,6 +54,20 @@ TEST(Solvers, TheSolvedBaseAngleGivesTheSeparationAskedFor) {
     }
 }
 
+TEST(Solvers, ASeparationWhereTheAnglesRoundingMovesThePupilsIsSolvedWithinTheHundredthItPromises) {
+    // Ten million pixels apart the light leaves the flat face near grazing, and one rounding
+    // step of the base angle (1.4e-14 degrees) moves the pupils some 0.005 pixel: more than
+    // the 1e-4 the search aims at, less than the 0.01 it promises.
+    const double wanted = 1e7;
+    PupilOptions o;
+    const AngleSolution s = solve_base_angle(bench_model(o), wanted);
+    ASSERT_TRUE(s.solved) << s.problem;
+    EXPECT_TRUE(s.problem.empty()) << s.problem;
+    EXPECT_NEAR(s.separation_px, wanted, 0.01);
+    o.angles.base_angle.fill(s.base_angle_deg);
+    EXPECT_NEAR(separation_of(o), wanted, 0.01);
+}
+
 TEST(Solvers, ASeparationNoAngleReachesIsReportedUnsolved) {
     // Glass of the index of air deviates nothing, whatever the angle. (With glass, any
     // separation is reached somewhere short of total internal reflection, where the rays

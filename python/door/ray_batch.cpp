@@ -1,9 +1,9 @@
-#include "ray_batch.h"
+#include "python/door/ray_batch.h"
 
 #include <bit>
 #include <limits>
 
-#include "export/fp_state_guard.h"
+#include "fp_state/fp_state_guard.h"
 #include "surface/dispatch.h"
 #include "surface/trace_requests.h"
 
@@ -11,18 +11,8 @@ namespace tolix::python {
 
 namespace {
 
-// The request codes as a host writes them into SurfaceData.request: the records' binary
-// interface, which no release of the module changes.
-namespace request_code {
-inline constexpr std::int32_t describe = 0;
-inline constexpr std::int32_t name_parameter = 1;
-inline constexpr std::int32_t name_extra = 2;
-inline constexpr std::int32_t sag = 3;
-inline constexpr std::int32_t trace_flat = 4;
-inline constexpr std::int32_t trace = 5;
-inline constexpr std::int32_t defaults = 7;
-inline constexpr std::int32_t nothing = 8;  // a code with no request: the call only prepares
-}  // namespace request_code
+// A code no request has (<tolix/host_records.h> has the others): the call only prepares.
+inline constexpr std::int32_t no_request = 8;
 
 // The fail code the batch calls with: its three results, 0, 1 and -1, tell a hit, a miss and
 // a total internal reflection apart, which a host's own code may not (0 makes all three 0).
@@ -126,7 +116,7 @@ void SurfaceRecord::trace(Rows3 start, Rows3 direction, std::size_t n, bool flat
                           jitter::Generator& generator, const TraceAnswers& out) const noexcept {
     // This batch's own copy: another thread may trace the same pyramid at once.
     SurfaceData surface = record_;
-    surface.request = flat ? request_code::trace_flat : request_code::trace;
+    surface.request = flat ? TraceFlat : Trace;
     constexpr double missed = std::numeric_limits<double>::quiet_NaN();
     RayData ray{};
     // The batch's one pyramid, prepared at its first ray and kept for the rest.
@@ -168,7 +158,7 @@ void SurfaceRecord::trace(Rows3 start, Rows3 direction, std::size_t n, bool flat
 void SurfaceRecord::sag(Rows3 start, Rows3 direction, std::size_t n, jitter::Generator& generator,
                         double* sag) const noexcept {
     SurfaceData surface = record_;
-    surface.request = request_code::sag;
+    surface.request = Sag;
     RayData ray{};
     surface::PyramidCache pyramids;
     jitter::Generator batch_generator = generator;
@@ -194,14 +184,14 @@ ModuleAnswers ask_module() {
         const platform::FpStateGuard fp_state;
         surface::handle_request(r.record(), &surface, generator, pyramids);
     };
-    ask(request_code::describe, 0);
+    ask(Describe, 0);
     answers.description = r.text();
     for (std::int32_t k = 0; k < 4; ++k) {
-        ask(request_code::name_parameter, k);
+        ask(NameParameter, k);
         answers.names[static_cast<std::size_t>(k)] = r.text();
     }
     for (std::int32_t k = 1; k <= 8; ++k) {
-        ask(request_code::name_extra, k);
+        ask(NameExtra, k);
         answers.names[static_cast<std::size_t>(k + 3)] = r.text();
     }
     // Every entry the surface reads set to NaN first, so that only what Defaults wrote
@@ -211,7 +201,7 @@ ModuleAnswers ask_module() {
     }
     surface.param_last = 3;
     surface.extra_last = 8;
-    ask(request_code::defaults, 0);
+    ask(Defaults, 0);
     for (std::size_t a = 0; a < angle_count; ++a) {
         answers.defaults[a] = table_entry(surface, a);
     }
@@ -221,7 +211,7 @@ ModuleAnswers ask_module() {
 void advance(jitter::Generator& generator, std::uint64_t calls) noexcept {
     // Calls that ask nothing: each prepares as every call does, and so draws its jitter.
     SurfaceData surface{};
-    surface.request = request_code::nothing;
+    surface.request = no_request;
     RayData ray{};
     surface::PyramidCache pyramids;
     const platform::FpStateGuard fp_state;

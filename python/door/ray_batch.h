@@ -1,8 +1,8 @@
 // Many rays through the module: each ray is one host call of the core's own request handler,
 // on a record filled once for the batch, with the answers gathered into arrays.
 //
-// Nothing here knows Python. The package (bindings.cpp) hands in raw array memory, and the
-// benchmark beside it calls the same loop from C++.
+// Nothing here knows Python's objects. The package (python/src/bindings.cpp) hands in raw
+// array memory, and makes tolix.Status from the table of statuses below.
 #pragma once
 
 #include <array>
@@ -44,10 +44,34 @@ struct Rows3 {
 
 // What became of a traced ray.
 enum class RayStatus : std::int8_t {
-    missed = 0,             // no facet, also from the retry: the module wrote nothing
-    hit = 1,                // refracted (or mirrored) at the facet hit
-    totally_reflected = 2,  // hit, and the direction left as it came
+    missed = 0,
+    hit = 1,
+    totally_reflected = 2,
 };
+
+// Each status with its name and meaning as a script is shown them, in the order of their
+// values.
+struct RayStatusName {
+    RayStatus status;
+    const char* name;
+    const char* meaning;
+};
+
+inline constexpr std::array<RayStatusName, 3> ray_status_names{{
+    {RayStatus::missed, "MISSED", "No facet, also from the retry: the module wrote nothing (result fail_code)."},
+    {RayStatus::hit, "HIT", "Hit a facet and refracted there, or mirrored (result 0)."},
+    {RayStatus::totally_reflected, "TOTALLY_REFLECTED",
+     "Hit a facet, totally internally reflected: direction unchanged (result -fail_code)."},
+}};
+
+static_assert([] {
+    for (std::size_t i = 0; i < ray_status_names.size(); ++i) {
+        if (static_cast<std::size_t>(ray_status_names[i].status) != i) {
+            return false;
+        }
+    }
+    return true;
+}(), "ray_status_names: one entry per status, in the order of their values");
 
 // The answers for n rays, each array dense in C order: hit, normal and direction n × 3,
 // the rest n. `result` may be null: then the module's return values are not kept.
