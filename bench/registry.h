@@ -62,6 +62,9 @@ inline std::string core_name(const char* operation, const CaseSet& set) {
     return std::string("core/") + operation + "/" + set.name;
 }
 
+// A thread's pyramids asked for angles, alone (bench/core_bench.cpp).
+inline std::string pyramids_name(const char* what) { return std::string("core/pyramids/") + what; }
+
 // The kernel alone (trace_pyramid in one variant) in a host order.
 inline std::string kernel_order_name(const char* variant, const HostOrder& order) {
     return std::string("core/trace_pyramid/") + variant + "/order/" + order.name;

@@ -247,6 +247,18 @@ bool print_core_summary(const Figures& figures, int cores, const char* chosen_ke
         }
     }
 
+    std::fprintf(out, "\nA call's angles and the pyramids a thread keeps (ns per call; the host writes new angles into\n"
+                      "its table before each call, or leaves them)\n");
+    {
+        std::optional<double> before;
+        complete &= print_part(figures, "new angles, prepared alone", pyramids_name("new_angles_prepared_alone"),
+                               before, out);
+        complete &= print_part(figures, "new angles, looked up, given a place, prepared, kept",
+                               pyramids_name("new_angles_kept"), before, out);
+        before.reset();
+        complete &= print_part(figures, "the same angles, found kept", pyramids_name("same_angles_found"), before, out);
+    }
+
     std::fprintf(out, "\nThe floating-point state guard of the export (ns per call; the core's request handler,\n"
                       "from a thread whose inexact flag is raised)\n");
     {
