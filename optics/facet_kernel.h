@@ -282,20 +282,12 @@ TOLIX_LANES_INLINE void prepare_rows(const FacetNormals& n, PreparedPyramid& p) 
 // (optics/facet_kernel_avx2.cpp).
 PyramidHit intersect_two_lanes(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start,
                                const Vector3& direction) noexcept;
-PyramidTrace trace_two_lanes(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start,
-                             const Vector3& direction, double index_before, double index_after) noexcept;
 void prepare_rows_two_lanes(const FacetNormals& n, PreparedPyramid& p) noexcept;
 #if TOLIX_AVX2_KERNEL
 void prepare_rows_avx2(const FacetNormals& n, PreparedPyramid& p) noexcept;
 PyramidHit intersect_avx2(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start,
                           const Vector3& direction) noexcept;
-PyramidTrace trace_avx2(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start,
-                        const Vector3& direction, double index_before, double index_after) noexcept;
-
-// Whether the module's queries take the AVX2 variant: chosen once, when the library is loaded
-// (optics/kernel_variants.cpp). Before that, in a static initializer of another file, it is
-// false and the queries take the two-lane variant, which gives the same bits.
-extern const bool avx2_chosen;
 #endif
+// trace_two_lanes, trace_avx2 and the choice between them: optics/trace_pyramid.h.
 
 }  // namespace tolix::optics::kernel
