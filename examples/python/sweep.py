@@ -35,15 +35,14 @@ def sweep(angles_deg, **options) -> dict:
     and the thin-prism base angle for the traced separation."""
     separation, gap, on_detector, thin_prism = [], [], [], []
     for alpha in angles_deg:
-        angles = {f"angle_b{k}": float(alpha) for k in range(1, 5)}
-        answer = tolix.pupils.run(**angles, **options)
+        answer = tolix.pupils.run(angle_b=alpha, **options)  # the four facets' base angles
         s = answer["simulator"]["separation_px"]
         at_centre = list(answer["wavelengths_um"]).index(answer["centre_wavelength_um"])
         separation.append(s)
         gap.append(float(np.min(answer["separations"]["gap_px"][at_centre])))
         lost = answer["pupils"]["lost"]["off_detector"][at_centre]
         on_detector.append(bool(np.all(lost == 0)))
-        thin_prism.append(tolix.pupils.solve(s, **angles, **options)["base_angle"]["thin_prism_deg"])
+        thin_prism.append(tolix.pupils.solve(s, angle_b=alpha, **options)["base_angle"]["thin_prism_deg"])
     return {
         "base_angle_deg": np.asarray(angles_deg, dtype=float),
         "separation_px": np.array(separation),

@@ -34,3 +34,22 @@ def test_the_pupil_benchs_examples_print_what_the_guide_shows(capsys):
     for code, shown in pairs:
         exec(compile(code, str(DOC), "exec"), namespace)
         assert capsys.readouterr().out == shown
+
+
+def test_the_defaults_the_guide_and_the_help_name_are_the_benchs():
+    """Where the guide and tolix.pupils' own help say what an option left out is, it is."""
+    import ast
+
+    import tolix
+
+    defaults = {k: row["default"] for k, row in tolix.pupils.options().items()}
+    texts = {
+        "docs/python.md": DOC.read_text(encoding="utf-8").split("keeps the command line's default", 1)[1]
+        .split("lists them all", 1)[0],
+        "tolix.pupils": tolix.pupils.__doc__.split("keeps its default", 1)[1].split("lists them", 1)[0],
+    }
+    for where, text in texts.items():
+        named = re.findall(r"`+([a-z_0-9]+)=([^`]+)`+", text)
+        assert len(named) >= 6, where
+        for keyword, value in named:
+            assert ast.literal_eval(value) == defaults[keyword], f"{where}: {keyword}={value}"

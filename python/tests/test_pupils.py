@@ -159,14 +159,26 @@ def test_the_answers_mean_what_they_say():
     assert a["modulation"]["shares"] == pytest.approx([0.25] * 4)
 
 
+FACES = ["angle_b", "angle_db", "angle_dt", "second_angle_b", "second_angle_db", "second_angle_dt"]
+
+
 def test_keywords_defaults_and_help_come_from_the_table():
     options = tolix.pupils.options()
     assert options["f_number"]["default"] == 40 and options["band"]["default"] == (0.6, 0.9, 4)
     assert options["detector_pixels"]["default"] == (240, 240) and options["glass_index"]["default"] is None
     assert "output" not in options and "json" not in options  # the command line's files, not the bench's
     signature = inspect.signature(tolix.pupils.run)
-    assert list(signature.parameters) == list(options)
-    assert all(p.default == options[k]["default"] for k, p in signature.parameters.items())
+    # The table's options, and before the four facets of each face the face's own keyword.
+    expected = []
+    for k in options:
+        if k.endswith("1") and k[:-1] in FACES:
+            expected.append(k[:-1])
+        expected.append(k)
+    assert list(signature.parameters) == expected
+    assert all(p.default == options[k]["default"] for k, p in signature.parameters.items() if k in options)
+    assert all(signature.parameters[k].default is None for k in FACES)
+    assert "angle_db = None" in tolix.pupils.run.__doc__
+    assert "all four of angle_db1 to angle_db4 at once" in tolix.pupils.run.__doc__
     assert list(inspect.signature(tolix.pupils.solve).parameters)[0] == "separation"
     assert "tolerance" not in inspect.signature(tolix.pupils.monte_carlo).parameters
     assert "second_angle_b1 = 2.0" in tolix.pupils.run.__doc__ and "f_number = 40" in tolix.pupils.run.__doc__
@@ -187,6 +199,55 @@ def test_the_type_hints_have_every_function_with_its_keywords():
         for a, default in zip(f.args.kwonlyargs, f.args.kw_defaults):
             assert ast.literal_eval(default) == signature.parameters[a.arg].default, (name, a.arg)
     assert ast.unparse(hinted["run"].args.kwonlyargs[0].annotation) == "Literal['apex-first', 'flat-first', 'two-glasses']"
+    face = next(a for a in hinted["run"].args.kwonlyargs if a.arg == "second_angle_dt")
+    assert ast.unparse(face.annotation) == "float | tuple[float, float, float, float] | None"
+
+
+def test_only_the_api_shows():
+    assert dir(tolix.pupils) == sorted(tolix.pupils.__all__)
+    for name in ("np", "difflib", "typing", "inspect", "annotations"):
+        assert not hasattr(tolix.pupils, name), name
+
+
+# A face's keyword beside its four facets' keywords: the same options, so the same answers.
+FACE_CASES = {
+    "one base angle for the four facets": ({"angle_b": 3.25}, {f"angle_b{k}": 3.25 for k in range(1, 5)}),
+    "four offsets, facets 1 to 4": (
+        {"angle_db": (0.01, -0.02, 0.0, 0.03), "angle_dt": -0.5},
+        {"angle_db1": 0.01, "angle_db2": -0.02, "angle_db3": 0.0, "angle_db4": 0.03,
+         **{f"angle_dt{k}": -0.5 for k in range(1, 5)}},
+    ),
+    "the second face, from numpy": (
+        {"preset": "two-glasses", "second_angle_b": np.float64(-1.75), "second_angle_db": np.array([0.0, 0.1, 0.0, -0.1]),
+         "second_angle_dt": np.array(0.25), "angle_b1": 2.5},
+        {"preset": "two-glasses", "angle_b1": 2.5,
+         **{f"second_angle_b{k}": -1.75 for k in range(1, 5)},
+         "second_angle_db1": 0.0, "second_angle_db2": 0.1, "second_angle_db3": 0.0, "second_angle_db4": -0.1,
+         **{f"second_angle_dt{k}": 0.25 for k in range(1, 5)}},
+    ),
+}
+
+
+@pytest.mark.parametrize("case", FACE_CASES)
+def test_a_faces_keyword_answers_as_its_four_facets_do(case):
+    by_face, by_facet = FACE_CASES[case]
+    answer = tolix.pupils.run(**by_face)
+    compare(answer, tolix.pupils.run(**by_facet))
+    assert {k: answer["options"][k] for k in by_facet} == by_facet
+    # And not as the defaults would.
+    assert answer["pupils"]["centre_px"].tobytes() != tolix.pupils.run()["pupils"]["centre_px"].tobytes()
+
+
+def test_numpy_scalars_and_arrays_are_taken_as_the_numbers_they_hold():
+    from_numpy = dict(band=np.array([0.55, 0.85, 3]), detector_pixels=np.array([200.0, 180.0]), f_number=np.float32(30),
+                      pupil_rays=np.int64(21), pupil_diameter=np.array(6.5), mirror=np.bool_(False),
+                      glass=np.str_("N-F2"), tolerance=np.array(True), draws=np.float64(25.0), seed=np.uint8(4))
+    plain = dict(band=(0.55, 0.85, 3), detector_pixels=(200, 180), f_number=30.0, pupil_rays=21, pupil_diameter=6.5,
+                 mirror=False, glass="N-F2", tolerance=True, draws=25, seed=4)
+    answer = tolix.pupils.run(**from_numpy)
+    compare(answer, tolix.pupils.run(**plain))
+    assert answer["options"]["band"] == (0.55, 0.85, 3) and answer["tolerance"]["draws_done"] == 25
+    compare(tolix.pupils.solve(np.array(120.0), pupil_rays=np.int32(21)), tolix.pupils.solve(120, pupil_rays=21))
 
 
 BAD = [
@@ -199,7 +260,9 @@ BAD = [
     ("f_number", "40", TypeError, "f_number: expected a real number"),
     ("f_number", None, TypeError, "f_number: expected a real number"),
     ("f_number", True, TypeError, "f_number: expected a real number"),
-    ("pupil_rays", 2.5, TypeError, "pupil_rays: expected an int"),
+    ("pupil_rays", 2.5, TypeError, "pupil_rays: expected a whole number, got float 2.5$"),
+    ("draws", float("inf"), TypeError, "draws: expected a whole number, got float inf$"),
+    ("draws", np.float64(0.0), ValueError, "draws: must be a whole number from 1 to 100000, not 0$"),
     ("pupil_rays", 0, ValueError, "pupil_rays: must be a whole number from 1 to 1001, not 0"),
     ("draws", 10**6, ValueError, "draws: must be a whole number from 1 to 100000"),
     ("mirror", 1, TypeError, "mirror: expected True or False"),
@@ -208,7 +271,17 @@ BAD = [
     ("glass", "N-BK7\ud800", ValueError, "glass: 'N-BK7\\ud800' is not text that UTF-8 can hold$"),
     ("band", (0.6, 0.9), ValueError, "band: expected (MIN, MAX, STEPS), 3 values, got 2"),
     ("band", "0.6:0.9:4", TypeError, "band: expected a tuple (MIN, MAX, STEPS)"),
-    ("band", (0.6, 0.9, 4.5), TypeError, "band STEPS: expected an int"),
+    ("band", (0.6, 0.9, 4.5), TypeError, "band STEPS: expected a whole number, got float 4.5$"),
+    ("band", np.array([0.6, 0.9, 4.5]), TypeError, "band STEPS: expected a whole number, got float64 "),
+    ("band", ("0.6", 0.9, 4), TypeError, "band MIN: expected a real number, got str '0.6'$"),
+    ("band", np.zeros((2, 3)), TypeError, "band: expected a tuple (MIN, MAX, STEPS) of 3 numbers, got an array of shape (2, 3)$"),
+    ("f_number", np.array([40.0]), TypeError, "f_number: expected a real number, got an array of shape (1,)$"),
+    ("angle_b", "3", TypeError, "angle_b: expected a real number, got str '3'$"),
+    ("angle_b", float("nan"), ValueError, "angle_b: must be a finite number of degrees, not nan$"),
+    ("angle_db", (0.0, 0.0, float("inf"), 0.0), ValueError, "angle_db (facet 3): must be a finite number of degrees, not inf$"),
+    ("angle_dt", (1.0, 2.0, 3.0), ValueError, "angle_dt: expected one number for all four facets, or 4 (facets 1 to 4), got 3$"),
+    ("angle_b", np.ones((2, 2)), TypeError, "angle_b: expected a real number or a tuple of 4, got an array of shape (2, 2)$"),
+    ("angle_bb", 3.0, TypeError, "unexpected keyword argument 'angle_bb'; did you mean 'angle_b'?$"),
     ("band", (0.9, 0.6, 4), ValueError, "band: the band's end 0.6 lies below its start 0.9"),
     ("detector_pixels", (240, 0), ValueError, "detector_pixels: "),
     ("separation", -5.0, ValueError, "separation: "),
@@ -217,12 +290,13 @@ BAD = [
 ]
 
 
-@pytest.mark.parametrize("keyword, value, error, message", BAD, ids=[f"{b[0]}={b[1]!r}" for b in BAD])
+@pytest.mark.parametrize("keyword, value, error, message", BAD,
+                         ids=[f"{b[0]}={b[1].tolist() if isinstance(b[1], np.ndarray) else b[1]!r}" for b in BAD])
 def test_a_bad_keyword_or_value_names_it_and_the_reason(keyword, value, error, message):
     with pytest.raises(error) as raised:
         tolix.pupils.run(**{keyword: value})
     if message.endswith("$"):
-        assert str(raised.value) == message[:-1]
+        assert str(raised.value).endswith(message[:-1])
     else:
         assert message in str(raised.value)
 
@@ -238,6 +312,13 @@ def test_values_refused_together_or_by_the_bench_name_the_keyword():
         tolix.pupils.monte_carlo(tolerance=False)
     with pytest.raises(TypeError, match="unexpected keyword argument"):
         tolix.pupils.separations(angle_b9=1.0)
+    # A face's keyword with one of its facets' own: which is meant is not clear, so neither.
+    with pytest.raises(TypeError, match="^angle_b and angle_b2, angle_b4 given together: give all four facets as "
+                                        "angle_b, or each as angle_b1 to angle_b4$"):
+        tolix.pupils.run(angle_b=3.0, angle_b2=1.0, angle_b4=1.0)
+    with pytest.raises(TypeError, match="^second_angle_dt and second_angle_dt1 given together"):
+        tolix.pupils.monte_carlo(second_angle_dt=np.zeros(4), second_angle_dt1=0.0)
+    assert tolix.pupils.run(angle_b=None, angle_b2=1.0)["options"]["angle_b2"] == 1.0  # None: not given
 
 
 def test_two_threads_get_each_its_own_answers():

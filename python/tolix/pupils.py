@@ -10,15 +10,20 @@ own, bit for bit those ``tolix-preview pupils --json`` writes for the same optio
     >>> a = tolix.pupils.run(separation=120)
     >>> a["simulator"]["separation_px"], a["solver"]["base_angle"]["base_angle_deg"]
 
-The options are the command line's, as keywords with "-" written "_": ``f_number=40``,
+The options are the command line's, as keywords with "-" written "_". Every option left out
+keeps its default, the command line's, among them ``f_number=40.0``,
 ``band=(0.6, 0.9, 4)`` (MIN, MAX, STEPS), ``detector_pixels=(240, 240)``,
-``second_angle_b1=2.5``, ``glass_index=None`` (none: the glass). Every option left out keeps
-its default, the command line's; ``options()`` lists them with their defaults, units and
-what each takes, and ``help(tolix.pupils.run)`` shows them. They are read by the same option
-table, with the same checks, as the command line's: a value it refuses is a ValueError that
-names the keyword and gives the table's reason (``f_number: must be a positive number, not
--2``), a value of the wrong type a TypeError, an unknown keyword a TypeError with the nearest
-known one.
+``second_angle_b1=2.0``, ``mirror=False`` and ``glass_index=None`` (none: the glass);
+``options()`` lists them with their defaults, units and what each takes, and
+``help(tolix.pupils.run)`` shows them. The four facets of a face also take one keyword,
+``angle_b=1.5`` for ``angle_b1`` to ``angle_b4`` (and ``angle_db``, ``angle_dt``,
+``second_angle_b``, ...; four numbers set facets 1 to 4), never together with one of its
+facets' own. A numpy scalar or array goes wherever a number or a tuple of numbers does, and a
+count may be a float without a fraction. The options are read by the same option table, with
+the same checks, as the command line's: a value it refuses is a ValueError that names the
+keyword and gives the table's reason (``f_number: must be a positive number, not -2``), a
+value of the wrong type a TypeError, an unknown keyword a TypeError with the nearest known
+one.
 
 Lengths are in millimetres, angles in degrees, wavelengths in micrometres; detector
 coordinates in millimetres (``_mm``) or pixels (``_px``) from the detector's centre on the
@@ -33,16 +38,17 @@ interpreter's lock released, so threads run benches side by side. The answers do
 on the order of the module's calls, nor on anything a thread did before.
 """
 
-from __future__ import annotations
+# Every module this one uses is imported under a name of its own, so that only the API
+# shows (dir(), a shell's completion): see __dir__ at the end.
+import collections.abc as _abc
+import difflib as _difflib
+import inspect as _inspect
+import numbers as _numbers
+import re as _re
+import textwrap as _textwrap
+import typing as _typing
 
-import collections.abc
-import difflib
-import inspect
-import numbers
-import textwrap
-import typing
-
-import numpy as np
+import numpy as _np
 
 from . import _pupils, _real
 
@@ -70,7 +76,25 @@ def _keyword_of(name: str) -> str:
 _ROWS: dict[str, dict] = {_keyword_of(row["name"]): row for row in _TABLE["options"] if row["in_page"]}
 _GROUP_TITLES = {group["name"]: group["title"] for group in _TABLE["groups"]}
 
+
+def _facet_groups(rows: dict[str, dict]) -> dict[str, tuple[str, ...]]:
+    """The keywords that set the four facets of a face at once: for the options STEM1 to
+    STEM4 (numbers, as "angle-b1" to "angle-b4") the keyword STEM (``angle_b``), found by the
+    table's names, so a new face of four needs no edit here."""
+    stems: dict[str, dict[int, str]] = {}
+    for keyword, row in rows.items():
+        named = _re.fullmatch(r"(.*\D)([1-4])", keyword)
+        if named and row["kind"] == "number" and not row["optional"]:
+            stems.setdefault(named[1], {})[int(named[2])] = keyword
+    return {stem: tuple(facets[k] for k in range(1, 5)) for stem, facets in stems.items()
+            if sorted(facets) == [1, 2, 3, 4] and stem not in rows}
+
+
+_FACET_GROUPS = _facet_groups(_ROWS)
+_GROUP_OF_FIRST_FACET = {facets[0]: group for group, facets in _FACET_GROUPS.items()}
+
 _PART_TYPES = {"number": float, "whole": int}
+_FOUR_FACETS_HINT = float | tuple[float, float, float, float] | None
 
 
 def _annotation(row: dict):
@@ -79,13 +103,30 @@ def _annotation(row: dict):
     if kind == "tuple":
         hint = tuple[tuple(_PART_TYPES[p] for p in row["parts"])]
     elif kind == "choice":
-        hint = typing.Literal[tuple(row["choices"])]
+        hint = _typing.Literal[tuple(row["choices"])]
     else:
         hint = {"number": float, "whole": int, "flag": bool, "text": str}[kind]
     return hint | None if row["optional"] else hint
 
 
+def _keywords() -> list[tuple[str, object, object]]:
+    """Every keyword with its default and its type, in the table's order: a face's keyword
+    just before its four facets' (``angle_b``, then ``angle_b1`` to ``angle_b4``)."""
+    keywords = []
+    for k, row in _ROWS.items():
+        if k in _GROUP_OF_FIRST_FACET:
+            keywords.append((_GROUP_OF_FIRST_FACET[k], None, _FOUR_FACETS_HINT))
+        keywords.append((k, row["default"], _annotation(row)))
+    return keywords
+
+
+_KEYWORDS = _keywords()
+
+
 # -- what a script hands in ---------------------------------------------------------------
+
+
+_KIND_WORDS = {"number": "a real number", "whole": "a whole number", "flag": "True or False", "text": "a str"}
 
 
 def _expected(row: dict) -> str:
@@ -94,34 +135,53 @@ def _expected(row: dict) -> str:
         return f"a tuple ({', '.join(row['part_names'])}) of {len(row['parts'])} numbers"
     if kind == "choice":
         return f"a str, one of {', '.join(repr(c) for c in row['choices'])}"
-    described = {"number": "a real number", "whole": "an int", "flag": "True or False", "text": "a str"}[kind]
-    return described + (" or None" if row["optional"] else "")
+    return _KIND_WORDS[kind] + (" or None" if row["optional"] else "")
 
 
-def _wrong_type(name: str, row: dict, value) -> TypeError:
-    return TypeError(f"{name}: expected {_expected(row)}, got {type(value).__name__} {value!r}")
+def _wrong_type(name: str, expected: str, value) -> TypeError:
+    if isinstance(value, _np.ndarray) and value.ndim > 0:
+        return TypeError(f"{name}: expected {expected}, got an array of shape {value.shape}")
+    return TypeError(f"{name}: expected {expected}, got {type(value).__name__} {value!r}")
+
+
+def _one(value):
+    """A numpy array of no dimensions as the one value it holds; anything else as it is."""
+    return value[()] if isinstance(value, _np.ndarray) and value.ndim == 0 else value
+
+
+def _is_bool(value) -> bool:
+    return isinstance(value, (bool, _np.bool_))
 
 
 def _part_text(name: str, kind: str, value, row: dict) -> str:
     """One value as the command line would be given it, checked for its type only: the table
-    checks the rest."""
+    checks the rest. A numpy scalar is taken as the number it is."""
+    value = _one(value)
+    expected = _expected(row) if kind == row["kind"] else _KIND_WORDS[kind]  # else a tuple's part
     if kind == "number":
-        if isinstance(value, (bool, np.bool_)) or not isinstance(value, numbers.Real):
-            raise _wrong_type(name, row, value)
+        if _is_bool(value) or not isinstance(value, _numbers.Real):
+            raise _wrong_type(name, expected, value)
         number = _real(value, name)
         # An int as its digits (the table's messages then show it as given), a float as the
         # shortest text that reads back to the same double.
-        return str(int(value)) if isinstance(value, numbers.Integral) else repr(number)
+        return str(int(value)) if isinstance(value, _numbers.Integral) else repr(number)
     if kind == "whole":
-        if isinstance(value, (bool, np.bool_)) or not isinstance(value, numbers.Integral):
-            raise TypeError(f"{name}: expected an int, got {type(value).__name__} {value!r}")
-        return str(int(value))
+        # An int, or a float that is one (4.0, as a numpy array of floats holds a count).
+        whole = None
+        if isinstance(value, _numbers.Real) and not _is_bool(value):
+            try:
+                whole = int(value)
+            except (OverflowError, ValueError):  # an infinity, a NaN
+                pass
+        if whole is None or whole != value:
+            raise _wrong_type(name, expected, value)
+        return str(whole)
     if kind == "flag":
-        if not isinstance(value, (bool, np.bool_)):
-            raise _wrong_type(name, row, value)
+        if not _is_bool(value):
+            raise _wrong_type(name, expected, value)
         return "on" if value else "off"
     if not isinstance(value, str):
-        raise _wrong_type(name, row, value)
+        raise _wrong_type(name, expected, value)
     try:
         value.encode("utf-8")
     except UnicodeEncodeError:
@@ -129,27 +189,61 @@ def _part_text(name: str, kind: str, value, row: dict) -> str:
     return value
 
 
-def _option_text(keyword: str, value) -> str:
+def _is_sequence(value) -> bool:
+    return not isinstance(value, (str, bytes)) and isinstance(value, (_abc.Sequence, _np.ndarray))
+
+
+def _option_text(keyword: str, value, name: str) -> str:
+    """The option's value as the command line's text; `name` is what a script called it."""
     row = _ROWS[keyword]
     if value is None:
         if row["optional"]:
             return ""
-        raise _wrong_type(keyword, row, value)
+        raise _wrong_type(name, _expected(row), value)
     if row["kind"] != "tuple":
-        return _part_text(keyword, row["kind"], value, row)
-    if isinstance(value, (str, bytes)) or not isinstance(value, (collections.abc.Sequence, np.ndarray)):
-        raise _wrong_type(keyword, row, value)
+        return _part_text(name, row["kind"], value, row)
+    if not _is_sequence(value) or (isinstance(value, _np.ndarray) and value.ndim != 1):
+        raise _wrong_type(name, _expected(row), value)
     values = list(value)
     names = row["part_names"]
     if len(values) != len(row["parts"]):
-        raise ValueError(f"{keyword}: expected ({', '.join(names)}), {len(names)} values, got {len(values)}")
+        raise ValueError(f"{name}: expected ({', '.join(names)}), {len(names)} values, got {len(values)}")
     return row["separator"].join(
-        _part_text(f"{keyword} {part_name}", kind, v, row) for part_name, kind, v in zip(names, row["parts"], values)
+        _part_text(f"{name} {part_name}", kind, v, row) for part_name, kind, v in zip(names, row["parts"], values)
     )
 
 
+def _spread_faces(options: dict) -> tuple[dict, dict[str, str]]:
+    """The options with each face's keyword (``angle_b=3``) given as its four facets'
+    (``angle_b1=3`` ... ``angle_b4=3``), and what the script called each of those."""
+    spread = {k: v for k, v in options.items() if k not in _FACET_GROUPS}
+    called: dict[str, str] = {}
+    for group, facets in _FACET_GROUPS.items():
+        value = _one(options.get(group))
+        if value is None:
+            continue
+        also = [k for k in facets if k in options]
+        if also:
+            raise TypeError(f"{group} and {', '.join(also)} given together: give all four facets as {group}, "
+                            f"or each as {facets[0]} to {facets[-1]}")
+        if _is_sequence(value):
+            if isinstance(value, _np.ndarray) and value.ndim != 1:
+                raise _wrong_type(group, "a real number or a tuple of 4", value)
+            values = list(value)
+            if len(values) != len(facets):
+                raise ValueError(f"{group}: expected one number for all four facets, or 4 (facets 1 to 4), "
+                                 f"got {len(values)}")
+            names = [f"{group} (facet {k})" for k in range(1, len(facets) + 1)]
+        else:
+            values, names = [value] * len(facets), [group] * len(facets)
+        for facet, v, name in zip(facets, values, names):
+            spread[facet] = v
+            called[facet] = name
+    return spread, called
+
+
 def _unknown(function: str, keyword: str) -> TypeError:
-    close = difflib.get_close_matches(keyword, list(_ROWS), n=1)
+    close = _difflib.get_close_matches(keyword, [k for k, _, _ in _KEYWORDS], n=1)
     hint = f"; did you mean {close[0]!r}?" if close else " (tolix.pupils.options() lists them)"
     return TypeError(f"{function}() got an unexpected keyword argument {keyword!r}{hint}")
 
@@ -157,27 +251,29 @@ def _unknown(function: str, keyword: str) -> TypeError:
 def _run(function: str, options: dict) -> dict:
     """The bench on the options: the whole answer, or the table's ValueError."""
     for keyword in options:
-        if keyword not in _ROWS:
+        if keyword not in _ROWS and keyword not in _FACET_GROUPS:
             raise _unknown(function, keyword)
+    options, called = _spread_faces(options)
     # In the table's order, as the command line hands them over: the first refused is named.
-    given = [(_ROWS[k]["name"], _option_text(k, options[k])) for k in _ROWS if k in options]
+    given = [(_ROWS[k]["name"], _option_text(k, options[k], called.get(k, k))) for k in _ROWS if k in options]
     reply = _pupils.run(given)
     if "error" in reply:
         problem = reply["error"]
-        raise ValueError(f"{_keyword_of(problem['option'])}: {problem['reason']}")
+        keyword = _keyword_of(problem["option"])
+        raise ValueError(f"{called.get(keyword, keyword)}: {problem['reason']}")
     answer = reply["ok"]
     answer["options"] = {_keyword_of(name): value for name, value in answer["options"].items()}
     return answer
 
 
-def _with_signature(function, *, leave_out: tuple[str, ...] = (), first: list[inspect.Parameter] = ()):
+def _with_signature(function, *, leave_out: tuple[str, ...] = (), first: list[_inspect.Parameter] = ()):
     """The function's signature from the table: every option a keyword with its default."""
     parameters = list(first) + [
-        inspect.Parameter(k, inspect.Parameter.KEYWORD_ONLY, default=row["default"], annotation=_annotation(row))
-        for k, row in _ROWS.items()
+        _inspect.Parameter(k, _inspect.Parameter.KEYWORD_ONLY, default=default, annotation=annotation)
+        for k, default, annotation in _KEYWORDS
         if k not in leave_out
     ]
-    function.__signature__ = inspect.Signature(parameters, return_annotation=dict)
+    function.__signature__ = _inspect.Signature(parameters, return_annotation=dict)
     return function
 
 
@@ -336,14 +432,20 @@ def _rule_for_keyword(row: dict) -> str:
 def _options_text() -> str:
     lines = ["Options (keyword = default: what it is; what it takes):"]
     group = None
-    for keyword, row in _ROWS.items():
+    for keyword, default, _ in _KEYWORDS:
+        facets = _FACET_GROUPS.get(keyword)
+        row = _ROWS[facets[0] if facets else keyword]
         if row["group"] != group:
             group = row["group"]
             lines += ["", _GROUP_TITLES.get(group, group)]
         unit = f", in {row['unit']}" if row["unit"] else ""
-        lines.append(f"    {keyword} = {row['default']!r}")
-        lines += textwrap.wrap(f"{row['summary']}{unit}; {_rule_for_keyword(row)}", width=84,
-                               initial_indent="        ", subsequent_indent="        ")
+        if facets:
+            what = (f"all four of {facets[0]} to {facets[-1]} at once{unit}: one number for every facet, or four "
+                    f"(facets 1 to 4); not together with any of them")
+        else:
+            what = f"{row['summary']}{unit}; {_rule_for_keyword(row)}"
+        lines.append(f"    {keyword} = {default!r}")
+        lines += _textwrap.wrap(what, width=84, initial_indent="        ", subsequent_indent="        ")
     return "\n".join(lines)
 
 
@@ -355,7 +457,12 @@ _with_signature(modulation_response)
 _with_signature(
     solve,
     leave_out=("separation",),
-    first=[inspect.Parameter("separation", inspect.Parameter.POSITIONAL_OR_KEYWORD, annotation=float)],
+    first=[_inspect.Parameter("separation", _inspect.Parameter.POSITIONAL_OR_KEYWORD, annotation=float)],
 )
 _with_signature(monte_carlo, leave_out=("tolerance",))
-run.__doc__ += "\n" + textwrap.indent(_options_text(), "    ")
+run.__doc__ += "\n" + _textwrap.indent(_options_text(), "    ")
+
+
+def __dir__() -> list[str]:
+    """What dir() and a shell's completion show: the API alone."""
+    return list(__all__)

@@ -14,6 +14,7 @@ import argparse
 import importlib.machinery
 import importlib.util
 import os
+import re
 import sys
 import tempfile
 from pathlib import Path
@@ -38,6 +39,18 @@ def load(path: Path):
     module = importlib.util.module_from_spec(spec)
     loader.exec_module(module)
     return module
+
+
+def facet_groups(keywords: list[str]) -> dict[str, str]:
+    """The keyword that sets the four facets of a face at once, by its first facet's: STEM
+    before STEM1 for the numbers STEM1 to STEM4, as tolix.pupils has them (the tests compare
+    these hints with its signatures)."""
+    stems: dict[str, set[int]] = {}
+    for keyword in keywords:
+        named = re.fullmatch(r"(.*\D)([1-4])", keyword)
+        if named:
+            stems.setdefault(named[1], set()).add(int(named[2]))
+    return {stem + "1": stem for stem, facets in stems.items() if facets == {1, 2, 3, 4} and stem not in keywords}
 
 
 def hint(row: dict) -> str:
@@ -66,9 +79,17 @@ def main() -> int:
         "",
         "def options() -> dict[str, dict[str, Any]]: ...",
     ]
+    numbers = [row["name"].replace("-", "_") for row in rows if row["kind"] == "number" and not row["optional"]]
+    groups = facet_groups(numbers)
     for name, (leave_out, first) in FUNCTIONS.items():
-        keywords = [f"    {row['name'].replace('-', '_')}: {hint(row)} = {row['default']!r},"
-                    for row in rows if row["name"].replace("-", "_") not in leave_out]
+        keywords = []
+        for row in rows:
+            keyword = row["name"].replace("-", "_")
+            if keyword in leave_out:
+                continue
+            if keyword in groups:
+                keywords.append(f"    {groups[keyword]}: float | tuple[float, float, float, float] | None = None,")
+            keywords.append(f"    {keyword}: {hint(row)} = {row['default']!r},")
         lines += [f"def {name}(", *([f"    {first}"] if first else []), "    *,", *keywords, ") -> dict[str, Any]: ..."]
     text = "\n".join(lines) + "\n"
     compile(text, str(args.out), "exec")  # a stub that does not parse is not written

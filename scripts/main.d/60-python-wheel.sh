@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The Python package's wheel for this machine's python3 (Debian's) in dist/, with its
-# .sha256: `python3 -m venv --system-site-packages VENV && VENV/bin/pip install --no-index
-# dist/tolix-*.whl` installs it offline (numpy from Debian's python3-numpy).
+# The Python package's wheel for this machine's /usr/bin/python3 (Debian's) in dist/, with its
+# .sha256: `/usr/bin/python3 -m venv --system-site-packages VENV && VENV/bin/pip install
+# --no-index dist/tolix-*.whl` installs it offline (numpy from Debian's python3-numpy).
 # needs: 10-native-module
 set -euo pipefail
 source scripts/lib/stage.sh

@@ -2,8 +2,9 @@
 # import tolix: the Python package and its wheel, built for Debian's python3 in the native
 # build, and its pytest tests run with that python3: the answers of libtolix.so through
 # ctypes, byte for byte (the shared table and random rays), what each answer means, bad
-# input, two threads at once, the wheel installed offline into a fresh venv, and the same
-# wheel made by `pip wheel .`; the pupil bench's answers beside `tolix-preview pupils --json`,
+# input, two threads at once, the wheel installed offline into a fresh venv, the README's
+# venv lines run as written (python/tests/test_readme.py), and the same wheel made by
+# `pip wheel .`; the pupil bench's answers beside `tolix-preview pupils --json`,
 # and the examples' sweep and tolerance study.
 # needs: 10-native
 set -euo pipefail

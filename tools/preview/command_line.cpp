@@ -1,8 +1,12 @@
 #include "tools/preview/command_line.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -105,6 +109,131 @@ ViewOnCommandLine add_view(CLI::App& app, const ViewDescription& view, std::dequ
     return added;
 }
 
+// How far apart two names are: the fewest letters put in, taken out, changed or swapped
+// with the next one that make one the other.
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        last[j] = j;
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+            row[j] = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + change});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+                row[j] = std::min(row[j], before[j - 2] + 1);
+            }
+        }
+        before.swap(last);
+        last.swap(row);
+    }
+    return last[b.size()];
+}
+
+// The names nearest to a mistyped one, in the order given: those the fewest edits away,
+// when that is at most a third of its letters (or two).
+std::vector<std::string> nearest_names(std::string_view typed, const std::vector<std::string>& names) {
+    constexpr std::size_t longest_name = 64;  // beyond this no name is near
+    std::vector<std::string> found;
+    if (typed.size() > longest_name) {
+        return found;
+    }
+    std::size_t best = std::max<std::size_t>(2, typed.size() / 3);
+    for (const std::string& name : names) {
+        const std::size_t d = edit_distance(typed, name);
+        if (d < best) {
+            best = d;
+            found.clear();
+        }
+        if (d == best) {
+            found.push_back(name);
+        }
+    }
+    return found;
+}
+
+// "a", "a or b", "a, b or c".
+std::string one_of(const std::vector<std::string>& words) {
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+    }
+    return text;
+}
+
+bool is_option_word(const std::string& word) {
+    // "-5" or "-.5" is a value (a negative number), not an option; "--" ends the options.
+    const bool number = word.size() > 1 && (word[1] == '.' || (word[1] >= '0' && word[1] <= '9'));
+    return word.size() > 1 && word[0] == '-' && word != "--" && !number;
+}
+
+// How a view is asked for: "tolix-preview" for the first, "tolix-preview pupils" for another.
+std::string command_of(const ViewOnCommandLine& view, const std::vector<ViewOnCommandLine>& added) {
+    return view.app == added.front().app ? "tolix-preview" : "tolix-preview " + view.view->name;
+}
+
+// An option word the view does not have ("--angel-b1", "--rays=5"): the view that has it, or
+// the view's nearest names.
+std::string unknown_option(const std::string& word, const ViewOnCommandLine& view,
+                           const std::vector<ViewOnCommandLine>& added) {
+    const std::string given = word.substr(0, word.find('='));
+    const std::string name = given.substr(std::min(given.find_first_not_of('-'), given.size()));
+    std::string problem = "unknown option " + given + (view.app == added.front().app ? "" : " for " + view.view->name);
+    for (const ViewOnCommandLine& other : added) {
+        const std::vector<OptionInfo>& options = other.view->options;
+        const auto has_it = [&](const OptionInfo& o) { return o.name == name; };
+        if (other.app != view.app && std::any_of(options.begin(), options.end(), has_it)) {
+            return problem + ": --" + name + " is an option of the " + other.view->name + " view (" +
+                   command_of(other, added) + " --" + name + ")";
+        }
+    }
+    std::vector<std::string> names{"help"};
+    for (const OptionInfo& o : view.view->options) {
+        names.push_back(o.name);
+    }
+    std::vector<std::string> near = name.empty() ? std::vector<std::string>{} : nearest_names(name, names);
+    for (std::string& n : near) {
+        n = "--" + n;
+    }
+    return problem + (near.empty() ? "" : ": did you mean " + one_of(near) + "?");
+}
+
+// A word that is no option: at the top level perhaps a mistyped view.
+std::string stray_word(const std::string& word, const ViewOnCommandLine& view,
+                       const std::vector<ViewOnCommandLine>& added) {
+    const bool top = view.app == added.front().app;
+    std::vector<std::string> views;
+    for (std::size_t v = 1; top && v < added.size(); ++v) {
+        views.push_back(added[v].view->name);
+    }
+    const std::vector<std::string> near = nearest_names(word, views);
+    return "unexpected argument " + word + (top ? "" : " for " + view.view->name) +
+           (near.empty() ? "" : ": did you mean the view " + one_of(near) + "?");
+}
+
+// What the parser did not expect, in each view's words (the value after an unknown option
+// is that option's, not named again). Empty when the parser left no words over.
+std::string unexpected_words(const std::vector<ViewOnCommandLine>& added) {
+    std::string text;
+    for (const ViewOnCommandLine& view : added) {
+        bool after_unknown_option = false;
+        for (const std::string& word : view.app->remaining(false)) {
+            std::string problem;
+            if (is_option_word(word)) {
+                problem = unknown_option(word, view, added);
+                after_unknown_option = word.find('=') == std::string::npos;
+            } else if (!std::exchange(after_unknown_option, false)) {
+                problem = stray_word(word, view, added);
+            }
+            if (!problem.empty()) {
+                text += (text.empty() ? "" : "; ") + problem;
+            }
+        }
+    }
+    return text;
+}
+
 }  // namespace
 
 ParsedCommandLine parse_command_line(int argc, char** argv, const std::vector<ViewDescription>& views) {
@@ -123,6 +252,13 @@ ParsedCommandLine parse_command_line(int argc, char** argv, const std::vector<Vi
     } catch (const CLI::CallForHelp&) {
         std::fputs(app.help().c_str(), stdout);
         parsed.stop = 0;
+        return parsed;
+    } catch (const CLI::ExtrasError& e) {
+        // A mistyped option or view: the nearest names, in place of the parser's words.
+        const std::string unexpected = unexpected_words(added);
+        const std::string text = one_line(unexpected.empty() ? e.what() : unexpected);
+        std::fprintf(stderr, "tolix-preview: %s (see --help)\n", text.c_str());
+        parsed.stop = usage_error;
         return parsed;
     } catch (const CLI::ParseError& e) {
         std::fprintf(stderr, "tolix-preview: %s (see --help)\n", one_line(e.what()).c_str());

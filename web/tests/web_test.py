@@ -508,6 +508,28 @@ class Pupils(PageTest):
                 self.assertEqual(self.driver.find_element("id", field).get_attribute("aria-invalid"), None)
         self.assertNoConsoleErrors()
 
+    def fields(self):
+        return self.driver.execute_script("""
+            return Object.fromEntries([...document.querySelectorAll('#fields input:not([type=range]), #fields select')]
+                .map(el => [el.id, el.type === 'checkbox' ? el.checked : el.value]));""")
+
+    def test_the_defaults_button_gives_every_field_its_default(self):
+        self.browser.open_page(PAGE, "view=pupils")
+        defaults = self.fields()
+        self.browser.open_page(PAGE, "view=pupils&preset=two-glasses&glass-b=N-F2&second-angle-b1=-1&angle-dt2=0.5"
+                                     "&separation=120&band=0.55%3A0.85%3A3&f-number=30&tolerance=1&draws=40"
+                                     "&detector-pixels=200x180&glass-index=1.6")
+        changed = {k for k, v in self.fields().items() if v != defaults[k]}
+        self.assertEqual(changed, {"preset", "glass-b", "second-angle-b1", "angle-dt2", "separation", "band", "f-number",
+                                   "tolerance", "draws", "detector-pixels", "glass-index"})
+        views = self.browser.views()
+        ActionChains(self.driver, duration=0).move_to_element(self.driver.find_element("id", "defaults")).click().perform()
+        self.browser.wait_for_views(views + 1)
+        self.assertEqual(self.fields(), defaults)
+        self.assertTrue(self.driver.current_url.endswith("?view=pupils"), self.driver.current_url)
+        self.assertSamePupils(cli_pupils())
+        self.assertNoConsoleErrors()
+
     def test_the_monte_carlo_runs_in_the_worker_with_a_bar_and_a_stop(self):
         self.browser.open_page(PAGE, "view=pupils&draws=20000")
         before = page_pupils(self.driver)
@@ -764,6 +786,92 @@ class PageDefects(PageTest):
         self.browser.wait_for_views(2)
         self.assertSameTable(cli("--rays", "31"))
         self.assertNoConsoleErrors()
+
+
+class Clicks(PageTest):
+    """A press right after typing: with a field focused, its help shows; a press on any
+    control then blurs the field, and the control must still take the click (press and
+    release on it, a real pointer through WebDriver's actions). A help text that moved the
+    layout between the press and the release lost the click."""
+
+    # What the page saw: at each press, which element had the focus and whether its help
+    # showed; each click's target, the click kept from doing anything (a box stays as it is,
+    # a fold, a button does nothing), so that every press leaves the page as it was. The
+    # window is tall enough to hold the whole form: nothing scrolls, nothing hides a move.
+    SET_UP = """
+        const seen = window.tolixSeen = {presses: [], clicks: []};
+        window.addEventListener('pointerdown', () => {
+            const el = document.activeElement;
+            const help = el && el.id ? document.getElementById(el.id + '-help') : null;
+            seen.presses.push({focused: el, help: Boolean(help && help.checkVisibility({visibilityProperty: true}))});
+        }, true);
+        window.addEventListener('click', event => {
+            seen.clicks.push(event.target);
+            event.preventDefault();
+            event.stopPropagation();
+        }, true);
+        for (const fold of document.querySelectorAll('#fields details')) fold.open = true;
+        const shown = el => !el.disabled && el.checkVisibility();
+        return {
+            fields: [...document.querySelectorAll('#fields input:not([type=range]), #fields select')].filter(shown)
+                .map(f => [f, f.id, f.tagName === 'SELECT' ? 'select' : f.type, f.value]),
+            controls: [...document.querySelectorAll('#controls button, #fields input[type=checkbox], #fields summary')]
+                .filter(shown).map(c => [c, c.id || c.textContent]),
+            bottom: document.getElementById('controls').getBoundingClientRect().bottom,
+        };"""
+
+    # The field focused, with its last character selected to be typed over.
+    FOCUS = """
+        const [field] = arguments;
+        field.focus();
+        if (field.type === 'text') field.setSelectionRange(Math.max(0, field.value.length - 1), field.value.length);"""
+
+    # After typing in the field and pressing the control: the field's value, whether the
+    # field had the focus and showed its help at the control's press, and whether the last
+    # click reached the control.
+    AFTER = """
+        const [field, control] = arguments;
+        const seen = window.tolixSeen;
+        const press = seen.presses[seen.presses.length - 1];
+        const click = seen.clicks[seen.clicks.length - 1];
+        seen.presses = [];
+        seen.clicks = [];
+        return {value: field.value, focused: press.focused === field && press.help,
+                took: click !== undefined && control.contains(click)};"""
+
+    def check_every_control_after_every_field(self, query):
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 1800, "height": 4000, "deviceScaleFactor": 1, "mobile": False})
+        try:
+            self.browser.open_page(PAGE, query)
+            found = self.driver.execute_script(self.SET_UP)
+            self.assertLess(found["bottom"], 4000, "the whole form in the window")
+            self.assertGreater(len(found["fields"]), 10)
+            lost = []
+            for field, name, kind, value in found["fields"]:
+                # What a person types: a box its space bar, a list the name of its choice (its
+                # type-ahead), a text field its last character again, over itself.
+                keys = {"checkbox": [Keys.SPACE], "select": [value]}.get(kind, [value[-1]] if value else ["1", Keys.BACKSPACE])
+                for control, control_name in found["controls"]:
+                    self.driver.execute_script(self.FOCUS, field)
+                    ActionChains(self.driver, duration=0).send_keys(*keys).move_to_element(control).click().perform()
+                    after = self.driver.execute_script(self.AFTER, field, control)
+                    self.assertEqual(after["value"], value, f"{name} typed back as it was")
+                    self.assertTrue(after["focused"], f"{name} had the focus, its help shown, at the press")
+                    if not after["took"]:
+                        lost.append(f"{control_name} after {name}")
+            self.assertEqual(lost, [], "presses that did not reach their control")
+            self.assertNoConsoleErrors()
+        finally:
+            self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+    # Small runs, as each typed character runs the view again: the fields are the same.
+    def test_the_beam_views_controls_take_every_press(self):
+        self.check_every_control_after_every_field("rays=11")
+
+    def test_the_pupil_views_controls_take_every_press(self):
+        self.check_every_control_after_every_field("view=pupils&pupil-rays=11&band=0.6%3A0.9%3A2&modulation-points=40"
+                                                   "&sweep-tips=5")
 
 
 class CommandLinePicture(PageTest):

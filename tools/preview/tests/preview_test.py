@@ -435,6 +435,32 @@ class BadOptions(unittest.TestCase):
                 self.assertEqual(p.stdout, "")
                 self.assertEqual(os.listdir(cwd), [], "nothing written")
 
+    # A mistyped option (in either view, or the other view's): the whole line, exit 2.
+    mistyped = [
+        (["--angel-b1", "12"], "unknown option --angel-b1: did you mean --angle-b1?"),
+        (["--Rays=31", "--tilt-x", "2"], "unknown option --Rays: did you mean --rays?"),
+        (["--angle-db", "1"], "unknown option --angle-db: did you mean --angle-db1, --angle-db2, --angle-db3 or --angle-db4?"),
+        (["--mirorr", "--angel-b1", "-5"],
+         "unknown option --mirorr: did you mean --mirror?; unknown option --angel-b1: did you mean --angle-b1?"),
+        (["--separation", "120"],
+         "unknown option --separation: --separation is an option of the pupils view (tolix-preview pupils --separation)"),
+        (["pupils", "--f-numbr", "30"], "unknown option --f-numbr for pupils: did you mean --f-number?"),
+        (["pupils", "--rays", "5"], "unknown option --rays for pupils: --rays is an option of the beam view (tolix-preview --rays)"),
+        (["pupil", "--separation", "120"], "unexpected argument pupil: did you mean the view pupils?; "
+                                           "unknown option --separation: --separation is an option of the pupils view "
+                                           "(tolix-preview pupils --separation)"),
+        (["--xyzzy-plugh"], "unknown option --xyzzy-plugh"),
+        (["--", "x"], "unexpected argument --; unexpected argument x"),
+    ]
+
+    def test_a_mistyped_option_answers_with_the_nearest_names(self):
+        for options, line in self.mistyped:
+            with self.subTest(options=options), tempfile.TemporaryDirectory() as cwd:
+                p = subprocess.run([TOOL, *options], capture_output=True, text=True, cwd=cwd, timeout=60)
+                self.assertEqual(p.returncode, 2)
+                self.assertEqual(p.stderr, f"tolix-preview: {line} (see --help)\n")
+                self.assertEqual(os.listdir(cwd), [], "nothing written")
+
     def test_help_shows_the_defaults(self):
         p = subprocess.run([TOOL, "--help"], capture_output=True, text=True, timeout=60)
         self.assertEqual(p.returncode, 0)
