@@ -43,7 +43,7 @@ const CaseSet& default_pyramid_set();
 // rising from the apex (so that rays along +z hit).
 const CaseSet& random_pyramid_set();
 
-// As many pyramids again, drawn alike from another seed, far more than a thread keeps: each
+// 64 pyramids drawn alike from another seed, four times as many as a thread keeps: each
 // with its first-hit rays only (no retry or miss ray).
 const CaseSet& fresh_pyramid_set();
 inline constexpr std::size_t fresh_pyramids = 64;
