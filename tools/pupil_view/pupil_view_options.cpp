@@ -10,7 +10,7 @@
 #include "tools/pupils/glass_table.h"
 #include "tools/pupils/pupil_images.h"
 
-namespace tolix::preview {
+namespace tolix::pupil_view {
 
 namespace {
 
@@ -350,7 +350,7 @@ const char* panels_name(PupilPanels panels) {
     return "?";
 }
 
-const ViewTable<PupilViewOptions>& pupil_view() {
+const ViewTable<PupilViewOptions>& view_table() {
     static const Table table = make_pupil_view();
     return table;
 }
@@ -375,7 +375,7 @@ std::int64_t pupil_module_calls(const PupilOptions& o) {
 std::string changed_options(const PupilViewOptions& o) {
     const PupilViewOptions defaults;
     std::string text;
-    for (const Row& row : pupil_view().options) {
+    for (const Row& row : view_table().options) {
         if (!row.info.in_page && row.info.name != "panel") {
             continue;
         }
@@ -391,4 +391,4 @@ std::string changed_options(const PupilViewOptions& o) {
     return text;
 }
 
-}  // namespace tolix::preview
+}  // namespace tolix::pupil_view

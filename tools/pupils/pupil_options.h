@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "tools/preview/facet_geometry.h"
+#include "tools/kit/facet_geometry.h"
 
 namespace tolix::pupils {
 
-using preview::SurfaceAngles;
+using kit::SurfaceAngles;
 
 enum class Preset {
     apex_first,   // pyramid at 0 (air -> glass), flat at the thickness (glass -> air)
