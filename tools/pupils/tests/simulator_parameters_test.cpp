@@ -85,10 +85,10 @@ std::vector<double> snippet_numbers(const std::string& snippet, const std::strin
     return numbers;
 }
 
-// What the page on the simulators says of each, typed in from it: the name of the pupil of
+// What each simulator's own code does, as read from it and typed in here: the name of the pupil of
 // our facets 1-4 (the quadrants (+x,+y), (-x,+y), (-x,-y), (+x,-y)), the side of the detector
 // (column, row) it puts each, and its signals with the sign a slope towards +x or +y gives.
-struct PageFacts {
+struct SimulatorFacts {
     Simulator simulator;
     std::array<const char*, 4> pupil;
     std::array<std::array<int, 2>, 4> side;
@@ -97,7 +97,7 @@ struct PageFacts {
     std::array<const char*, 2> response;
 };
 
-const PageFacts page[] = {
+const SimulatorFacts own[] = {
     {Simulator::hcipy, {"I_a", "I_d", "I_c", "I_b"}, {{{-1, -1}, {+1, -1}, {+1, +1}, {-1, +1}}}, {"I_x", "I_y"},
      {"I_x = (I_a + I_b − I_c − I_d)/ΣI", "I_y = (I_a − I_b − I_c + I_d)/ΣI"},
      {"a slope towards +x gives I_x > 0", "a slope towards +y gives I_y > 0"}},
@@ -116,7 +116,7 @@ TEST(SimulatorParameters, TheWorkedDesignGivesWhatEachSimulatorTakes) {
     const SimulatorInput in = square_design(30.0, 56.0);
     const double diameter = 6.5;
     const double wavelength_m = 842e-9;
-    // The page's numbers, by hand: HCIPy in metres of its output grid, one pixel 6.5/56 m.
+    // The numbers a designer types, by hand: HCIPy's in metres of its output grid, one pixel 6.5/56 m.
     const std::map<Simulator, std::map<std::string, double>> expected = {
         {Simulator::hcipy,
          {{"input_grid dims", 60}, {"input_grid diameter", 60.0 / 56.0 * diameter}, {"output_grid dims", 120},
@@ -134,7 +134,7 @@ TEST(SimulatorParameters, TheWorkedDesignGivesWhatEachSimulatorTakes) {
           {"image", 256}, {"first column", 68}, {"first row", 68}}},
     };
     const std::array<SimulatorParameters, 4> all = all_simulator_parameters(in);
-    for (const PageFacts& facts : page) {
+    for (const SimulatorFacts& facts : own) {
         const SimulatorParameters& p = all[static_cast<std::size_t>(facts.simulator)];
         SCOPED_TRACE(simulator_name(p.simulator));
         ASSERT_EQ(p.problem, "");
@@ -165,7 +165,7 @@ TEST(SimulatorParameters, TheWorkedDesignGivesWhatEachSimulatorTakes) {
             EXPECT_EQ(row.left_off, "") << row.name;
         }
     }
-    // Each in its own configuration form, as the page spells them.
+    // Each in its own configuration form, spelled as the simulator spells it.
     EXPECT_EQ(snippet_number(all[0].snippet, "separation="), 60.0 / 56.0 * diameter);
     EXPECT_EQ(snippet_number(all[0].snippet, "wavelength_0="), wavelength_m);
     EXPECT_NE(all[0].snippet.find("num_steps=48"), std::string::npos);
@@ -212,7 +212,7 @@ TEST(SimulatorParameters, PerPupilShiftsPutAnImperfectPyramidsPupilsBack) {
     EXPECT_NEAR(left_off(all[2], "pup_dist"), -0.4, 1e-12);
     EXPECT_EQ(simulator_table_rows(all[3])[1].left_off, "0.30 px");
 
-    // Each simulator's own placement, from the page, with the shifts as the snippet writes
+    // Each simulator's own placement, as its code places the pupils, with the shifts as the snippet writes
     // them; then back into the bench's frame (OOPAO's and COMPASS's are the bench's turned by
     // 180 degrees: they keep each quadrant's light on its own side, the bench's camera
     // inverts it).
@@ -230,7 +230,7 @@ TEST(SimulatorParameters, PerPupilShiftsPutAnImperfectPyramidsPupilsBack) {
         const std::vector<double> shifts = snippet_numbers(p.snippet, "apply_shift_wfs(");
         ASSERT_EQ(shifts.size(), 8u);
         for (int facet = 1; facet <= 4; ++facet) {
-            const auto side = page[1].side[facet - 1];
+            const auto side = own[1].side[facet - 1];
             expect_back("OOPAO", facet, {side[0] * half + shifts[facet - 1], side[1] * half + shifts[facet + 3]}, -1.0);
         }
         // Facet 2, I4 at (-30, +30): its traced (-31.1, +29.5) there.
@@ -248,7 +248,7 @@ TEST(SimulatorParameters, PerPupilShiftsPutAnImperfectPyramidsPupilsBack) {
         const int facet_of_row[4] = {4, 3, 1, 2};
         for (int row = 0; row < 4; ++row) {
             const int facet = facet_of_row[row];
-            const auto side = page[3].side[facet - 1];
+            const auto side = own[3].side[facet - 1];
             expect_back("COMPASS", facet, {side[0] * sep - rows[2 * row], side[1] * sep - rows[2 * row + 1]}, -1.0);
         }
         // Row D, facet 2's q4 at (-30, +30): traced at (-31.1, +29.5) there.
@@ -263,7 +263,7 @@ TEST(SimulatorParameters, PerPupilShiftsPutAnImperfectPyramidsPupilsBack) {
         const double spacing = value_of(p, "output_grid diameter") / value_of(p, "output_grid dims");
         const double half = 0.5 * value_of(p, "separation") / spacing;
         for (const SimulatorPupil& u : p.pupils) {
-            const auto side = page[0].side[u.facet - 1];
+            const auto side = own[0].side[u.facet - 1];
             expect_back("HCIPy", u.facet, {side[0] * half + u.shift_px.x, side[1] * half + u.shift_px.y}, 1.0);
         }
         EXPECT_NEAR(half, h, 1e-12);
@@ -273,7 +273,7 @@ TEST(SimulatorParameters, PerPupilShiftsPutAnImperfectPyramidsPupilsBack) {
         EXPECT_FALSE(p.takes_shifts);
         const double half = 0.5 * snippet_number(p.snippet, "pup_dist: ");
         for (const SimulatorPupil& u : p.pupils) {
-            const auto side = page[2].side[u.facet - 1];
+            const auto side = own[2].side[u.facet - 1];
             expect_back("SPECULA", u.facet, {side[0] * half + u.shift_px.x, side[1] * half + u.shift_px.y}, 1.0);
         }
     }
@@ -305,7 +305,7 @@ TEST(SimulatorParameters, TheLayoutDecidesWhichPupilIsWhichAndWhatCanBePlaced) {
     for (int facet = 1; facet <= 4; ++facet) {
         turned.pupils[facet - 1]->centre_px = at_135[facet - 1];
     }
-    for (const PageFacts& facts : page) {
+    for (const SimulatorFacts& facts : own) {
         const SimulatorParameters p = simulator_parameters(facts.simulator, turned);
         SCOPED_TRACE(simulator_name(p.simulator));
         ASSERT_EQ(p.problem, "");
