@@ -53,7 +53,7 @@ packages_for() {
       # as the release still ships that package.
       if known_package wine64; then echo wine64; fi ;;
     # tolix-preview's command line, and {fmt}, header-only, for the numbers of every build of
-    # the preview's engine (the native tools, the Python package's bench, the page).
+    # the tools' kit (the native tools, the Python package's bench, the page).
     preview) echo "libcli11-dev libfmt-dev" ;;
     bench) echo "libbenchmark-dev libembree-dev" ;;
     # selenium reaches chromedriver at "localhost", which a minimal Debian 12 without

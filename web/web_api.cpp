@@ -1,7 +1,8 @@
-// The page's door into the preview, called from JavaScript (web/page/runner.js). It runs
-// the command line's own preview (tools/preview): the option tables, the host session on
-// byte records, the module's entry point, the beam trace and the pupil bench, their tables
-// and pictures, all compiled to WebAssembly. Each call names its view: "beam" or "pupils".
+// The page's door into the views, called from JavaScript (web/page/runner.js). It runs the
+// command line's own views (the registry of tools/views/): their option tables, the host
+// session on byte records, the module's entry point, their runs, tables and pictures, all
+// compiled to WebAssembly. Each call names its view ("beam", "pupils"); nothing here knows
+// one view from another.
 //
 // Every reply is JSON text, valid until the next call: {"ok": ...} or
 // {"error": {"option": ..., "reason": ...}}. Values reach a view as text, one call of
@@ -15,66 +16,31 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
-#include "tools/preview/facet_map_panel.h"
-#include "tools/preview/number_text.h"
-#include "tools/preview/preview_run.h"
-#include "tools/pupil_view/pupil_csv.h"
-#include "tools/pupil_view/pupil_json.h"
-#include "tools/pupil_view/pupil_picture.h"
-#include "tools/pupil_view/pupil_tables.h"
-#include "tools/preview/ray_csv.h"
-#include "tools/preview/summary_table.h"
-#include "tools/preview/svg_picture.h"
-#include "tools/preview/json_writer.h"
+#include "tools/kit/host_session.h"
+#include "tools/kit/json_writer.h"
+#include "tools/kit/view.h"
+#include "tools/views/views.h"
 
 namespace {
 
-using namespace tolix::preview;
-
-
-// The limits of the page, which it reads from the table's reply. Beams of up to this many
-// rays across are traced in the page itself (some 15 to 30 ms for the default one); a larger
-// one in the worker, with a progress bar and a stop button.
-constexpr int inline_rays_across = 201;
-// The answers of beams up to this many rays across are kept for the pointer (88 bytes a
-// ray: 88 MB at most); a larger beam keeps its outcomes only.
-constexpr int kept_rays_across = 1001;
-// A run of the pupil bench of up to about this many module calls runs in the page itself
-// (the default one makes some 45,000, about 15 ms with its picture); a larger one (a Monte
-// Carlo, a fine grid across the pupil) in the worker, with a progress bar and a stop button.
-constexpr std::int64_t inline_pupil_calls = 150000;
+using namespace tolix::kit;
 
 struct Session {
     HostSession host;
-    std::optional<SurfaceAngles> defaults;
-    GivenValues given;                 // the values for the next check or run
-    std::optional<PreviewRun> run;     // the last run
-    std::optional<FacetMapLayout> map;  // its facet map, for the pointer
-    std::vector<TraceAnswer> answers;  // of the last run, row-major, when kept
-    std::optional<PupilRun> pupils;    // the pupil view's last run, for its files
+    GivenValues given;              // the values for the next check or run
+    std::unique_ptr<ViewRun> last;  // the last run, for its files and the rays under the pointer
     std::string reply;
 };
-
-bool is_beam(const char* view) { return std::string(view) == beam_view().name; }
-bool is_pupils(const char* view) { return std::string(view) == pupil_view().name; }
-OptionProblem no_such_view(const char* view) { return {"", "no such view: '" + std::string(view) + "'"}; }
 
 Session& session() {
     static Session s;
     return s;
-}
-
-// The module's Defaults, asked once per instance as the first call, as tolix-preview does.
-PreviewOptions defaults_of(Session& s) {
-    if (!s.defaults) {
-        s.defaults = surface_defaults(s.host);
-    }
-    return default_options(*s.defaults);
 }
 
 const char* reply(Session& s, Json& json) {
@@ -93,6 +59,9 @@ const char* error(Session& s, const OptionProblem& p) {
     json.raw("{").key("error").raw("{").key("option").string(p.option).key("reason").string(p.reason).raw("}}");
     return reply(s, json);
 }
+
+const View* view_named(const char* name) { return tolix::views::find_view(name); }
+OptionProblem no_such_view(const char* view) { return {"", "no such view: '" + std::string(view) + "'"}; }
 
 void view_json(Json& json, const ViewDescription& view) {
     json.raw("{").key("name").string(view.name).key("title").string(view.title);
@@ -115,35 +84,35 @@ void view_json(Json& json, const ViewDescription& view) {
     json.raw("]}");
 }
 
-// The given values applied to the view's defaults; the given values are used up.
+// The given values, used up.
 GivenValues take_given(Session& s) {
     GivenValues given = std::move(s.given);
     s.given.clear();
     return given;
 }
 
-std::optional<OptionProblem> apply(Session& s, const char* view, PreviewOptions& options) {
+// The given values applied to the view's defaults: its run, or the first problem with them.
+PreparedRun prepare(Session& s, const char* name) {
     const GivenValues given = take_given(s);
-    if (!is_beam(view)) {
-        return no_such_view(view);
+    const View* view = view_named(name);
+    if (view == nullptr) {
+        return no_such_view(name);
     }
-    options = defaults_of(s);
-    return apply_given(beam_view(), options, given);
-}
-
-std::optional<OptionProblem> apply(Session& s, const char* view, PupilViewOptions& options) {
-    const GivenValues given = take_given(s);
-    if (!is_pupils(view)) {
-        return no_such_view(view);
-    }
-    options = PupilViewOptions{};
-    return apply_given(pupil_view(), options, given);
+    return view->prepare(s.host, given);
 }
 
 // The values of an address's query, each on its own against the defaults, then together:
 // the reply of tolix_web_query.
-template <class Options>
-void query_json(Json& json, const ViewTable<Options>& view, const Options& defaults, const GivenValues& given) {
+void query_json(Json& json, HostSession& host, const View& view, const GivenValues& given) {
+    const ViewDescription description = view.describe(host);
+    auto info_of = [&description](const std::string& option) -> const OptionInfo* {
+        for (const OptionInfo& o : description.options) {
+            if (o.name == option) {
+                return &o;
+            }
+        }
+        return nullptr;
+    };
     Json refused;
     refused.raw("[");
     auto refuse = [&refused](const GivenValue& g, const std::string& reason) {
@@ -152,12 +121,12 @@ void query_json(Json& json, const ViewTable<Options>& view, const Options& defau
     };
     GivenValues accepted;
     for (const GivenValue& g : given) {
-        const Option<Options>* option = view.find(g.option);
-        if (option == nullptr || !option->info.in_page) {
+        const OptionInfo* option = info_of(g.option);
+        if (option == nullptr || !option->in_page) {
             refuse(g, "no such field");
             continue;
         }
-        auto value = parse_value(option->info.rule, option->info.unit, g.text);
+        auto value = parse_value(option->rule, option->unit, g.text);
         if (const std::string* reason = std::get_if<std::string>(&value)) {
             refuse(g, *reason);
         } else {
@@ -165,8 +134,7 @@ void query_json(Json& json, const ViewTable<Options>& view, const Options& defau
         }
     }
     for (;;) {
-        Options together = defaults;
-        const auto problem = apply_given(view, together, accepted);
+        const auto problem = view.check(host, accepted);
         if (!problem) {
             break;
         }
@@ -190,77 +158,11 @@ void query_json(Json& json, const ViewTable<Options>& view, const Options& defau
     json.raw("{").key("accepted").raw("[");
     for (const GivenValue& g : accepted) {
         // As the option's field holds it: "on" for "mirror=1", "12.5" for "12.50".
-        const OptionInfo& info = view.find(g.option)->info;
+        const OptionInfo& info = *info_of(g.option);
         const std::string text = value_text(info.rule, std::get<OptionValue>(parse_value(info.rule, info.unit, g.text)));
         json.item().raw("{").key("option").string(g.option).key("text").string(text).raw("}");
     }
     json.raw("]").key("refused").raw(refused.raw("]").text()).raw("}");
-}
-
-// What the page runs in its worker, and the bar's label there.
-struct Placement {
-    bool large;
-    std::string job;
-};
-
-Placement placement_of(const PreviewOptions& o) {
-    const int n = o.beam.rays_across;
-    return {n > inline_rays_across, "tracing " + std::to_string(n) + " \u00d7 " + std::to_string(n) + " rays in the worker"};
-}
-
-Placement placement_of(const PupilViewOptions& o) {
-    const tolix::pupils::PupilOptions& b = o.bench;
-    return {pupil_module_calls(b) > inline_pupil_calls,
-            std::string("tracing the pupils") + (b.tolerance ? " and " + number_text::count(b.draws, "draw") +
-                                                                   " of the Monte Carlo"
-                                                             : "") +
-                " in the worker"};
-}
-
-void placement_json(Json& json, const Placement& p) { json.key("large").boolean(p.large).key("job").string(p.job); }
-
-// Every option's value as the run used it, as its field holds it.
-template <class Options>
-void values_json(Json& json, const ViewTable<Options>& view, const Options& used) {
-    json.key("values").raw("{");
-    for (const Option<Options>& o : view.options) {
-        json.key(o.info.name.c_str()).string(value_text(o.info.rule, o.read(used)));
-    }
-    json.raw("}");
-}
-
-void ray_json(Json& json, const Session& s, int row, int column) {
-    const PreviewRun& run = *s.run;
-    const BeamRun& b = run.beam;
-    const std::size_t i = static_cast<std::size_t>(row) * static_cast<std::size_t>(b.rays_across) +
-                          static_cast<std::size_t>(column);
-    const RayOutcome& o = b.outcomes[i];
-    static const char* const fates[] = {"outside the beam", "missed every facet, also after the retry",
-                                        "totally internally reflected", "left the surface away from the screen",
-                                        "reached the screen"};
-    const BeamLayout& beam = run.setup.beam;
-    const double x = grid_coordinate(beam, column);
-    const double y = grid_coordinate(beam, row);
-    json.raw("{").key("row").number(row).key("column").number(column);
-    json.key("start").raw("[").number(x).raw(",").number(y).raw(",").number(0.0).raw("]");
-    // Where the ray starts in the picture, for the page's marker.
-    json.key("marker").raw("[").number(s.map->frame.px(x)).raw(",").number(s.map->frame.py(y)).raw("]");
-    json.key("fate").string(fates[static_cast<int>(o.fate)]).key("facet").number(o.facet);
-    json.key("retried").boolean(o.retried);
-    auto vector = [&json](const char* name, Vec3 v) {
-        json.key(name).raw("[").number(v.x).raw(",").number(v.y).raw(",").number(v.z).raw("]");
-    };
-    if (o.fate == RayFate::reached_screen) {
-        vector("screen", {o.screen_x, o.screen_y, screen_z(run.setup)});
-    }
-    if (!s.answers.empty() && o.facet != 0) {
-        const TraceAnswer& a = s.answers[i];
-        vector("hit", a.position);
-        vector("normal", a.normal);
-        json.key("path_length").number(a.path_length);
-        vector("direction", a.direction);
-    }
-    json.raw("}");
 }
 
 EM_JS(void, report_trace_progress, (double done, double total), {
@@ -275,9 +177,33 @@ EM_JS(void, send_csv_piece, (const char* text, int length), {
     }
 });
 
-void report_progress(std::int64_t done, std::int64_t total) {
+bool report_progress(std::int64_t done, std::int64_t total) {
     report_trace_progress(static_cast<double>(done), static_cast<double>(total));
+    return true;
 }
+
+// Text handed on to the page in pieces of at least `limit` bytes (the last one shorter).
+class PieceSender {
+public:
+    explicit PieceSender(std::size_t limit) : limit_(limit) { piece_.reserve(limit + 1024); }
+    void add(std::string_view text) {
+        piece_ += text;
+        if (piece_.size() >= limit_) {
+            send();
+        }
+    }
+    void send() {
+        send_csv_piece(piece_.data(), static_cast<int>(piece_.size()));
+        bytes_ += static_cast<double>(piece_.size());
+        piece_.clear();
+    }
+    double bytes() const { return bytes_; }
+
+private:
+    std::size_t limit_;
+    std::string piece_;
+    double bytes_ = 0.0;
+};
 
 }  // namespace
 
@@ -288,16 +214,21 @@ extern "C" {
 // angles from the module's Defaults answer), and the page's limits.
 EMSCRIPTEN_KEEPALIVE const char* tolix_web_table() {
     Session& s = session();
-    const PreviewOptions defaults = defaults_of(s);
+    std::vector<ViewDescription> views;
+    for (const View* view : tolix::views::every_view()) {
+        views.push_back(view->describe(s.host));
+    }
     Json json;
     json.raw("{").key("description").string(s.host.describe(0)).key("views").raw("[");
-    json.item();
-    view_json(json, describe_view(beam_view(), defaults));
-    json.item();
-    view_json(json, describe_view(pupil_view(), PupilViewOptions{}));
-    json.raw("]").key("limits").raw("{").key("inline_rays_across").number(inline_rays_across);
-    json.key("kept_rays_across").number(kept_rays_across).key("max_rays_across").number(max_rays_across);
-    json.key("inline_pupil_calls").number(static_cast<double>(inline_pupil_calls)).raw("}}");
+    for (const ViewDescription& view : views) {
+        json.item();
+        view_json(json, view);
+    }
+    json.raw("]").key("limits").raw("{");
+    for (const View* view : tolix::views::every_view()) {
+        view->limits_json(json);
+    }
+    json.raw("}}");
     return ok(s, json);
 }
 
@@ -324,28 +255,16 @@ EMSCRIPTEN_KEEPALIVE void tolix_web_give_all(const char* packed) {
     }
 }
 
-// Checks the given values without running: {"ok": {"large", "job"}}, whether the page runs
-// them in its worker and the label of its bar there, or the first problem.
+// Checks the given values without running: {"ok": {"large", "job", ...}}, whether the page
+// runs them in its worker and the label of its bar there, or the first problem.
 EMSCRIPTEN_KEEPALIVE const char* tolix_web_check(const char* view) {
     Session& s = session();
-    Json json;
-    if (is_pupils(view)) {
-        PupilViewOptions options;
-        if (const auto problem = apply(s, view, options)) {
-            return error(s, *problem);
-        }
-        json.raw("{");
-        placement_json(json, placement_of(options));
-        json.raw("}");
-        return ok(s, json);
-    }
-    PreviewOptions options{};
-    if (const auto problem = apply(s, view, options)) {
+    PreparedRun prepared = prepare(s, view);
+    if (const OptionProblem* problem = std::get_if<OptionProblem>(&prepared)) {
         return error(s, *problem);
     }
-    json.raw("{").key("rays_across").number(options.beam.rays_across);
-    placement_json(json, placement_of(options));
-    json.raw("}");
+    Json json;
+    std::get<std::unique_ptr<ViewRun>>(prepared)->placement_json(json);
     return ok(s, json);
 }
 
@@ -353,208 +272,88 @@ EMSCRIPTEN_KEEPALIVE const char* tolix_web_check(const char* view) {
 // defaults, then all together; {"ok": {"accepted": [{"option", "text"}], "refused":
 // [{"option", "text", "reason"}]}}, an accepted value's text as its field holds it. A value
 // that cannot stand with the others is refused and the rest tried again.
-EMSCRIPTEN_KEEPALIVE const char* tolix_web_query(const char* view) {
+EMSCRIPTEN_KEEPALIVE const char* tolix_web_query(const char* name) {
     Session& s = session();
     const GivenValues given = take_given(s);
-    Json json;
-    if (is_beam(view)) {
-        query_json(json, beam_view(), defaults_of(s), given);
-    } else if (is_pupils(view)) {
-        query_json(json, pupil_view(), PupilViewOptions{}, given);
-    } else {
-        return error(s, no_such_view(view));
+    const View* view = view_named(name);
+    if (view == nullptr) {
+        return error(s, no_such_view(name));
     }
+    Json json;
+    query_json(json, s.host, *view, given);
     return ok(s, json);
 }
 
-}  // extern "C"
-
-namespace {
-
-void text_table_json(Json& json, const TextTable& t) {
-    json.raw("{").key("id").string(t.id).key("title").string(t.title).key("header").strings(t.header);
-    json.key("rows").raw("[");
-    for (const std::vector<std::string>& row : t.rows) {
-        json.item().strings(row);
-    }
-    json.raw("]}");
-}
-
-// The pupil view's run: the cells of its printed tables and each panel's picture. The whole
-// picture and the JSON, which the page offers as files, follow from the run kept
-// (tolix_web_file).
-const char* run_pupil_view(Session& s, const char* view) {
-    PupilViewOptions options;
-    if (const auto problem = apply(s, view, options)) {
-        return error(s, *problem);
-    }
-    const PupilRun run = run_pupils(s.host, options, report_progress);
-    const tolix::pupils::BenchAnswer& a = run.answer;
-    Json json;
-    json.raw("{").key("description").string(run.description);
-    const std::string images = number_text::count(static_cast<std::int64_t>(a.pupils.pupils.size()), "pupil image");
-    json.key("summary").string(images + " traced" +
-                               (a.tolerance ? ", " + number_text::count(a.tolerance->draws_done, "draw") +
-                                                  " of the Monte Carlo"
-                                            : ""));
-    json.key("changed").string(run.changed);
-    values_json(json, pupil_view(), run.options);
-    const PupilTables tables = pupil_tables(run);
-    json.key("facts").strings(tables.facts).key("tables").raw("[");
-    for (const TextTable& t : tables.tables) {
-        json.item();
-        text_table_json(json, t);
-    }
-    json.raw("]").key("warnings").strings(tables.warnings);
-    json.key("panels").raw("[");
-    for (const PanelPicture& p : pupil_panel_pictures(run)) {
-        json.item().raw("{").key("name").string(p.name).key("svg").string(p.svg).raw("}");
-    }
-    json.raw("]}");
-    s.run.reset();
-    s.pupils = std::move(run);
-    return ok(s, json);
-}
-
-}  // namespace
-
-extern "C" {
-
-// One run from the given values, or the first problem with them. The beam: the table, the
-// notes, the host's table entries and the picture. The pupils: the bench's answers (the
-// command line's JSON), the cells of its tables, its panels and its picture.
+// One run from the given values, or the first problem with them: every table, note and
+// picture of the view's reply (the beam: the table, the notes, the host's table entries and the
+// picture; the pupils: the cells of its tables and its panels). The run is kept for its files
+// and the rays under the pointer.
 EMSCRIPTEN_KEEPALIVE const char* tolix_web_run(const char* view) {
     Session& s = session();
-    if (is_pupils(view)) {
-        return run_pupil_view(s, view);
-    }
-    PreviewOptions options{};
-    if (const auto problem = apply(s, view, options)) {
+    PreparedRun prepared = prepare(s, view);
+    if (const OptionProblem* problem = std::get_if<OptionProblem>(&prepared)) {
         return error(s, *problem);
     }
-    const int n = options.beam.rays_across;
-    const bool keep = n <= kept_rays_across;
-    s.answers.assign(keep ? static_cast<std::size_t>(n) * static_cast<std::size_t>(n) : 0, TraceAnswer{});
-    RayObserver each_ray;
-    if (keep) {
-        each_ray = [&s, n](const CsvRay& ray) {
-            s.answers[static_cast<std::size_t>(ray.row) * static_cast<std::size_t>(n) +
-                      static_cast<std::size_t>(ray.column)] = *ray.answer;
-        };
-    }
-    s.run = run_preview(s.host, options, each_ray, report_progress);
-    const PreviewRun& r = *s.run;
-    PictureLayout picture = picture_layout(r);
+    std::unique_ptr<ViewRun> run = std::move(std::get<std::unique_ptr<ViewRun>>(prepared));
+    RunRequest request;
+    request.progress = report_progress;
+    request.keep_ray_answers = true;
+    s.last.reset();
+    run->run(s.host, request);
     Json json;
-    json.raw("{").key("description").string(r.answers.description);
-    json.key("rays_across").number(n).key("rays").number(static_cast<double>(r.beam.rays));
-    json.key("summary").string(number_text::count(r.beam.rays, "ray") + " traced");
-    json.key("answers_kept").boolean(keep);
-    // Every option's value as the run used it: a mirror's index after among them.
-    json.key("values").raw("{");
-    for (const Option<PreviewOptions>& o : beam_view().options) {
-        json.key(o.info.name.c_str()).string(value_text(o.info.rule, o.read(r.options)));
-    }
-    json.raw("}");
-    const SummaryTable t = summary_table(r.beam);
-    json.key("table").raw("{").key("header").strings(t.header).key("rows").raw("[");
-    for (const std::vector<std::string>& row : t.rows) {
-        json.item().strings(row);
-    }
-    json.raw("]").key("counters").raw("[");
-    for (const auto& [label, count] : t.counters) {
-        json.item().strings({label, count});
-    }
-    json.raw("]}");
-    json.key("notes").strings(r.notes);
-    json.key("entries").strings(table_entries(r));
-    json.key("svg").string(draw_picture(r, picture));
-    json.raw("}");
-    s.map = std::move(picture.facet_map);
+    run->page_json(json);
+    s.last = std::move(run);
     return ok(s, json);
 }
 
-// The CSV of every ray of a run from the given values, exactly as tolix-preview --csv
-// writes it: handed to Module.onCsvPiece in pieces of about `piece_bytes` (a Uint8Array
-// each) while the beam is traced, so that no piece is large and the trace's progress shows.
-// {"ok": {"rays": N, "bytes": B}} at the end.
+// The CSV of a run from the given values, exactly as tolix-preview --csv writes it: handed to
+// Module.onCsvPiece in pieces of about `piece_bytes` (a Uint8Array each) while the view runs,
+// so that no piece is large and the run's progress shows. {"ok": {"rays": N, "bytes": B}}
+// (or "lines": N, as the view counts its CSV) at the end.
 EMSCRIPTEN_KEEPALIVE const char* tolix_web_csv(const char* view, int piece_bytes) {
     Session& s = session();
-    const std::size_t piece_limit = static_cast<std::size_t>(piece_bytes > 0 ? piece_bytes : 1);
-    if (is_pupils(view)) {
-        // The pupil bench's CSV, as tolix-preview pupils --csv writes it, in pieces.
-        PupilViewOptions pupil_options;
-        if (const auto problem = apply(s, view, pupil_options)) {
-            return error(s, *problem);
-        }
-        const std::string text = pupil_csv(run_pupils(s.host, pupil_options, report_progress));
-        for (std::size_t at = 0; at < text.size(); at += piece_limit) {
-            const std::size_t n = std::min(piece_limit, text.size() - at);
-            send_csv_piece(text.data() + at, static_cast<int>(n));
-        }
-        std::int64_t lines = 0;
-        for (char c : text) {
-            lines += c == '\n' ? 1 : 0;
-        }
-        Json json;
-        json.raw("{").key("lines").number(static_cast<double>(lines - 1)).key("bytes").number(static_cast<double>(text.size()));
-        json.raw("}");
-        return ok(s, json);
-    }
-    PreviewOptions options{};
-    if (const auto problem = apply(s, view, options)) {
+    PreparedRun prepared = prepare(s, view);
+    if (const OptionProblem* problem = std::get_if<OptionProblem>(&prepared)) {
         return error(s, *problem);
     }
-    const std::size_t limit = piece_limit;
-    std::size_t used = std::strlen(csv_header);
-    std::vector<char> piece(std::max(limit, used) + csv_line_bytes);
-    std::memcpy(piece.data(), csv_header, used);
-    double bytes = 0.0;
-    auto send = [&]() {
-        send_csv_piece(piece.data(), static_cast<int>(used));
-        bytes += static_cast<double>(used);
-        used = 0;
-    };
-    std::int64_t rays = 0;
-    run_preview(s.host, options,
-                [&](const CsvRay& ray) {
-                    used = static_cast<std::size_t>(csv_line(piece.data() + used, ray) - piece.data());
-                    ++rays;
-                    if (used >= limit) {
-                        send();
-                    }
-                },
-                report_progress);
-    send();
+    ViewRun& run = *std::get<std::unique_ptr<ViewRun>>(prepared);
+    PieceSender pieces(static_cast<std::size_t>(piece_bytes > 0 ? piece_bytes : 1));
+    RunRequest request;
+    request.progress = report_progress;
+    request.csv = [&pieces](std::string_view piece) { pieces.add(piece); };
+    run.run(s.host, request);
+    pieces.send();
     Json json;
-    json.raw("{").key("rays").number(static_cast<double>(rays)).key("bytes").number(bytes).raw("}");
+    json.raw("{");
+    run.csv_count_json(json);
+    json.key("bytes").number(pieces.bytes()).raw("}");
     return ok(s, json);
 }
 
-// A file of the pupil view's last run, as tolix-preview pupils writes it: {"ok": {"text"}}
-// for "svg" (the whole picture) or "json" (every answer).
+// A file of the last run, as tolix-preview writes it: {"ok": {"text"}} for "svg" (the whole
+// picture) or "json" (every answer), where the view offers it.
 EMSCRIPTEN_KEEPALIVE const char* tolix_web_file(const char* kind) {
     Session& s = session();
     const std::string k(kind);
-    if (!s.pupils || (k != "svg" && k != "json")) {
+    const std::optional<std::string> text = s.last ? s.last->page_file(k) : std::nullopt;
+    if (!text) {
         return error(s, {"", "no such file of the last run: '" + k + "'"});
     }
     Json json;
-    json.raw("{").key("text").string(k == "svg" ? pupil_picture(*s.pupils) : pupil_json(*s.pupils)).raw("}");
+    json.raw("{").key("text").string(*text).raw("}");
     return ok(s, json);
 }
 
 // The ray of the last run under a point of its picture (the picture's own coordinates):
 // where it starts, what became of it and, when the run kept its answers, the module's hit,
-// normal, path length and direction. {"ok": null} off the facet map.
+// normal, path length and direction. {"ok": null} off the facet map, or for a view without rays.
 EMSCRIPTEN_KEEPALIVE const char* tolix_web_ray_at(double x, double y) {
     Session& s = session();
     Json json;
-    const auto point = s.run ? ray_under(*s.map, s.run->setup.beam, x, y) : std::nullopt;
-    if (!point) {
-        json.raw("null");
+    if (s.last) {
+        s.last->ray_under_json(json, x, y);
     } else {
-        ray_json(json, s, point->row, point->column);
+        json.raw("null");
     }
     return ok(s, json);
 }
@@ -563,11 +362,10 @@ EMSCRIPTEN_KEEPALIVE const char* tolix_web_ray_at(double x, double y) {
 EMSCRIPTEN_KEEPALIVE const char* tolix_web_ray(int row, int column) {
     Session& s = session();
     Json json;
-    const int n = s.run ? s.run->beam.rays_across : 0;
-    if (row < 0 || column < 0 || row >= n || column >= n) {
-        json.raw("null");
+    if (s.last) {
+        s.last->ray_at_json(json, row, column);
     } else {
-        ray_json(json, s, row, column);
+        json.raw("null");
     }
     return ok(s, json);
 }

@@ -1,5 +1,5 @@
 // The module's entry point inside the package, for the pupil bench (tolix.pupils): its host
-// session (tools/preview/host_session.cpp) calls UserDefinedSurface3 by name, and in the
+// session (tools/kit/host_session.cpp) calls UserDefinedSurface3 by name, and in the
 // package's one extension this is the function it gets, so that a process that imports
 // tolix holds the core once. The same call as the export's: one floating-point state for
 // the whole call, and one state per thread, as the module keeps one per host thread.

@@ -258,7 +258,7 @@ py::list warning_objects(const std::vector<BenchWarning>& warnings) {
         d["rays"] = w.rays;
         d["gap_px"] = w.gap_px;
         d["reason"] = text_or_none(w.kind == WarningKind::facet_without_light, missing_reason_name(w.reason));
-        d["text"] = preview::warning_text(w);
+        d["text"] = pupil_view::warning_text(w);
         list.append(d);
     }
     return list;
@@ -266,7 +266,7 @@ py::list warning_objects(const std::vector<BenchWarning>& warnings) {
 
 }  // namespace
 
-py::dict answer_object(const std::string& description, const preview::PupilViewOptions& options,
+py::dict answer_object(const std::string& description, const pupil_view::PupilViewOptions& options,
                        const BenchAnswer& a) {
     py::dict d;
     d["module"] = description;

@@ -30,7 +30,7 @@ namespace tolix::python::pupils {
 //             (4, 2), rms_px, p95_px, missing_draws (4,)}, separations {facets (6, 2),
 //             nominal_px, mean_px, sd_px, min_px, max_px (6,)}, offsets_px (4, D, 2)}
 //   warnings [{kind, facet, other_facet, wavelength_um, rays, gap_px, reason, text}]
-pybind11::dict answer_object(const std::string& description, const preview::PupilViewOptions& options,
+pybind11::dict answer_object(const std::string& description, const pupil_view::PupilViewOptions& options,
                              const tolix::pupils::BenchAnswer& answer);
 
 }  // namespace tolix::python::pupils

@@ -8,15 +8,18 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "answer_objects.h"
 #include "option_rows.h"
-#include "tools/preview/host_session.h"
-#include "tools/pupil_view/pupil_view_options.h"
+#include "tools/kit/host_session.h"
+#include "tools/kit/view.h"
+#include "tools/pupil_view/pupil_view.h"
 #include "tools/pupils/pupil_bench.h"
 
 namespace py = pybind11;
@@ -25,13 +28,7 @@ namespace tolix::python::pupils {
 
 namespace {
 
-// The module's Describe answer, asked once.
-const std::string& module_description() {
-    static const std::string description = preview::HostSession().describe(0);
-    return description;
-}
-
-py::dict error_reply(const preview::OptionProblem& p) {
+py::dict error_reply(const kit::OptionProblem& p) {
     py::dict problem;
     problem["option"] = p.option;
     problem["reason"] = p.reason;
@@ -42,34 +39,39 @@ py::dict error_reply(const preview::OptionProblem& p) {
 
 // {"ok": the answer} or {"error": {"option", "reason"}}: the given values, (option name, text)
 // pairs as the command line takes them, applied to the view's defaults in turn and checked
-// together, then the bench run on them. A KeyboardInterrupt (or another signal's exception)
-// stops a Monte Carlo between its blocks of draws.
+// together, then the view run on them, as every front end runs a view. A KeyboardInterrupt
+// (or another signal's exception) stops a Monte Carlo between its blocks of draws.
 py::dict run(const std::vector<std::pair<std::string, std::string>>& values) {
-    preview::GivenValues given;
+    kit::GivenValues given;
     for (const auto& [option, text] : values) {
         given.push_back({option, text});
     }
-    preview::PupilViewOptions options;
-    std::optional<preview::OptionProblem> problem;
-    std::optional<tolix::pupils::BenchAnswer> answer;
+    const kit::View& view = pupil_view::view();
+    std::optional<kit::OptionProblem> problem;
+    std::unique_ptr<kit::ViewRun> run;
     bool interrupted = false;
     {
         py::gil_scoped_release unlocked;
-        problem = preview::apply_given(preview::pupil_view(), options, given);
-        if (!problem) {
-            tolix::pupils::BenchProgress progress;
-            progress.draws = [&interrupted](int, int) {
-                py::gil_scoped_acquire locked;
-                interrupted = PyErr_CheckSignals() != 0;
+        kit::HostSession host;
+        kit::PreparedRun prepared = view.prepare(host, given);
+        if (kit::OptionProblem* refused = std::get_if<kit::OptionProblem>(&prepared)) {
+            problem = std::move(*refused);
+        } else {
+            run = std::move(std::get<std::unique_ptr<kit::ViewRun>>(prepared));
+            kit::RunRequest request;
+            request.progress = [&interrupted](std::int64_t, std::int64_t) {
+                if (!interrupted) {
+                    py::gil_scoped_acquire locked;
+                    interrupted = PyErr_CheckSignals() != 0;
+                }
                 return !interrupted;
             };
             try {
-                answer = tolix::pupils::run_bench(options.bench, progress);
+                run->run(host, request);
             } catch (const tolix::pupils::OptionError& e) {
-                problem = preview::OptionProblem{e.problem().option, e.problem().reason};
+                problem = kit::OptionProblem{e.problem().option, e.problem().reason};
             }
         }
-        module_description();
     }
     if (interrupted) {
         throw py::error_already_set();
@@ -77,8 +79,9 @@ py::dict run(const std::vector<std::pair<std::string, std::string>>& values) {
     if (problem) {
         return error_reply(*problem);
     }
+    const pupil_view::PupilRun& done = pupil_view::pupil_run(*run);
     py::dict reply;
-    reply["ok"] = answer_object(module_description(), options, *answer);
+    reply["ok"] = answer_object(done.description, done.options, done.answer);
     return reply;
 }
 

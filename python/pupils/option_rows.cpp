@@ -11,9 +11,9 @@ namespace tolix::python::pupils {
 
 namespace {
 
-using preview::OptionKind;
-using preview::OptionValue;
-using preview::ValueRule;
+using kit::OptionKind;
+using kit::OptionValue;
+using kit::ValueRule;
 
 py::object number_object(OptionKind kind, double v) {
     if (kind == OptionKind::whole) {
@@ -47,10 +47,10 @@ py::object option_object(const ValueRule& rule, const OptionValue& value) {
 }
 
 py::dict view_table() {
-    const auto& view = preview::pupil_view();
-    const preview::PupilViewOptions defaults;
+    const auto& view = pupil_view::view_table();
+    const pupil_view::PupilViewOptions defaults;
     py::list groups;
-    for (const preview::OptionGroup& g : view.groups) {
+    for (const kit::OptionGroup& g : view.groups) {
         py::dict group;
         group["name"] = g.name;
         group["title"] = g.title;
@@ -58,11 +58,11 @@ py::dict view_table() {
     }
     py::list options;
     for (const auto& row : view.options) {
-        const preview::OptionInfo& o = row.info;
+        const kit::OptionInfo& o = row.info;
         const OptionValue value = row.read(defaults);
         py::list parts;
         for (const ValueRule& part : o.rule.parts) {
-            parts.append(preview::option_kind_name(part.kind));
+            parts.append(kit::option_kind_name(part.kind));
         }
         py::dict d;
         d["name"] = o.name;
@@ -71,17 +71,17 @@ py::dict view_table() {
         d["summary"] = o.summary;
         d["help"] = o.help;
         d["unit"] = o.unit;
-        d["symbol"] = preview::unit_symbol(o.unit);
-        d["kind"] = preview::option_kind_name(o.rule.kind);
-        d["rule"] = preview::rule_text(o.rule, o.unit);
+        d["symbol"] = kit::unit_symbol(o.unit);
+        d["kind"] = kit::option_kind_name(o.rule.kind);
+        d["rule"] = kit::rule_text(o.rule, o.unit);
         d["choices"] = o.rule.choices;
         d["optional"] = o.rule.optional;
         d["parts"] = parts;
         d["part_names"] = o.rule.part_names;
         d["separator"] = o.rule.separator;
         d["default"] = option_object(o.rule, value);
-        d["default_text"] = preview::value_text(o.rule, value);
-        d["host_entry"] = preview::host_entry(o);
+        d["default_text"] = kit::value_text(o.rule, value);
+        d["host_entry"] = kit::host_entry(o);
         d["in_page"] = o.in_page;
         d["sets"] = o.sets;
         options.append(d);
@@ -95,9 +95,9 @@ py::dict view_table() {
     return table;
 }
 
-py::dict used_options(const preview::PupilViewOptions& options) {
+py::dict used_options(const pupil_view::PupilViewOptions& options) {
     py::dict used;
-    for (const auto& row : preview::pupil_view().options) {
+    for (const auto& row : pupil_view::view_table().options) {
         if (row.info.in_page) {
             used[py::str(row.info.name)] = option_object(row.info.rule, row.read(options));
         }

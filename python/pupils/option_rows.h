@@ -18,9 +18,9 @@ pybind11::dict view_table();
 
 // A value as its rule reads it: None for an optional number left out, a float, an int, a
 // bool, a str, or a tuple of floats and ints.
-pybind11::object option_object(const preview::ValueRule& rule, const preview::OptionValue& value);
+pybind11::object option_object(const kit::ValueRule& rule, const kit::OptionValue& value);
 
 // The page's options (the bench's own, not the output files) as the run used them, by name.
-pybind11::dict used_options(const preview::PupilViewOptions& options);
+pybind11::dict used_options(const pupil_view::PupilViewOptions& options);
 
 }  // namespace tolix::python::pupils

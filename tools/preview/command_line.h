@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "tools/preview/option_table.h"
+#include "tools/kit/option_table.h"
 
 namespace tolix::preview {
+
+using namespace kit;
 
 struct ParsedCommandLine {
     std::string view;        // the view asked for: the first one unless a subcommand names another

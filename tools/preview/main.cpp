@@ -1,9 +1,9 @@
 // tolix-preview: a small host for the tolix surface module. It fills the two records as
 // a ray tracer would, asks the module for its defaults, description and parameter names,
-// traces a collimated beam through it with the Trace request, follows every ray that
-// leaves the surface to a screen, prints a table per facet and writes an SVG picture.
-// `tolix-preview pupils` is its second view: a pyramid wavefront sensor's four pupils on a
-// detector, the pupil bench's answers as a table, JSON, CSV and a picture.
+// and answers one of its views' questions: by default the beam through the pyramid (a table
+// per facet and an SVG picture), `tolix-preview pupils` a pyramid wavefront sensor's four
+// pupils on a detector (the pupil bench's tables, JSON, CSV and picture). Every view of the
+// registry (tools/views/) is a subcommand, the first the default.
 //
 // It calls the module only through UserDefinedSurface3, so it doubles as an example of
 // how a host talks to it.
@@ -16,133 +16,120 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "tools/kit/host_session.h"
+#include "tools/kit/progress_bar.h"
+#include "tools/kit/view.h"
 #include "tools/preview/command_line.h"
-#include "tools/preview/host_session.h"
-#include "tools/preview/preview_run.h"
-#include "tools/preview/progress_bar.h"
-#include "tools/pupil_view/pupil_csv.h"
-#include "tools/pupil_view/pupil_json.h"
-#include "tools/pupil_view/pupil_picture.h"
-#include "tools/pupil_view/pupil_tables.h"
-#include "tools/preview/ray_csv.h"
-#include "tools/preview/summary_table.h"
-#include "tools/preview/svg_picture.h"
+#include "tools/views/views.h"
 
 namespace {
 
+using namespace tolix::kit;
 using namespace tolix::preview;
 
 // An output opened before the work starts; removed again unless it was written whole.
-struct OutputFile {
-    std::string path;
-    std::FILE* file;
+class OutputStream {
+public:
+    explicit OutputStream(const std::string& p) : path_(p), file_(std::fopen(p.c_str(), "wb")) {
+        if (file_ == nullptr) {
+            throw std::runtime_error("cannot write '" + path_ + "': " + std::strerror(errno));
+        }
+    }
+    ~OutputStream() {
+        if (file_ != nullptr) {  // never closed: the run stopped, so the file is incomplete
+            std::fclose(file_);
+            std::remove(path_.c_str());
+        }
+    }
+    OutputStream(const OutputStream&) = delete;
+    OutputStream& operator=(const OutputStream&) = delete;
 
-    explicit OutputFile(const std::string& p) : path(p), file(std::fopen(p.c_str(), "wb")) {
-        if (file == nullptr) {
-            throw std::runtime_error("cannot write '" + path + "': " + std::strerror(errno));
-        }
-    }
-    ~OutputFile() {
-        if (file != nullptr) {
-            std::fclose(file);
-            std::remove(path.c_str());
-        }
-    }
-    void write_and_close(const std::string& text) {
-        const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-        std::FILE* f = file;
-        file = nullptr;
-        if (std::fclose(f) != 0 || !written) {
+    void write(std::string_view text) { std::fwrite(text.data(), 1, text.size(), file_); }
+    // Flushes and closes; throws when the text did not all reach the file, which is then removed.
+    void close() {
+        std::FILE* f = file_;
+        file_ = nullptr;
+        const bool failed = std::ferror(f) != 0;
+        if (std::fclose(f) != 0 || failed) {
             const std::string reason = std::strerror(errno);
-            std::remove(path.c_str());
-            throw std::runtime_error("cannot write '" + path + "': " + reason);
+            std::remove(path_.c_str());
+            throw std::runtime_error("cannot write '" + path_ + "': " + reason);
         }
     }
+    void write_and_close(std::string_view text) {
+        write(text);
+        close();
+    }
+
+private:
+    std::string path_;
+    std::FILE* file_;
 };
 
-// The beam view: the beam through the pyramid, its table and its picture.
-int run_beam(HostSession& host, const PreviewOptions& defaults, const GivenValues& values) {
-    PreviewOptions given = defaults;
-    if (const auto problem = apply_given(beam_view(), given, values)) {
+// A view's run from the values given: its outputs opened first (a bad path stops the program
+// before any work), the run with a progress bar, its CSV written as it goes, then its picture
+// and JSON; on standard output the report and the files written, or the one output asked
+// for there.
+int run_view(HostSession& host, const View& view, const GivenValues& values) {
+    PreparedRun prepared = view.prepare(host, values);
+    if (const OptionProblem* problem = std::get_if<OptionProblem>(&prepared)) {
         report_problem(*problem);
         return usage_error;
     }
-    const PreviewOptions options = settled(given);
+    ViewRun& run = *std::get<std::unique_ptr<ViewRun>>(prepared);
 
-    // Open the outputs first: a bad path stops the program before any work.
-    OutputFile picture(options.output);
-    std::unique_ptr<RayCsv> csv;
-    if (!options.csv.empty()) {
-        csv = std::make_unique<RayCsv>(options.csv);
-    }
-
-    ProgressBar bar("tracing", static_cast<std::int64_t>(options.beam.rays_across) * options.beam.rays_across);
-    const PreviewRun run = run_preview(
-        host, options, csv ? RayObserver([&csv](const CsvRay& ray) { csv->write(ray); }) : RayObserver(),
-        [&bar](std::int64_t done, std::int64_t) { bar.update(done); });
-    bar.finish();
-    if (csv) {
-        csv->close();
-    }
-
-    print_surface(stdout, run);
-    print_summary(stdout, run);
-    picture.write_and_close(svg_picture(run));
-    std::printf("picture: %s\n", options.output.c_str());
-    if (!options.csv.empty()) {
-        std::printf("rays: %s\n", options.csv.c_str());
-    }
-    return std::fflush(stdout) == 0 ? 0 : 1;
-}
-
-// The pupil view: the bench's table on standard output (or its JSON or CSV there), the
-// picture, and the JSON and CSV files asked for.
-int run_pupil_view(HostSession& host, const GivenValues& values) {
-    PupilViewOptions options;
-    if (const auto problem = apply_given(pupil_view(), options, values)) {
-        report_problem(*problem);
-        return usage_error;
-    }
-    // Open the outputs first: a bad path stops the program before any work.
-    OutputFile picture(options.output);
-    std::unique_ptr<OutputFile> json;
-    std::unique_ptr<OutputFile> csv;
-    if (!options.json.empty() && options.json != standard_output) {
-        json = std::make_unique<OutputFile>(options.json);
-    }
-    if (!options.csv.empty() && options.csv != standard_output) {
-        csv = std::make_unique<OutputFile>(options.csv);
-    }
-
-    const tolix::pupils::PupilOptions& o = options.bench;
-    ProgressBar bar("pupil bench", 4 * static_cast<std::int64_t>(tolix::pupils::bench_wavelengths(o).size()) +
-                                       (o.tolerance ? o.draws : 0));
-    const PupilRun run = run_pupils(host, options, [&bar](std::int64_t done, std::int64_t) { bar.update(done); });
-    bar.finish();
-
-    const std::string json_text = options.json.empty() ? "" : pupil_json(run);
-    const std::string csv_text = options.csv.empty() ? "" : pupil_csv(run);
-    picture.write_and_close(pupil_picture(run));
-    if (json) {
-        json->write_and_close(json_text);
-    }
-    if (csv) {
-        csv->write_and_close(csv_text);
-    }
-    if (options.json == standard_output) {
-        std::fputs(json_text.c_str(), stdout);
-    } else if (options.csv == standard_output) {
-        std::fputs(csv_text.c_str(), stdout);
-    } else {
-        print_pupil_tables(stdout, pupil_tables(run));
-        std::printf("\npicture: %s\n", options.output.c_str());
-        if (json) {
-            std::printf("json: %s\n", options.json.c_str());
+    const std::vector<OutputFile> outputs = run.output_files();
+    std::vector<std::unique_ptr<OutputStream>> files;
+    const OutputFile* printed = nullptr;  // the output that goes to standard output
+    for (const OutputFile& o : outputs) {
+        if (o.on_standard_output) {
+            printed = printed != nullptr ? printed : &o;
+            files.push_back(nullptr);
+        } else {
+            files.push_back(std::make_unique<OutputStream>(o.path));
         }
-        if (csv) {
-            std::printf("csv: %s\n", options.csv.c_str());
+    }
+
+    RunRequest request;
+    std::string csv_text;  // the CSV, when it goes to standard output
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        if (outputs[i].kind == OutputKind::csv) {
+            OutputStream* file = files[i].get();
+            request.csv = file != nullptr ? TextSink([file](std::string_view piece) { file->write(piece); })
+                                          : TextSink([&csv_text](std::string_view piece) { csv_text += piece; });
+        }
+    }
+    const std::string label = run.progress_label();
+    ProgressBar bar(label.c_str(), run.progress_total());
+    request.progress = [&bar](std::int64_t done, std::int64_t) {
+        bar.update(done);
+        return true;
+    };
+    run.run(host, request);
+    bar.finish();
+
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        if (files[i] == nullptr) {
+            continue;
+        }
+        switch (outputs[i].kind) {
+            case OutputKind::csv: files[i]->close(); break;
+            case OutputKind::picture: files[i]->write_and_close(run.picture()); break;
+            case OutputKind::json: files[i]->write_and_close(run.json()); break;
+        }
+    }
+    if (printed != nullptr) {
+        const std::string text = printed->kind == OutputKind::json ? run.json()
+                                 : printed->kind == OutputKind::csv ? csv_text
+                                                                               : run.picture();
+        std::fputs(text.c_str(), stdout);
+    } else {
+        run.print_report(stdout);
+        for (const OutputFile& o : outputs) {
+            std::printf("%s: %s\n", o.label.c_str(), o.path.c_str());
         }
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
@@ -150,19 +137,17 @@ int run_pupil_view(HostSession& host, const GivenValues& values) {
 
 int run(int argc, char** argv) {
     HostSession host;
-    // The module's Defaults answer first, as a host asks it: the angles' defaults.
-    const PreviewOptions defaults = default_options(surface_defaults(host));
-    // The views, the first one the default; each other one a subcommand named after it.
-    const std::vector<ViewDescription> views = {describe_view(beam_view(), defaults),
-                                                describe_view(pupil_view(), PupilViewOptions{})};
+    // The views, the first one the default; each other one a subcommand named after it. The
+    // beam's defaults are the module's Defaults answer: asked first, as a host asks it.
+    std::vector<ViewDescription> views;
+    for (const View* view : tolix::views::every_view()) {
+        views.push_back(view->describe(host));
+    }
     const ParsedCommandLine command_line = parse_command_line(argc, argv, views);
     if (command_line.stop) {
         return *command_line.stop;
     }
-    if (command_line.view == pupil_view().name) {
-        return run_pupil_view(host, command_line.given);
-    }
-    return run_beam(host, defaults, command_line.given);
+    return run_view(host, *tolix::views::find_view(command_line.view), command_line.given);
 }
 
 }  // namespace

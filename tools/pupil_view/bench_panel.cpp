@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/preview/number_text.h"
-#include "tools/preview/picture_style.h"
-#include "tools/preview/plot_svg.h"
+#include "tools/kit/facet_colours.h"
+#include "tools/kit/number_text.h"
+#include "tools/kit/plot_svg.h"
+#include "tools/pupils/side_view.h"
 
-namespace tolix::preview {
+namespace tolix::pupil_view {
 
 namespace {
 constexpr double label_gap = 8.0;  // between an upright and its label
@@ -16,6 +17,8 @@ constexpr double label_gap = 8.0;  // between an upright and its label
 BenchPanelLayout bench_panel_layout(const PupilRun& run, const PanelBox& box) {
     const pupils::BenchModel& m = run.answer.model;
     const pupils::BenchLayout& l = run.answer.pupils.layout;
+    // Traced for this panel alone: the rest of the view never needs them.
+    const std::vector<pupils::SideRay> side = pupils::side_view_rays(m);
     BenchPanelLayout layout{};
     layout.title = "The bench from the side, facets 1 and 3 (the plane y = 0)";
     const PanelGrid grid = panel_grid(box, 0.42);
@@ -25,7 +28,7 @@ BenchPanelLayout bench_panel_layout(const PupilRun& run, const PanelBox& box) {
     double z_lo = std::min({l.pupil_z, l.lens_z, l.detector_z});
     double z_hi = std::max({l.pupil_z, l.lens_z, l.detector_z});
     double x_hi = std::max(half_detector, half_pupil);
-    for (const pupils::SideRay& r : run.side) {
+    for (const pupils::SideRay& r : side) {
         for (const Vec3& p : r.path) {
             z_lo = std::min(z_lo, p.z);
             z_hi = std::max(z_hi, p.z);
@@ -66,7 +69,7 @@ BenchPanelLayout bench_panel_layout(const PupilRun& run, const PanelBox& box) {
     upright("lens", l.lens_z, 1.05 * x_hi, "lens");
     upright("detector", l.detector_z, half_detector, "detector");
 
-    for (const pupils::SideRay& r : run.side) {
+    for (const pupils::SideRay& r : side) {
         BenchPanelLayout::Ray ray{r.facet, r.pupil_x == 0.0, {}};
         for (const Vec3& p : r.path) {
             ray.points.push_back({f.px(p.z), f.py(p.x)});
@@ -144,4 +147,4 @@ void draw_bench_panel(SvgWriter& svg, const BenchPanelLayout& layout) {
     svg.close("g").line();
 }
 
-}  // namespace tolix::preview
+}  // namespace tolix::pupil_view

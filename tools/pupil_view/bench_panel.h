@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "tools/preview/convex_hull.h"
-#include "tools/preview/plot_frame.h"
+#include "tools/kit/convex_hull.h"
+#include "tools/kit/plot_frame.h"
+#include "tools/kit/svg_writer.h"
 #include "tools/pupil_view/pupil_panel_style.h"
 #include "tools/pupil_view/pupil_run.h"
-#include "tools/preview/svg_writer.h"
 
-namespace tolix::preview {
+namespace tolix::pupil_view {
+
+using namespace kit;
 
 struct BenchPanelLayout {
     struct Upright {  // a plane normal to z, seen edge on
@@ -45,4 +47,4 @@ struct BenchPanelLayout {
 BenchPanelLayout bench_panel_layout(const PupilRun& run, const PanelBox& box);
 void draw_bench_panel(SvgWriter& svg, const BenchPanelLayout& layout);
 
-}  // namespace tolix::preview
+}  // namespace tolix::pupil_view

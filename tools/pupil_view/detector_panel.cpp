@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "tools/preview/number_text.h"
+#include "tools/kit/number_text.h"
 
-namespace tolix::preview {
+namespace tolix::pupil_view {
 
 namespace {
 
@@ -270,4 +270,4 @@ void draw_detector_panel(SvgWriter& svg, const DetectorPanelLayout& layout) {
     svg.close("g").line();
 }
 
-}  // namespace tolix::preview
+}  // namespace tolix::pupil_view

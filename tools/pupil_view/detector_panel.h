@@ -7,14 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "tools/preview/convex_hull.h"
-#include "tools/preview/plot_frame.h"
-#include "tools/preview/plot_svg.h"
+#include "tools/kit/convex_hull.h"
+#include "tools/kit/plot_frame.h"
+#include "tools/kit/plot_svg.h"
+#include "tools/kit/svg_writer.h"
 #include "tools/pupil_view/pupil_panel_style.h"
 #include "tools/pupil_view/pupil_run.h"
-#include "tools/preview/svg_writer.h"
 
-namespace tolix::preview {
+namespace tolix::pupil_view {
+
+using namespace kit;
 
 struct DetectorPanelLayout {
     struct Outline {
@@ -56,4 +58,4 @@ struct DetectorPanelLayout {
 DetectorPanelLayout detector_panel_layout(const PupilRun& run, const PanelBox& box);
 void draw_detector_panel(SvgWriter& svg, const DetectorPanelLayout& layout);
 
-}  // namespace tolix::preview
+}  // namespace tolix::pupil_view

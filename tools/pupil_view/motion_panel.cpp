@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/preview/number_text.h"
-#include "tools/preview/picture_style.h"
-#include "tools/preview/plot_svg.h"
+#include "tools/kit/facet_colours.h"
+#include "tools/kit/number_text.h"
+#include "tools/kit/plot_svg.h"
 
-namespace tolix::preview {
+namespace tolix::pupil_view {
 
 namespace {
 
@@ -126,4 +126,4 @@ void draw_motion_panel(SvgWriter& svg, const MotionPanelLayout& layout) {
     svg.close("g").line();
 }
 
-}  // namespace tolix::preview
+}  // namespace tolix::pupil_view

@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "tools/preview/convex_hull.h"
-#include "tools/preview/plot_frame.h"
+#include "tools/kit/convex_hull.h"
+#include "tools/kit/plot_frame.h"
+#include "tools/kit/svg_writer.h"
 #include "tools/pupil_view/pupil_panel_style.h"
 #include "tools/pupil_view/pupil_run.h"
-#include "tools/preview/svg_writer.h"
 
-namespace tolix::preview {
+namespace tolix::pupil_view {
+
+using namespace kit;
 
 struct MotionPanelLayout {
     struct Track {
@@ -35,4 +37,4 @@ struct MotionPanelLayout {
 MotionPanelLayout motion_panel_layout(const PupilRun& run, const PanelBox& box);
 void draw_motion_panel(SvgWriter& svg, const MotionPanelLayout& layout);
 
-}  // namespace tolix::preview
+}  // namespace tolix::pupil_view

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "tools/preview/number_text.h"
+#include "tools/kit/number_text.h"
 #include "tools/pupil_view/pupil_tables.h"
 
-namespace tolix::preview {
+namespace tolix::pupil_view {
 
 namespace {
 
@@ -180,4 +180,4 @@ std::string pupil_csv(const PupilRun& run) {
     return csv.take();
 }
 
-}  // namespace tolix::preview
+}  // namespace tolix::pupil_view

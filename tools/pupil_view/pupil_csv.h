@@ -13,10 +13,12 @@
 
 #include "tools/pupil_view/pupil_run.h"
 
-namespace tolix::preview {
+namespace tolix::pupil_view {
+
+using namespace kit;
 
 inline constexpr const char* pupil_csv_header = "section,facet,other_facet,wavelength_um,index,quantity,value\n";
 
 std::string pupil_csv(const PupilRun& run);
 
-}  // namespace tolix::preview
+}  // namespace tolix::pupil_view

@@ -1,9 +1,9 @@
 #include "tools/pupil_view/pupil_json.h"
 
-#include "tools/preview/json_writer.h"
+#include "tools/kit/json_writer.h"
 #include "tools/pupil_view/pupil_tables.h"
 
-namespace tolix::preview {
+namespace tolix::pupil_view {
 
 namespace {
 
@@ -42,7 +42,7 @@ void option_value(Json& j, const ValueRule& rule, const OptionValue& v) {
 
 void options_json(Json& j, const PupilViewOptions& o) {
     j.raw("{");
-    for (const Option<PupilViewOptions>& row : pupil_view().options) {
+    for (const Option<PupilViewOptions>& row : view_table().options) {
         if (row.info.in_page) {
             j.key(row.info.name.c_str());
             option_value(j, row.info.rule, row.read(o));
@@ -254,4 +254,4 @@ std::string pupil_json(const PupilRun& run) {
     return std::move(j.text());
 }
 
-}  // namespace tolix::preview
+}  // namespace tolix::pupil_view

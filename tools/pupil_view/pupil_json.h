@@ -26,8 +26,10 @@
 
 #include "tools/pupil_view/pupil_run.h"
 
-namespace tolix::preview {
+namespace tolix::pupil_view {
+
+using namespace kit;
 
 std::string pupil_json(const PupilRun& run);
 
-}  // namespace tolix::preview
+}  // namespace tolix::pupil_view

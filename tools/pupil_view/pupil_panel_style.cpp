@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace tolix::preview {
+namespace tolix::pupil_view {
 
 PanelGrid panel_grid(const PanelBox& box, double height_per_width) {
     PanelGrid g{};
@@ -59,4 +59,4 @@ std::string wavelength_colour(std::size_t i, std::size_t n) {
     return text;
 }
 
-}  // namespace tolix::preview
+}  // namespace tolix::pupil_view

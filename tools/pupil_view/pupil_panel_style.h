@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <string>
 
-#include "tools/preview/plot_frame.h"
+#include "tools/kit/plot_frame.h"
 
-namespace tolix::preview {
+namespace tolix::pupil_view {
+
+using namespace kit;
 
 // A panel's place in the picture; its height follows from what it holds.
 struct PanelBox {
@@ -53,4 +55,4 @@ double panel_height(const PanelBox& box, const PanelGrid& grid, double legend_bo
 // The colour of wavelength i of n, shortest blue to longest red.
 std::string wavelength_colour(std::size_t i, std::size_t n);
 
-}  // namespace tolix::preview
+}  // namespace tolix::pupil_view

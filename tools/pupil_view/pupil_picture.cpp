@@ -4,7 +4,7 @@
 
 #include "tools/pupil_view/pupil_tables.h"
 
-namespace tolix::preview {
+namespace tolix::pupil_view {
 
 namespace {
 
@@ -188,4 +188,4 @@ std::vector<PanelPicture> pupil_panel_pictures(const PupilRun& run) {
     return pictures;
 }
 
-}  // namespace tolix::preview
+}  // namespace tolix::pupil_view

@@ -24,7 +24,9 @@
 #include "tools/pupil_view/response_panel.h"
 #include "tools/pupil_view/tolerance_panel.h"
 
-namespace tolix::preview {
+namespace tolix::pupil_view {
+
+using namespace kit;
 
 inline constexpr double pupil_panel_width = 640.0;  // two to a row, and each of the page's panels
 inline constexpr double single_panel_width = 960.0;  // a picture of one panel
@@ -55,4 +57,4 @@ struct PanelPicture {
 };
 std::vector<PanelPicture> pupil_panel_pictures(const PupilRun& run);
 
-}  // namespace tolix::preview
+}  // namespace tolix::pupil_view

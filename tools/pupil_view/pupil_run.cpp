@@ -1,26 +1,32 @@
 #include "tools/pupil_view/pupil_run.h"
 
-namespace tolix::preview {
+namespace tolix::pupil_view {
 
-PupilRun run_pupils(HostSession& host, const PupilViewOptions& options, const ProgressObserver& progress) {
+namespace {
+
+std::int64_t pupil_images(const pupils::PupilOptions& o) {
+    return 4 * static_cast<std::int64_t>(pupils::bench_wavelengths(o).size());
+}
+
+}  // namespace
+
+std::int64_t progress_total(const pupils::PupilOptions& o) { return pupil_images(o) + (o.tolerance ? o.draws : 0); }
+
+PupilRun run_pupils(HostSession& host, const PupilViewOptions& options, const RunProgress& progress) {
     PupilRun run;
     run.options = options;
     run.description = host.describe(0);
     run.changed = changed_options(options);
     const pupils::PupilOptions& o = options.bench;
-    const std::int64_t images = 4 * static_cast<std::int64_t>(pupils::bench_wavelengths(o).size());
-    const std::int64_t total = images + (o.tolerance ? o.draws : 0);
+    const std::int64_t images = pupil_images(o);
+    const std::int64_t total = progress_total(o);
     pupils::BenchProgress told;
     if (progress) {
         told.pupils = [&progress, total](int done, int) { progress(done, total); };
-        told.draws = [&progress, images, total](int done, int) {
-            progress(images + done, total);
-            return true;
-        };
+        told.draws = [&progress, images, total](int done, int) { return progress(images + done, total); };
     }
     run.answer = pupils::run_bench(o, told);
-    run.side = pupils::side_view_rays(run.answer.model);
     return run;
 }
 
-}  // namespace tolix::preview
+}  // namespace tolix::pupil_view

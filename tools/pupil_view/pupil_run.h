@@ -5,24 +5,28 @@
 
 #include <string>
 
-#include "tools/preview/beam_trace.h"
-#include "tools/preview/host_session.h"
+#include "tools/kit/host_session.h"
+#include "tools/kit/progress.h"
 #include "tools/pupil_view/pupil_view_options.h"
 #include "tools/pupils/pupil_bench.h"
-#include "tools/pupils/side_view.h"
 
-namespace tolix::preview {
+namespace tolix::pupil_view {
+
+using namespace kit;
 
 struct PupilRun {
     PupilViewOptions options;
     std::string description;  // the module's Describe answer
     std::string changed;      // the options that differ from the defaults, as the command line takes them
     pupils::BenchAnswer answer;
-    std::vector<pupils::SideRay> side;  // the bench seen from the side, at the centre wavelength
 };
 
-// The bench on options that the pupil view's table accepted. The progress counts pupil
-// images, then draws of the Monte Carlo.
-PupilRun run_pupils(HostSession& host, const PupilViewOptions& options, const ProgressObserver& progress);
+// The steps a run's progress counts: the pupil images, then the draws of the Monte Carlo.
+std::int64_t progress_total(const pupils::PupilOptions& options);
 
-}  // namespace tolix::preview
+// The bench on options that the pupil view's table accepted. The progress counts pupil
+// images, then draws of the Monte Carlo; answering false stops the Monte Carlo between its
+// blocks of draws, and the answer holds the draws done.
+PupilRun run_pupils(HostSession& host, const PupilViewOptions& options, const RunProgress& progress);
+
+}  // namespace tolix::pupil_view

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/preview/number_text.h"
+#include "tools/kit/number_text.h"
 
-namespace tolix::preview {
+namespace tolix::pupil_view {
 
 namespace {
 
@@ -402,4 +402,4 @@ void print_pupil_tables(std::FILE* out, const PupilTables& t) {
     }
 }
 
-}  // namespace tolix::preview
+}  // namespace tolix::pupil_view

@@ -10,7 +10,9 @@
 
 #include "tools/pupil_view/pupil_run.h"
 
-namespace tolix::preview {
+namespace tolix::pupil_view {
+
+using namespace kit;
 
 struct TextTable {
     std::string id;     // "pupils", "separations", ...: the page's table of the same cells
@@ -38,4 +40,4 @@ std::vector<std::string> warning_lines(const std::vector<pupils::BenchWarning>& 
 // Each table as a title line, then its header and rows in aligned columns, two spaces apart.
 void print_pupil_tables(std::FILE* out, const PupilTables& tables);
 
-}  // namespace tolix::preview
+}  // namespace tolix::pupil_view

@@ -1,6 +1,5 @@
-// The preview's second view, the pupils on a detector: what it is asked (the pupil bench's
-// options, the picture's panels and the output files) and the table that describes each
-// option once. The command line takes it as `tolix-preview pupils [OPTIONS]`, the page as its
+// The pupil view, the pupils on a detector: what it is asked (the pupil bench's options, the
+// picture's panels and the output files) and the table that describes each option once. The command line takes it as `tolix-preview pupils [OPTIONS]`, the page as its
 // second view; each option's name is the command line's spelling, the page's field and the
 // URL's key, and the name the bench's own checks answer with.
 #pragma once
@@ -8,10 +7,12 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/preview/option_table.h"
+#include "tools/kit/option_table.h"
 #include "tools/pupils/pupil_options.h"
 
-namespace tolix::preview {
+namespace tolix::pupil_view {
+
+using namespace kit;
 
 // Which panels the picture holds: all of them (the tolerances when they were run), or one.
 enum class PupilPanels {
@@ -33,10 +34,8 @@ struct PupilViewOptions {
     std::string csv;   // the answers as CSV, likewise
 };
 
-inline constexpr const char* standard_output = "-";
-
 // The pupil view's options, as the command line and the page take them.
-const ViewTable<PupilViewOptions>& pupil_view();
+const ViewTable<PupilViewOptions>& view_table();
 
 // About how many calls of the module a run of these options makes: the page runs a large
 // one in its worker.
@@ -46,4 +45,4 @@ std::int64_t pupil_module_calls(const pupils::PupilOptions& options);
 // defaults in the table's order: "--separation 120 --glass N-SF11".
 std::string changed_options(const PupilViewOptions& options);
 
-}  // namespace tolix::preview
+}  // namespace tolix::pupil_view

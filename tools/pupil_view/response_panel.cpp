@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/preview/number_text.h"
-#include "tools/preview/plot_svg.h"
+#include "tools/kit/number_text.h"
+#include "tools/kit/plot_svg.h"
 
-namespace tolix::preview {
+namespace tolix::pupil_view {
 
 ResponsePanelLayout response_panel_layout(const PupilRun& run, const PanelBox& box) {
     const pupils::ModulationResponse& m = run.answer.modulation;
@@ -87,4 +87,4 @@ void draw_response_panel(SvgWriter& svg, const ResponsePanelLayout& layout) {
     svg.close("g").line();
 }
 
-}  // namespace tolix::preview
+}  // namespace tolix::pupil_view

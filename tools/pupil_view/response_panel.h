@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "tools/preview/convex_hull.h"
-#include "tools/preview/plot_frame.h"
+#include "tools/kit/convex_hull.h"
+#include "tools/kit/plot_frame.h"
+#include "tools/kit/svg_writer.h"
 #include "tools/pupil_view/pupil_panel_style.h"
 #include "tools/pupil_view/pupil_run.h"
-#include "tools/preview/svg_writer.h"
 
-namespace tolix::preview {
+namespace tolix::pupil_view {
+
+using namespace kit;
 
 struct ResponsePanelLayout {
     std::string title;
@@ -32,4 +34,4 @@ inline constexpr const char* sx_colour = "#111111";
 inline constexpr const char* sy_colour = "#1f77b4";
 inline constexpr const char* slope_colour = "#d62728";
 
-}  // namespace tolix::preview
+}  // namespace tolix::pupil_view

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/preview/number_text.h"
-#include "tools/preview/picture_style.h"
-#include "tools/preview/plot_svg.h"
+#include "tools/kit/facet_colours.h"
+#include "tools/kit/number_text.h"
+#include "tools/kit/plot_svg.h"
 
-namespace tolix::preview {
+namespace tolix::pupil_view {
 
 TolerancePanelLayout tolerance_panel_layout(const PupilRun& run, const PanelBox& box) {
     TolerancePanelLayout layout{};
@@ -108,4 +108,4 @@ void draw_tolerance_panel(SvgWriter& svg, const TolerancePanelLayout& layout) {
     svg.close("g").line();
 }
 
-}  // namespace tolix::preview
+}  // namespace tolix::pupil_view

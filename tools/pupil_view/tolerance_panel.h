@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "tools/preview/plot_frame.h"
+#include "tools/kit/plot_frame.h"
+#include "tools/kit/svg_writer.h"
 #include "tools/pupil_view/pupil_panel_style.h"
 #include "tools/pupil_view/pupil_run.h"
-#include "tools/preview/svg_writer.h"
 
-namespace tolix::preview {
+namespace tolix::pupil_view {
+
+using namespace kit;
 
 struct TolerancePanelLayout {
     struct Dot {  // tenths of a pixel
@@ -38,4 +40,4 @@ struct TolerancePanelLayout {
 TolerancePanelLayout tolerance_panel_layout(const PupilRun& run, const PanelBox& box);
 void draw_tolerance_panel(SvgWriter& svg, const TolerancePanelLayout& layout);
 
-}  // namespace tolix::preview
+}  // namespace tolix::pupil_view

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "tools/preview/beam.h"
+#include "tools/kit/ray_grid.h"
 
 namespace tolix::pupils {
 
@@ -45,15 +45,15 @@ PupilImage trace_one_pupil(StackTracer& tracer, int facet, Point2 focus) {
         image.centre_px = in_pixels(centre.on_detector, pixel);
     }
 
-    const preview::BeamLayout grid{preview::BeamShape::round, m.light.pupil_diameter, m.light.pupil_rays, 0.0, 0.0};
+    const kit::RayGrid grid{kit::GridShape::round, m.light.pupil_diameter, m.light.pupil_rays};
     double sum_x = 0.0;
     double sum_y = 0.0;
     std::int64_t in_image = 0;
     for (int row = 0; row < grid.rays_across; ++row) {
-        const double y = preview::grid_coordinate(grid, row);
+        const double y = kit::grid_coordinate(grid, row);
         for (int column = 0; column < grid.rays_across; ++column) {
-            const double x = preview::grid_coordinate(grid, column);
-            if (!preview::in_beam(grid, x, y)) {
+            const double x = kit::grid_coordinate(grid, column);
+            if (!kit::in_grid(grid, x, y)) {
                 continue;
             }
             ++image.rays;

@@ -4,19 +4,10 @@
 
 namespace tolix::pupils {
 
-using preview::HostSession;
-using preview::TraceAnswer;
-using preview::trace_fail_code;
+using kit::TraceAnswer;
+using kit::trace_fail_code;
 
 namespace {
-
-void put_angles(HostSession& host, const SurfaceAngles& a) {
-    for (std::size_t k = 0; k < 4; ++k) {
-        host.set_param(k, a.base_angle[k]);
-        host.set_extra(1 + k, a.base_offset[k]);
-        host.set_extra(5 + k, a.cross_tilt[k]);
-    }
-}
 
 // Where a ray from p along d crosses the plane z = plane_z, if it does so ahead of p.
 bool advance_to(Vec3& p, Vec3 d, double plane_z) {
@@ -33,15 +24,15 @@ bool advance_to(Vec3& p, Vec3 d, double plane_z) {
 // its line to within rounding, some 1e-13 here.
 bool from_the_retry(Vec3 start, Vec3 direction, Vec3 hit) {
     const Vec3 w = hit - start;
-    const Vec3 across = w - preview::dot(w, direction) * direction;
-    return preview::length(across) > 1e-9 * (1.0 + preview::length(start) + preview::length(hit));
+    const Vec3 across = w - kit::dot(w, direction) * direction;
+    return kit::length(across) > 1e-9 * (1.0 + kit::length(start) + kit::length(hit));
 }
 
 }  // namespace
 
 Vec3 unit_towards(Vec3 a, Vec3 b) {
     const Vec3 d = b - a;
-    return (1.0 / preview::length(d)) * d;
+    return (1.0 / kit::length(d)) * d;
 }
 
 StackTracer::StackTracer(const BenchModel& model)
@@ -68,8 +59,8 @@ void StackTracer::set_wavelength(double lambda_um) {
 
 void StackTracer::set_angles(std::size_t surface, const SurfaceAngles& angles) {
     model_.stack[surface].angles = angles;
-    put_angles(hosts_[surface], angles);
-    geometry_[surface] = preview::facet_geometry(angles);
+    hosts_[surface].set_angles(angles);
+    geometry_[surface] = kit::facet_geometry(angles);
 }
 
 RayEnd StackTracer::trace(Vec3 from, Vec3 towards, std::vector<Vec3>* path) {
@@ -92,7 +83,7 @@ RayEnd StackTracer::trace(Vec3 from, Vec3 towards, std::vector<Vec3>* path) {
             if (a.result == trace_fail_code || from_the_retry(p - apex, d, a.position)) {
                 return end;
             }
-            end.facets[i] = static_cast<std::uint8_t>(preview::facet_of_normal(geometry_[i], a.normal));
+            end.facets[i] = static_cast<std::uint8_t>(kit::facet_of_normal(geometry_[i], a.normal));
             if (a.result != 0) {
                 end.loss = RayLoss::totally_reflected;
                 return end;
@@ -149,7 +140,7 @@ int StackTracer::facet_at(Point2 focal) {
     if (a.result == trace_fail_code || from_the_retry(start, direction, a.position)) {
         return 0;
     }
-    return preview::facet_of_normal(geometry_[first], a.normal);
+    return kit::facet_of_normal(geometry_[first], a.normal);
 }
 
 }  // namespace tolix::pupils

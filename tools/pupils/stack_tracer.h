@@ -9,14 +9,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/preview/facet_geometry.h"
-#include "tools/preview/geometry.h"
-#include "tools/preview/host_session.h"
+#include "tools/kit/facet_geometry.h"
+#include "tools/kit/geometry.h"
+#include "tools/kit/host_session.h"
 #include "tools/pupils/bench_model.h"
 
 namespace tolix::pupils {
 
-using preview::Vec3;
+using kit::Vec3;
 
 // A point in a plane normal to z: on the detector, in the focal plane, in the pupil.
 struct Point2 {
@@ -74,8 +74,8 @@ public:
 private:
     BenchModel model_;
     BenchLayout layout_;
-    std::vector<preview::HostSession> hosts_;       // one per surface; the flats' stay idle
-    std::vector<preview::FacetGeometry> geometry_;  // per surface, to name the facet a ray crossed
+    std::vector<kit::HostSession> hosts_;       // one per surface; the flats' stay idle
+    std::vector<kit::FacetGeometry> geometry_;  // per surface, to name the facet a ray crossed
     std::vector<double> n_before_;                  // at the current wavelength
     std::vector<double> n_after_;                   // with a mirror's sign
     double wavelength_ = 0.0;

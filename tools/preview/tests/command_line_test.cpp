@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/preview/preview_options.h"
+#include "tools/beam_view/preview_options.h"
 
 namespace {
 
+using namespace tolix::kit;
 using namespace tolix::preview;
+using namespace tolix::beam_view;
 
 // A second view as the pupil bench will add one: its own options, under a subcommand.
 ViewDescription second_view() {
@@ -27,7 +29,7 @@ ViewDescription second_view() {
 
 ParsedCommandLine parsed(std::vector<std::string> words) {
     const PreviewOptions defaults = default_options({{10, 10, 10, 10}, {0, 0, 0, 0}, {0, 0, 0, 0}});
-    const std::vector<ViewDescription> views = {describe_view(beam_view(), defaults), second_view()};
+    const std::vector<ViewDescription> views = {describe_view(tolix::beam_view::view_table(), defaults), second_view()};
     words.insert(words.begin(), "tolix-preview");
     std::vector<char*> argv;
     for (std::string& w : words) {

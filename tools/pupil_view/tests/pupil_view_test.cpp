@@ -7,13 +7,14 @@
 #include <string>
 #include <variant>
 
-#include "tools/preview/number_text.h"
+#include "tools/kit/number_text.h"
 #include "tools/pupil_view/pupil_json.h"
 #include "tools/pupil_view/pupil_picture.h"
 
 namespace {
 
-using namespace tolix::preview;
+using namespace tolix::kit;
+using namespace tolix::pupil_view;
 namespace bench = tolix::pupils;
 
 // A text that the option's rule reads and that differs from its default.
@@ -30,7 +31,7 @@ std::string another_value(const OptionInfo& o, const std::string& current) {
 }
 
 TEST(PupilView, EachRowReadsTheFieldItWrites) {
-    const ViewTable<PupilViewOptions>& view = pupil_view();
+    const ViewTable<PupilViewOptions>& view = tolix::pupil_view::view_table();
     const PupilViewOptions defaults;
     for (const Option<PupilViewOptions>& row : view.options) {
         SCOPED_TRACE(row.info.name);
@@ -68,7 +69,7 @@ protected:
         o.bench.tolerance = true;
         o.bench.draws = 8;
         o.bench.pupil_rays = 21;
-        tolix::preview::HostSession host;
+        tolix::kit::HostSession host;
         run_ = new PupilRun(run_pupils(host, o, {}));
     }
     static void TearDownTestSuite() { delete run_; }

@@ -1,0 +1,11 @@
+#include "tools/kit/view.h"
+
+namespace tolix::kit {
+
+std::optional<std::string> ViewRun::page_file(std::string_view) const { return std::nullopt; }
+
+void ViewRun::ray_under_json(Json& json, double, double) const { json.raw("null"); }
+
+void ViewRun::ray_at_json(Json& json, int, int) const { json.raw("null"); }
+
+}  // namespace tolix::kit
