@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tools/preview/number_text.h"
+#include "tools/kit/number_text.h"
 #include "tools/pupils/simulator_conventions.h"
 #include "tools/pupils/simulator_snippets.h"
 
@@ -13,7 +13,7 @@ namespace tolix::pupils {
 
 namespace {
 
-namespace text = preview::number_text;
+namespace text = kit::number_text;
 
 // Pixels and counts beyond any detector the bench takes: refused before anything is rounded.
 constexpr double largest_pixels = 1e6;

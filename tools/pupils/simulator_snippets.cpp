@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "tools/preview/number_text.h"
+#include "tools/kit/number_text.h"
 
 namespace tolix::pupils {
 
 namespace {
 
-namespace text = preview::number_text;
+namespace text = kit::number_text;
 
 std::string number(const SimulatorParameters& p, const std::string& name) {
     return text::shortest(parameter_value(p, name));
