@@ -172,8 +172,10 @@ string(REGEX MATCH "^[0-9]+" major "${VERSION}")
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
-# The changelog's newest entry is this version.
+# The changelog's newest entry is this version; the changes since, under "## Unreleased"
+# above it, are no release's.
 file(STRINGS ${SOURCE}/CHANGELOG.md headings REGEX "^## ")
+list(FILTER headings EXCLUDE REGEX "^## Unreleased$")
 list(GET headings 0 newest)
 if(NOT newest MATCHES "^## ${VERSION}( |$)")
   message(FATAL_ERROR "CHANGELOG.md's newest entry is '${newest}', the project's version ${VERSION}")
