@@ -20,6 +20,13 @@ both builds are run on the same option sets and every answer compared as bytes:
 
 Exit status 0 when every output is the same, 1 when one differs (the first lines that differ
 are shown), 2 when a part cannot run. --keep writes both builds' outputs under DIR.
+
+Against a build whose pupil bench has no --layout (1.1's, the pupils on the axes), the new
+build's pupil runs are given --layout axes (layout "axes" in the page and Python), and what
+they may add is allowed: a JSON answer (a file, standard output, a page's reply, Python's)
+holds every field of the old one with the same value, new fields beside them; a text (the
+table, the CSV, a message) holds every line of the old one in the same order, new lines
+among them; a picture, whose heading names the layout, is not compared.
 """
 import argparse
 import difflib
@@ -102,7 +109,7 @@ QUERIES = {
 FLAGS = {"mirror", "tolerance"}
 WHOLE = {"pupil-rays", "modulation-points", "sweep-tips", "draws", "seed"}
 TUPLES = {"band": (":", (float, float, int)), "detector-pixels": ("x", (int, int))}
-WORDS = {"preset", "glass", "glass-b"}
+WORDS = {"preset", "glass", "glass-b", "layout"}
 FILES = {"output", "csv", "json"}
 
 
@@ -149,6 +156,15 @@ class Build:
         self.web = web if os.path.isfile(os.path.join(web, "tolix_web.js")) else None
         self.preview = os.path.join(self.native, "tools", "preview", "tolix-preview")
         self.python = os.path.join(self.native, "python")
+        self.axes = False  # its pupil runs given --layout axes, to compare with a build without it
+
+    def has_layout(self):
+        done = subprocess.run([self.preview, "pupils", "--help"], capture_output=True, text=True)
+        return "--layout" in done.stdout
+
+    def pupils(self, arguments):
+        """A pupil run's arguments (after "pupils") as this build is given them."""
+        return [*arguments, "--layout", "axes"] if self.axes else list(arguments)
 
 
 def run_cli(build, arguments, folder):
@@ -171,9 +187,12 @@ def cli_outputs(build, work):
         files = ["-o", "pupils.svg", "--json", "pupils.json", "--csv", "pupils.csv"]
         for form, extra in (("files", files), ("json -", ["--json", "-"]), ("csv -", ["--csv", "-"]),
                             ("detector panel", ["--panel", "detector", "-o", "detector.svg"])):
-            run = run_cli(build, ["pupils", *arguments, *extra], os.path.join(work, f"pupils{n}-{form[:4]}"))
+            run = run_cli(build, ["pupils", *build.pupils([*arguments, *extra])],
+                          os.path.join(work, f"pupils{n}-{form[:4]}"))
             outputs.update({f"cli pupils '{name}' ({form}) {k}": v for k, v in run.items()})
     for n, (name, arguments) in enumerate(REFUSED.items()):
+        if arguments[:1] == ["pupils"]:
+            arguments = ["pupils", *build.pupils(arguments[1:])]
         run = run_cli(build, arguments, os.path.join(work, f"refused{n}"))
         outputs.update({f"cli refused '{name}' {k}": v for k, v in run.items()})
     return outputs
@@ -192,16 +211,18 @@ def guide_outputs(build, work):
             for option, value in (("--panel-width", "480"), ("--rays", "41")):
                 if option not in arguments:
                     arguments = [option, value, *arguments]
+        else:
+            arguments = ["pupils", *build.pupils(arguments[1:])]
         run = run_cli(build, [*arguments, "-o", "picture.svg"], os.path.join(work, f"guide{n}"))
         outputs.update({f"guide '{name}' {k}": v for k, v in run.items()})
     return outputs
 
 
-def page_requests():
+def page_requests(build):
     requests = []
     for view, cases in (("beam", BEAM_CASES), ("pupils", PUPIL_CASES)):
         for name, arguments in cases.items():
-            values = {o: t for o, t in given(arguments)}
+            values = {o: t for o, t in given(build.pupils(arguments) if view == "pupils" else arguments)}
             requests.append({"name": f"{view} '{name}' check", "kind": "check", "view": view, "values": values})
             run = {"name": f"{view} '{name}' run", "kind": "run", "view": view, "values": values}
             if view == "beam":
@@ -230,7 +251,7 @@ def page_outputs(build, work):
     os.makedirs(work)
     requests = os.path.join(work, "page-requests.json")
     with open(requests, "w", encoding="utf-8") as f:
-        json.dump(page_requests(), f)
+        json.dump(page_requests(build), f)
     env = dict(os.environ, NODE_PATH="/usr/share/nodejs")
     done = subprocess.run(["node", os.path.join(HERE, "page_replies.js"), build.web, requests],
                           capture_output=True, env=env)
@@ -240,7 +261,7 @@ def page_outputs(build, work):
 
 
 def python_outputs(build, work):
-    cases = [{"name": name, "keywords": keywords(arguments)} for name, arguments in PUPIL_CASES.items()]
+    cases = [{"name": name, "keywords": keywords(build.pupils(arguments))} for name, arguments in PUPIL_CASES.items()]
     cases += [{"name": "refused f_number", "keywords": {"f_number": -2}, "refused": True},
               {"name": "refused band", "keywords": {"band": [0.9, 0.6, 4]}, "refused": True},
               {"name": "refused keyword", "keywords": {"f_numbr": 40}, "refused": True},
@@ -260,6 +281,40 @@ def python_outputs(build, work):
 PARTS = {"cli": cli_outputs, "guide": guide_outputs, "page": page_outputs, "python": python_outputs}
 
 
+def kept(old, new):
+    """Whether the new answer keeps everything of the old, adding only: a JSON value's fields
+    (new fields beside them), a text's lines (new lines among them, the old in their order); a
+    picture is not compared (None)."""
+    if old.startswith(b"<?xml") and new.startswith(b"<?xml"):
+        return None
+    try:
+        return contains(json.loads(old), json.loads(new))
+    except ValueError:
+        return lines_kept(old.decode("utf-8", "replace"), new.decode("utf-8", "replace"))
+
+
+def lines_kept(old, new):
+    remaining = iter(new.splitlines())
+    return all(any(line == n for n in remaining) for line in old.splitlines())
+
+
+def contains(old, new):
+    if isinstance(old, dict):
+        return isinstance(new, dict) and all(k in new and contains(v, new[k]) for k, v in old.items())
+    if isinstance(old, list):
+        return isinstance(new, list) and len(old) == len(new) and all(contains(a, b) for a, b in zip(old, new))
+    if isinstance(old, str) and isinstance(new, str) and old != new:
+        if old.startswith("<?xml") and new.startswith("<?xml"):
+            return True  # a picture inside a reply
+        if old[:1] in "{[":
+            try:
+                return contains(json.loads(old), json.loads(new))
+            except ValueError:
+                pass
+        return "\n" in old and lines_kept(old, new)
+    return type(old) is type(new) and old == new
+
+
 def first_difference(a, b):
     """The first lines that differ, for a person to read."""
     lines_a = a.decode("utf-8", "replace").splitlines()
@@ -276,8 +331,12 @@ def main():
     parser.add_argument("--keep", help="write both builds' outputs under this folder")
     args = parser.parse_args()
     builds = {"old": Build(args.old), "new": Build(args.new)}
+    builds["new"].axes = not builds["old"].has_layout() and builds["new"].has_layout()
+    if builds["new"].axes:
+        print("the old build has no --layout: the new build's pupil runs are given --layout axes, and the new "
+              "answers may add fields and lines")
     work = tempfile.mkdtemp(prefix="tolix-compare-")
-    compared = differ = 0
+    compared = differ = skipped = 0
     try:
         for part in args.parts.split(","):
             outputs = {}
@@ -290,6 +349,11 @@ def main():
             old, new = outputs["old"], outputs["new"]
             for key in sorted(set(old) | set(new)):
                 compared += 1
+                if builds["new"].axes and key in old and key in new and old[key] != new[key]:
+                    same = kept(old[key], new[key])
+                    skipped += same is None
+                    if same is not False:
+                        continue
                 if old.get(key) != new.get(key):
                     differ += 1
                     if key not in old or key not in new:
@@ -308,7 +372,8 @@ def main():
                             f.write(value)
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    print(f"{compared} outputs compared: " + ("all the same" if differ == 0 else f"{differ} differ"))
+    print(f"{compared} outputs compared: " + ("all the same" if differ == 0 else f"{differ} differ") +
+          (f" ({skipped} pictures not compared)" if skipped else ""))
     return 0 if differ == 0 else 1
 
 

@@ -218,8 +218,11 @@ OptionInfo option_info(const char* name, const char* group, const char* label, c
 std::string for_facet(std::string text, std::size_t k) {
     static constexpr const char* sides[4] = {"+x", "+y", "-x", "-y"};
     static constexpr const char* lowered[4] = {"+y", "-x", "-y", "+x"};
-    const std::pair<const char*, std::string> fields[] = {
-        {"{k}", std::to_string(k + 1)}, {"{side}", sides[k % 4]}, {"{lower}", lowered[k % 4]}};
+    static constexpr const char* quadrants[4] = {"+x +y", "-x +y", "-x -y", "+x -y"};
+    const std::pair<const char*, std::string> fields[] = {{"{k}", std::to_string(k + 1)},
+                                                          {"{side}", sides[k % 4]},
+                                                          {"{lower}", lowered[k % 4]},
+                                                          {"{quadrant}", quadrants[k % 4]}};
     for (const auto& [key, value] : fields) {
         for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at)) {
             text.replace(at, std::string(key).size(), value);

@@ -165,7 +165,9 @@ OptionInfo option_info(const char* name, const char* group, const char* label, c
                        const char* unit, ValueRule rule);
 
 // An angle's text for facet k (0 to 3): {k} its number, {side} its side of the apex ("+x"),
-// {lower} the side a positive cross tilt lowers, its counterclockwise side seen from +z.
+// {lower} the side a positive cross tilt lowers, its counterclockwise side seen from +z, and
+// {quadrant} the quadrant it takes with the pyramid turned by 45 degrees about the axis
+// ("+x +y").
 std::string for_facet(std::string text, std::size_t k);
 
 // "extra[1]", or "" for an option that is no entry of the host's tables.

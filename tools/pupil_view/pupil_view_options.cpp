@@ -88,7 +88,8 @@ constexpr Words bench_words[] = {
      "in lambda/D at the centre wavelength (lambda N in the focal plane); not 0: unmodulated, the response is a "
      "step at the apex"},
     {"modulation-points", "modulation", "Modulation points", "points on the circle",
-     "from half a step counterclockwise of +x; a point on a ridge counts half to each facet beside it"},
+     "from half a step counterclockwise of facet 1's side (+x turned by the turn); a point on a ridge counts half "
+     "to each facet beside it"},
     {"sweep-tips", "modulation", "Sweep tips", "tips of the response curve, from -2 to +2 modulation radii", ""},
     {"separation", "solver", "Separation", "the base angle for this separation",
      "of opposite pupils' centres, at the centre wavelength; for two-glasses also the pair of base angles that moves "
@@ -103,12 +104,14 @@ constexpr Words bench_words[] = {
 };
 
 // What each kind of angle does to its facet and its pupil, in the kit's order of the kinds.
+// Each facet's side is the unturned pyramid's; the turn (the square's 45 degrees) turns it.
 constexpr const char* angle_help[3] = {
-    "facet {k} (the {side} side) rises away from the apex by this angle plus its offset; the bench's own default "
-    "is 2, which puts the default pupils side by side on the default detector",
+    "facet {k} (the {side} side of the pyramid unturned, the quadrant {quadrant} in the square) rises away from "
+    "the apex by this angle plus its offset; the bench's own default is 2, which puts the default pupils side by "
+    "side on the default detector",
     "added to the base angle: a positive offset steepens facet {k} alone, a facet polished too steep",
     "turns facet {k} about its fall line: a positive cross tilt lowers its counterclockwise side (towards "
-    "{lower}, seen from +z), and its pupil moves sideways",
+    "{lower} on the pyramid unturned, seen from +z), and its pupil moves sideways",
 };
 
 // Sliders for the angles reach this far either way, in steps of a hundredth of a degree.
