@@ -43,6 +43,12 @@ CASES = {
         ["--mirror", "--angle-b2", "3", "--tolerance", "--draws", "40", "--seed", "7", "--sigma-focus", "2.5",
          "--pupil-rays", "21"],
     ),
+    "turned by 30 degrees on the axes' signals, a glass by its own fit": (
+        {"layout": "axes", "turn": 30, "glass_sellmeier": (1.3434087, 0.241417935, 0.952896897, 0.00675074317,
+                                                           0.0219910513, 103.551457), "glass_range": (0.31, 2.5)},
+        ["--layout", "axes", "--turn", "30", "--glass-sellmeier",
+         "1.3434087,0.241417935,0.952896897,0.00675074317,0.0219910513,103.551457", "--glass-range", "0.31:2.5"],
+    ),
     "a facet without light (NaN where the JSON has null)": (
         {"angle_b3": -2.0, "tolerance": True, "draws": 20, "wavelength": 0.7},
         ["--angle-b3", "-2", "--tolerance", "--draws", "20", "--wavelength", "0.7"],

@@ -470,9 +470,31 @@ class Pupils(PageTest):
         self.assertSamePupils(cli_pupils("--preset", "two-glasses", "--second-angle-b1", "1"))
         self.assertNoConsoleErrors()
 
+    def test_the_layout_and_a_glass_by_its_own_fit_come_from_the_fields(self):
+        # The page's fields are the option table's: the unturned pyramid on the axes, and
+        # N-PSK53A given by its six coefficients and its range, as the command line takes them.
+        fit = "1.38121836,0.196745645,0.886089205,0.00706416337,0.0233251345,97.4847345"
+        query = f"view=pupils&layout=axes&glass-sellmeier={fit.replace(',', '%2C')}&glass-range=0.32%3A2.5"
+        self.browser.open_page(PAGE, query)
+        self.assertEqual(self.driver.find_element("id", "layout").get_attribute("value"), "axes")
+        self.assertEqual(self.driver.find_element("id", "glass-sellmeier").get_attribute("value"), fit)
+        expected = cli_pupils("--layout", "axes", "--glass-sellmeier", fit, "--glass-range", "0.32:2.5")
+        self.assertSamePupils(expected)
+        # The same glass from the table: the same numbers, cell for cell, but for its name.
+        table_glass = cli_pupils("--layout", "axes", "--glass", "N-PSK53A")
+        self.assertEqual([t["rows"] for t in expected["tables"]], [t["rows"] for t in table_glass["tables"]])
+        set_field(self.driver, "turn", "30")
+        self.browser.wait_for_views(2)
+        self.assertIn("turn=30", self.driver.current_url)
+        self.assertSamePupils(cli_pupils("--layout", "axes", "--glass-sellmeier", fit, "--glass-range", "0.32:2.5",
+                                         "--turn", "30"))
+        self.assertNoConsoleErrors()
+
     cases = [
         # (field, a bad value, why, the field's default again)
         ("f-number", "0", "positive number", "40"),
+        ("turn", "400", "must be a number from -360 to 360 degrees", ""),
+        ("glass-sellmeier", "1,2,3", "must be B1,B2,B3,C1,C2,C3", ""),
         ("pupil-diameter", "-8", "positive number of millimetres", "8"),
         ("pixel", "0", "positive number of millimetres", "0.024"),
         ("wavelength", "0.25", "outside the range of N-BK7", ""),
