@@ -6,6 +6,7 @@
 #include "tools/kit/facet_colours.h"
 #include "tools/kit/number_text.h"
 #include "tools/kit/plot_svg.h"
+#include "tools/pupils/pyramid_turn.h"
 #include "tools/pupils/side_view.h"
 
 namespace tolix::pupil_view {
@@ -31,7 +32,18 @@ BenchPanelLayout bench_panel_layout(const PupilRun& run, const PanelBox& box) {
     }
     const PanelGrid grid = panel_grid(box, 0.42);
 
-    const double half_detector = 0.5 * m.detector.pixel * m.detector.pixels_x;
+    // The detector's reach along the plane: to its edge, or in the square's diagonal plane to its corner.
+    const double half_detector = [&m] {
+        const double half_w = 0.5 * m.detector.pixel * m.detector.pixels_x;
+        const double half_h = 0.5 * m.detector.pixel * m.detector.pixels_y;
+        if (m.turn_deg == 0.0) {
+            return half_w;
+        }
+        const pupils::PyramidTurn along = pupils::pyramid_turn(m.turn_deg);
+        const double across_x = std::fabs(along.cos) > 0.0 ? half_w / std::fabs(along.cos) : INFINITY;
+        const double across_y = std::fabs(along.sin) > 0.0 ? half_h / std::fabs(along.sin) : INFINITY;
+        return std::min(across_x, across_y);
+    }();
     const double half_pupil = 0.5 * m.light.pupil_diameter;
     double z_lo = std::min({l.pupil_z, l.lens_z, l.detector_z});
     double z_hi = std::max({l.pupil_z, l.lens_z, l.detector_z});

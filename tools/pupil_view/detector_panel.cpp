@@ -255,7 +255,7 @@ DetectorPanelLayout detector_panel_layout(const PupilRun& run, const PanelBox& b
         dim.label_x = 0.5 * (la.x + lb.x) + nx * 12.0;
         dim.label_y = 0.5 * (la.y + lb.y) + ny * 12.0;
         double angle = std::atan2(lb.y - la.y, lb.x - la.x) * 180.0 / std::numbers::pi;
-        if (angle > 90.0) {
+        if (angle >= 90.0) {  // upright, read from below
             angle -= 180.0;
         } else if (angle < -90.0) {
             angle += 180.0;
