@@ -17,17 +17,6 @@ using pupils::PupilReport;
 // The grid's lines stand at least this far apart on the picture.
 constexpr double grid_pixels_apart = 4.0;
 
-// The wavelength nearest to the centre one: the separations are marked there.
-std::size_t centre_index(const PupilReport& r, double centre) {
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < r.wavelengths_um.size(); ++i) {
-        if (std::fabs(r.wavelengths_um[i] - centre) < std::fabs(r.wavelengths_um[best] - centre)) {
-            best = i;
-        }
-    }
-    return best;
-}
-
 bool present(const PupilImage& p) { return p.missing == MissingReason::none; }
 
 // Where the pair a-b stands among a wavelength's six: 1-3, 2-4, 1-2, 2-3, 3-4, 4-1.
@@ -120,7 +109,8 @@ DetectorPanelLayout detector_panel_layout(const PupilRun& run, const PanelBox& b
     layout.title = "Pupils on the detector, coloured by wavelength";
     const PanelGrid grid = panel_grid(box);
     const std::size_t waves = r.wavelengths_um.size();
-    const std::size_t at_centre = centre_index(r, answer.model.light.centre_um);
+    // The separations are marked at the wavelength nearest to the centre one.
+    const std::size_t at_centre = pupils::nearest_wavelength(r, answer.model.light.centre_um);
 
     // What the plot must hold: the detector, every outline, and the dimension lines.
     const double half_w = 0.5 * det.pixels_x;

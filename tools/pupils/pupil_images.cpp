@@ -213,6 +213,16 @@ double opposite_separation_px(const std::array<std::optional<Point2>, 4>& l, dou
     return 0.5 * (distance(*l[0], *l[2]) + distance(*l[1], *l[3])) / pixel;
 }
 
+std::size_t nearest_wavelength(const PupilReport& r, double lambda_um) {
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < r.wavelengths_um.size(); ++i) {
+        if (std::fabs(r.wavelengths_um[i] - lambda_um) < std::fabs(r.wavelengths_um[best] - lambda_um)) {
+            best = i;
+        }
+    }
+    return best;
+}
+
 PupilReport trace_pupils(StackTracer& tracer, const std::vector<double>& wavelengths_um, const PupilProgress& progress) {
     const std::int64_t calls_before = tracer.module_calls();
     const BenchModel& m = tracer.model();

@@ -95,6 +95,10 @@ struct PupilReport {
     const PupilImage& pupil(std::size_t wavelength, int facet) const { return pupils[wavelength * 4 + (facet - 1)]; }
 };
 
+// The report's wavelength nearest to this one (the centre wavelength, which a band of an odd
+// number of steps does not trace): its index.
+std::size_t nearest_wavelength(const PupilReport& report, double lambda_um);
+
 // Told after each pupil image how many of them are done, out of how many.
 using PupilProgress = std::function<void(int done, int total)>;
 

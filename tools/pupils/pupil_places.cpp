@@ -13,23 +13,12 @@ double angle_deg(Point2 p) {
                : NAN;
 }
 
-// The wavelength of the report nearest to the centre one.
-std::size_t nearest_to(const std::vector<double>& wavelengths, double centre) {
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < wavelengths.size(); ++i) {
-        if (std::fabs(wavelengths[i] - centre) < std::fabs(wavelengths[best] - centre)) {
-            best = i;
-        }
-    }
-    return best;
-}
-
 }  // namespace
 
 PupilPlaces pupil_places(const BenchModel& model, const PupilReport& report) {
     PupilPlaces places{model.layout, model.turn_deg, {}};
     const SignalWeights weights = signal_weights(model.layout);
-    const std::size_t w = nearest_to(report.wavelengths_um, model.light.centre_um);
+    const std::size_t w = nearest_wavelength(report, model.light.centre_um);
     for (std::size_t k = 0; k < 4; ++k) {
         const FacetArc& arc = report.focus_circle.arcs[k];
         const PupilImage& pupil = report.pupil(w, static_cast<int>(k) + 1);
