@@ -24,9 +24,10 @@ are shown), 2 when a part cannot run. --keep writes both builds' outputs under D
 Against a build whose pupil bench has no --layout (1.1's, the pupils on the axes), the new
 build's pupil runs are given --layout axes (layout "axes" in the page and Python), and what
 they may add is allowed: a JSON answer (a file, standard output, a page's reply, Python's)
-holds every field of the old one with the same value, new fields beside them; a text (the
-table, the CSV, a message) holds every line of the old one in the same order, new lines
-among them; a picture, whose heading names the layout, is not compared.
+holds every field of the old one with the same value, new fields beside them (and a list
+every old item in its order); a text (the table, the CSV, a message) holds every line of the
+old one in the same order, new lines among them; a picture, whose heading names the layout,
+is not compared.
 """
 import argparse
 import difflib
@@ -287,6 +288,9 @@ def kept(old, new):
     picture is not compared (None)."""
     if old.startswith(b"<?xml") and new.startswith(b"<?xml"):
         return None
+    # The options a run says it was given name the one this script added.
+    for added in (b" --layout axes", b"--layout axes ", b"--layout axes"):
+        new = new.replace(added, b"")
     try:
         return contains(json.loads(old), json.loads(new))
     except ValueError:
@@ -299,10 +303,15 @@ def lines_kept(old, new):
 
 
 def contains(old, new):
+    if isinstance(old, dict) and set(old) == {"lines", "bytes"} and isinstance(new, dict):
+        # The size of a CSV handed over in pieces: its lines are compared themselves.
+        return all(isinstance(new.get(k), int) and new[k] >= v for k, v in old.items())
     if isinstance(old, dict):
         return isinstance(new, dict) and all(k in new and contains(v, new[k]) for k, v in old.items())
     if isinstance(old, list):
-        return isinstance(new, list) and len(old) == len(new) and all(contains(a, b) for a, b in zip(old, new))
+        # Each old item kept in its order; new items (a line of facts, a table) may come between.
+        remaining = iter(new) if isinstance(new, list) else iter(())
+        return isinstance(new, list) and all(any(contains(a, b) for b in remaining) for a in old)
     if isinstance(old, str) and isinstance(new, str) and old != new:
         if old.startswith("<?xml") and new.startswith("<?xml"):
             return True  # a picture inside a reply
