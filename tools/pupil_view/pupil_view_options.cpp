@@ -106,9 +106,9 @@ constexpr Words bench_words[] = {
 // What each kind of angle does to its facet and its pupil, in the kit's order of the kinds.
 // Each facet's side is the unturned pyramid's; the turn (the square's 45 degrees) turns it.
 constexpr const char* angle_help[3] = {
-    "facet {k} (the {side} side of the pyramid unturned, the quadrant {quadrant} in the square) rises away from "
-    "the apex by this angle plus its offset; the bench's own default is 2, which puts the default pupils side by "
-    "side on the default detector",
+    ("facet {k} (the {side} side of the pyramid unturned, the quadrant {quadrant} in the square) rises away from "
+     "the apex by this angle plus its offset; the bench's own default is 2, which puts the default pupils side by "
+     "side on the default detector"),
     "added to the base angle: a positive offset steepens facet {k} alone, a facet polished too steep",
     "turns facet {k} about its fall line: a positive cross tilt lowers its counterclockwise side (towards "
     "{lower} on the pyramid unturned, seen from +z), and its pupil moves sideways",
