@@ -22,15 +22,15 @@ ToleranceDraws tolerance_draws(const PupilOptions& o) {
     return {o.draws, o.seed, o.base_angle_sigma_arcsec, o.cross_tilt_sigma_arcsec, o.focus_sigma_um};
 }
 
-BenchAnswer run_bench(const PupilOptions& options, const BenchProgress& progress) {
+BenchAnswer run_bench(const PupilOptions& options, kit::StepMeter* meter) {
     if (auto problem = check_options(options)) {
         throw OptionError(*problem);
     }
     BenchAnswer a{};
     a.options = options;
     a.model = bench_model(options);
-    StackTracer tracer(a.model);
-    a.pupils = trace_pupils(tracer, a.model.light.wavelengths_um, progress.pupils);
+    StackTracer tracer(a.model, meter);
+    a.pupils = trace_pupils(tracer, a.model.light.wavelengths_um);
     a.modulation = modulation_response(tracer, options.modulation, options.modulation_points, options.sweep_tips);
 
     const double centre = a.model.light.centre_um;
@@ -48,14 +48,14 @@ BenchAnswer run_bench(const PupilOptions& options, const BenchProgress& progress
     }
 
     if (options.separation_px) {
-        SolverAnswer s{*options.separation_px, solve_base_angle(a.model, *options.separation_px), std::nullopt};
+        SolverAnswer s{*options.separation_px, solve_base_angle(a.model, *options.separation_px, meter), std::nullopt};
         if (options.preset == Preset::two_glasses) {
-            s.glass_pair = solve_glass_pair(a.model, *options.separation_px);
+            s.glass_pair = solve_glass_pair(a.model, *options.separation_px, meter);
         }
         a.solver = s;
     }
     if (options.tolerance) {
-        a.tolerance = run_tolerance(a.model, tolerance_draws(options), progress.draws);
+        a.tolerance = run_tolerance(a.model, tolerance_draws(options), meter);
     }
     return a;
 }

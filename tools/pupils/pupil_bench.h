@@ -9,7 +9,9 @@
 
 #include <optional>
 
+#include "tools/kit/progress.h"
 #include "tools/pupils/bench_model.h"
+#include "tools/pupils/bench_size.h"
 #include "tools/pupils/glass_table.h"
 #include "tools/pupils/modulation.h"
 #include "tools/pupils/pupil_images.h"
@@ -44,13 +46,10 @@ struct BenchAnswer {
     std::optional<ToleranceReport> tolerance; // when the tolerances are asked for
 };
 
-struct BenchProgress {
-    PupilProgress pupils;  // after each pupil image
-    DrawProgress draws;    // after each block of draws; false stops the Monte Carlo
-};
-
-// Throws OptionError when check_options refuses the options.
-BenchAnswer run_bench(const PupilOptions& options, const BenchProgress& progress = {});
+// Throws OptionError when check_options refuses the options. A meter, when given, counts every
+// call of the module (bench_module_calls estimates them) and may stop the run at any of them:
+// kit::RunStopped, except in the Monte Carlo, which ends early and keeps the draws it made.
+BenchAnswer run_bench(const PupilOptions& options, kit::StepMeter* meter = nullptr);
 
 ToleranceDraws tolerance_draws(const PupilOptions& options);
 

@@ -1,0 +1,78 @@
+#include "tools/pupils/bench_size.h"
+
+#include <algorithm>
+
+#include "tools/kit/ray_grid.h"
+#include "tools/pupils/facet_arcs.h"
+#include "tools/pupils/pupil_images.h"
+
+namespace tolix::pupils {
+
+namespace {
+
+// A circle's arcs with their ends halved: its points, and about 48 halvings at each of the
+// four changes between facets, with two looks beside each.
+double halved_circle(double points) { return points + 4.0 * (48.0 + 2.0); }
+
+// The rays of a pupil's round grid, as trace_one_pupil traces them: in each row the columns
+// from the first inside the circle to its mirror image (opposite columns lie at exactly
+// opposite x), the first found by halving.
+double grid_rays(const PupilOptions& o) {
+    const kit::RayGrid grid{kit::GridShape::round, o.pupil_diameter, o.pupil_rays};
+    const int n = grid.rays_across;
+    std::int64_t rays = 0;
+    for (int row = 0; row < n; ++row) {
+        const double y = kit::grid_coordinate(grid, row);
+        const auto inside = [&](int column) { return kit::in_grid(grid, kit::grid_coordinate(grid, column), y); };
+        int lo = 0;
+        int hi = (n - 1) / 2;  // the middle column, or the left one of the two middle ones
+        if (!inside(hi)) {
+            continue;
+        }
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (inside(mid)) {
+                hi = mid;
+            } else {
+                lo = mid + 1;
+            }
+        }
+        rays += n - 2 * lo;
+    }
+    return static_cast<double>(rays);
+}
+
+// Typical lengths of the solvers' searches: the models the base-angle solver traces, and the
+// pair solver's trials (its scan and its golden-section search) with the models each traces.
+constexpr double base_angle_models = 12.0;
+constexpr double pair_trials = 21.0 + 2.0 + 40.0;
+constexpr double models_per_trial = 8.0;
+
+}  // namespace
+
+std::int64_t bench_module_calls(const PupilOptions& o) {
+    const double wavelengths = o.wavelength_um ? 1.0 : o.band.steps + 1.0;
+    const double faces = o.preset == Preset::two_glasses ? 2.0 : 1.0;
+    const double focus_circle = halved_circle(focus_circle_points);
+
+    // The pupils: each image's centre ray, grid and rim through every face, after the circle
+    // about the apex.
+    const double pupils = focus_circle + 4.0 * wavelengths * faces * (1.0 + grid_rays(o) + rim_rays);
+    // The response: the circle once untipped and once per tip, two looks beside each point near
+    // a ridge, and the four circles of the slopes, halved.
+    const double slope_points = std::max(o.modulation_points, focus_circle_points);
+    const double response = (o.sweep_tips + 1.0) * (o.modulation_points + 8.0) + 4.0 * halved_circle(slope_points);
+    // A model's landings: its circle about the apex, then the four centre rays.
+    const double model = focus_circle + 4.0 * faces;
+    double solvers = 0.0;
+    if (o.separation_px) {
+        solvers = base_angle_models * model;
+        if (o.preset == Preset::two_glasses) {
+            solvers += pair_trials * (models_per_trial * model + 4.0 * faces * wavelengths);
+        }
+    }
+    const double tolerance = o.tolerance ? model + o.draws * model : 0.0;
+    return static_cast<std::int64_t>(pupils + response + solvers + tolerance);
+}
+
+}  // namespace tolix::pupils
