@@ -186,9 +186,18 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // What the program prints (the report, --help) stays in stdio's buffer until the end, so
+    // that a failure to write it is seen there, with its reason.
+    static char printed[std::size_t{1} << 20];  // stdio takes a size only with its buffer
+    std::setvbuf(stdout, printed, _IOFBF, sizeof printed);
     try {
         const int status = run(argc, argv);
-        // What was printed (the report, --help) must reach standard output too.
+        // What was printed (the report, --help) must reach standard output too; after a
+        // failure, which has been reported, only what can.
+        if (status != 0) {
+            std::fflush(stdout);
+            return status;
+        }
         close_standard_output();
         return status;
     } catch (const OutputError& e) {

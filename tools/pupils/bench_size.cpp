@@ -44,9 +44,9 @@ double grid_rays(const PupilOptions& o) {
 
 // Typical lengths of the solvers' searches: the models the base-angle solver traces, and the
 // pair solver's trials (its scan and its golden-section search) with the models each traces.
-constexpr double base_angle_models = 12.0;
+constexpr double base_angle_models = 4.0;
 constexpr double pair_trials = 21.0 + 2.0 + 40.0;
-constexpr double models_per_trial = 8.0;
+constexpr double models_per_trial = 3.5;
 
 }  // namespace
 
