@@ -9,6 +9,7 @@
 #include <set>
 
 #include "hostside/plain/plain_reference.h"
+#include "hostside/records/angle_entries.h"
 #include "jitter/jitter.h"
 #include "optics/vector3.h"
 
@@ -181,11 +182,7 @@ CaseSet make_random_set() {
 }  // namespace
 
 void HostRecords::set_angles(const optics::PyramidAngles& a) noexcept {
-    for (std::size_t k = 0; k < 4; ++k) {
-        surface.param[k] = a.base_angle[k];
-        surface.extra[1 + k] = a.base_offset[k];
-        surface.extra[5 + k] = a.cross_tilt[k];
-    }
+    angle_entries::put_angles(surface, angle_entries::twelve_of(a));
 }
 
 const CaseSet& default_pyramid_set() {

@@ -5,37 +5,14 @@
 
 #include <tolix/host_records.h>
 
-#include "hostside/records/record_bytes.h"
+#include "hostside/records/angle_entries.h"
 
 namespace tolix::hostcheck {
 
 namespace {
 
-// Base angles, offsets, cross tilts: param[0..3], then extra[1..8].
-using Angles = std::array<double, 12>;
-
-Angles angles_of(const SurfaceCase& c) {
-    Angles a{};
-    for (std::size_t k = 0; k < 4; ++k) {
-        a[k] = c.base_angle[k];
-    }
-    for (std::size_t k = 0; k < 8; ++k) {
-        a[4 + k] = c.extra_angle[k];
-    }
-    return a;
-}
-
-// The angles the host's table holds after a call (only Defaults changes them).
-Angles angles_after(const RecordBytes& after) {
-    Angles a{};
-    for (std::size_t k = 0; k < 4; ++k) {
-        a[k] = record_bytes::get_field<double>(after.surface, offsetof(SurfaceData, param) + 8 * k);
-    }
-    for (std::size_t k = 0; k < 8; ++k) {
-        a[4 + k] = record_bytes::get_field<double>(after.surface, offsetof(SurfaceData, extra) + 8 * (1 + k));
-    }
-    return a;
-}
+// Base angles, offsets, cross tilts, as the host's tables hold them.
+using Angles = angle_entries::TwelveAngles;
 
 constexpr std::uint64_t sign_bit = std::uint64_t{1} << 63;
 
@@ -100,12 +77,7 @@ std::array<double, 3> direction_of(std::uint8_t turn, const SurfaceCase& first) 
 SurfaceCase step_case(const SurfaceCase& first, const SequenceStep& step, const Angles& angles) {
     SurfaceCase c = first;
     c.warm_up_calls = 0;
-    for (std::size_t k = 0; k < 4; ++k) {
-        c.base_angle[k] = angles[k];
-    }
-    for (std::size_t k = 0; k < 8; ++k) {
-        c.extra_angle[k] = angles[4 + k];
-    }
+    set_twelve_angles(c, angles);
     c.request = request_of(static_cast<StepRequest>(step.request % step_requests), first);
     c.position[0] = first.position[0] + step.move_x / 64.0;
     c.position[1] = first.position[1] + step.move_y / 64.0;
@@ -116,7 +88,7 @@ SurfaceCase step_case(const SurfaceCase& first, const SequenceStep& step, const 
 SequenceFindings run(const CallSequence& s) {
     SequenceFindings findings;
     std::array<Angles, sequence_pyramids> pyramids;
-    pyramids.fill(angles_of(s.first));
+    pyramids.fill(twelve_angles(s.first));
     for (std::size_t call = 0; call <= s.steps.size(); ++call) {
         std::size_t which = 0;
         SurfaceCase c = s.first;
@@ -128,7 +100,7 @@ SequenceFindings run(const CallSequence& s) {
             if (change == AngleChange::copy_pyramid) {
                 angles = pyramids[step.value % sequence_pyramids];
             } else {
-                double& angle = angles[step.angle % 12];
+                double& angle = angles[step.angle % angles.size()];
                 angle = changed(angle, change, step.value);
             }
             c = step_case(s.first, step, angles);
@@ -141,7 +113,7 @@ SequenceFindings run(const CallSequence& s) {
             findings.call = call;
             return findings;
         }
-        pyramids[which] = angles_after(outcome.after);
+        pyramids[which] = angle_entries::angles_in(outcome.after.surface);  // only Defaults changes them
     }
     return findings;
 }

@@ -8,20 +8,23 @@ namespace {
 // the lens and the detector included: measured on one core for a fine pupil across a band.
 constexpr double seconds_per_call = 0.25e-6;
 
-}  // namespace
-
-RunSize run_size(const pupils::PupilOptions& o) {
-    const std::int64_t calls = pupils::bench_module_calls(o);
+RunSize size_of(const pupils::BenchModel& model) {
+    const std::int64_t calls = pupils::bench_module_calls(model);
     return {calls, "module call", static_cast<double>(calls) * seconds_per_call};
 }
+
+}  // namespace
+
+RunSize run_size(const pupils::PupilOptions& o) { return size_of(pupils::bench_model(o)); }
 
 PupilRun run_pupils(HostSession& host, const PupilViewOptions& options, const RunProgress& progress) {
     PupilRun run;
     run.options = options;
     run.description = host.describe(0);
     run.changed = changed_options(options);
-    kit::StepMeter meter(progress, run_size(options.bench).steps);
-    run.answer = pupils::run_bench(options.bench, &meter);
+    const pupils::BenchModel model = pupils::bench_model(options.bench);
+    kit::StepMeter meter(progress, size_of(model).steps);
+    run.answer = pupils::run_bench(model, &meter);
     meter.finish();
     return run;
 }

@@ -21,8 +21,9 @@ struct PupilRun {
     pupils::BenchAnswer answer;
 };
 
-// A run's size: the module calls its progress counts (pupils::bench_module_calls) and about
-// how long they take.
+// A run's size: the module calls its progress counts (pupils::bench_module_calls on the
+// options' model) and about how long they take. Throws OptionError for options that
+// check_options refuses.
 RunSize run_size(const pupils::PupilOptions& options);
 
 // The bench on options that the pupil view's table accepted. The progress counts the module's

@@ -17,8 +17,8 @@ double halved_circle(double points) { return points + 4.0 * (48.0 + 2.0); }
 // The rays of a pupil's round grid, as trace_one_pupil traces them: in each row the columns
 // from the first inside the circle to its mirror image (opposite columns lie at exactly
 // opposite x), the first found by halving.
-double grid_rays(const PupilOptions& o) {
-    const kit::RayGrid grid{kit::GridShape::round, o.pupil_diameter, o.pupil_rays};
+double grid_rays(const Light& light) {
+    const kit::RayGrid grid{kit::GridShape::round, light.pupil_diameter, light.pupil_rays};
     const int n = grid.rays_across;
     std::int64_t rays = 0;
     for (int row = 0; row < n; ++row) {
@@ -50,28 +50,33 @@ constexpr double models_per_trial = 3.5;
 
 }  // namespace
 
-std::int64_t bench_module_calls(const PupilOptions& o) {
-    const double wavelengths = o.wavelength_um ? 1.0 : o.band.steps + 1.0;
-    const double faces = o.preset == Preset::two_glasses ? 2.0 : 1.0;
+std::int64_t bench_module_calls(const BenchModel& m) {
+    const double wavelengths = static_cast<double>(m.light.wavelengths_um.size());
+    double faces = 0.0;
+    for (const Surface& s : m.stack) {
+        faces += s.kind == SurfaceKind::pyramid ? 1.0 : 0.0;
+    }
     const double focus_circle = halved_circle(focus_circle_points);
 
     // The pupils: each image's centre ray, grid and rim through every face, after the circle
     // about the apex.
-    const double pupils = focus_circle + 4.0 * wavelengths * faces * (1.0 + grid_rays(o) + rim_rays);
+    const double pupils = focus_circle + 4.0 * wavelengths * faces * (1.0 + grid_rays(m.light) + rim_rays);
     // The response: the circle once untipped and once per tip, two looks beside each point near
     // a ridge, and the four circles of the slopes, halved.
-    const double slope_points = std::max(o.modulation_points, focus_circle_points);
-    const double response = (o.sweep_tips + 1.0) * (o.modulation_points + 8.0) + 4.0 * halved_circle(slope_points);
+    const Modulation& modulation = m.modulation;
+    const double slope_points = std::max(modulation.points, focus_circle_points);
+    const double response =
+        (modulation.sweep_tips + 1.0) * (modulation.points + 8.0) + 4.0 * halved_circle(slope_points);
     // A model's landings: its circle about the apex, then the four centre rays.
     const double model = focus_circle + 4.0 * faces;
     double solvers = 0.0;
-    if (o.separation_px) {
+    if (m.separation_px) {
         solvers = base_angle_models * model;
-        if (o.preset == Preset::two_glasses) {
+        if (faces == 2.0) {
             solvers += pair_trials * (models_per_trial * model + 4.0 * faces * wavelengths);
         }
     }
-    const double tolerance = o.tolerance ? model + o.draws * model : 0.0;
+    const double tolerance = m.tolerance ? model + m.tolerance->draws * model : 0.0;
     return static_cast<std::int64_t>(pupils + response + solvers + tolerance);
 }
 

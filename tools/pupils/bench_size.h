@@ -5,14 +5,14 @@
 
 #include <cstdint>
 
-#include "tools/pupils/pupil_options.h"
+#include "tools/pupils/bench_model.h"
 
 namespace tolix::pupils {
 
-// About how many calls of the module run_bench makes for these options (which check_options
-// accepts): the pupils at every wavelength, the modulated response, the solvers and the Monte
-// Carlo. The counts of the pupils' grids are exact; the arcs' ends and the solvers' searches,
-// whose length depends on the pyramid, are typical ones.
-std::int64_t bench_module_calls(const PupilOptions& options);
+// About how many calls of the module run_bench makes on this model: the pupils at every
+// wavelength, the modulated response, the solvers and the Monte Carlo. The counts of the
+// pupils' grids are exact; the arcs' ends and the solvers' searches, whose length depends on
+// the pyramid, are typical ones.
+std::int64_t bench_module_calls(const BenchModel& model);
 
 }  // namespace tolix::pupils

@@ -37,7 +37,6 @@ struct SolverAnswer {
 };
 
 struct BenchAnswer {
-    PupilOptions options;
     BenchModel model;
     PupilReport pupils;
     ModulationResponse modulation;
@@ -46,11 +45,12 @@ struct BenchAnswer {
     std::optional<ToleranceReport> tolerance; // when the tolerances are asked for
 };
 
-// Throws OptionError when check_options refuses the options. A meter, when given, counts every
-// call of the module (bench_module_calls estimates them) and may stop the run at any of them:
-// kit::RunStopped, except in the Monte Carlo, which ends early and keeps the draws it made.
-BenchAnswer run_bench(const PupilOptions& options, kit::StepMeter* meter = nullptr);
+// Every stage of the bench on a model that check_model accepts. A meter, when given, counts
+// every call of the module (bench_module_calls estimates them) and may stop the run at any of
+// them: kit::RunStopped, except in the Monte Carlo, which ends early and keeps the draws it made.
+BenchAnswer run_bench(const BenchModel& model, kit::StepMeter* meter = nullptr);
 
-ToleranceDraws tolerance_draws(const PupilOptions& options);
+// The same on the model of the options; throws OptionError when check_options refuses them.
+BenchAnswer run_bench(const PupilOptions& options, kit::StepMeter* meter = nullptr);
 
 }  // namespace tolix::pupils
