@@ -20,14 +20,20 @@ double two_digits(double v) {
 }
 
 // A count of an estimate, to two significant digits in words a designer reads at a glance:
-// "9000", "45 thousand", "320 million".
+// "9000", "45 thousand", "2.5 million", "320 million".
 std::string rough_count(std::int64_t n) {
     constexpr std::pair<double, const char*> scales[] = {{1e9, " billion"}, {1e6, " million"}, {1e4, " thousand"}};
     const double v = static_cast<double>(n);
     for (const auto& [scale, word] : scales) {
         if (v >= scale) {
             const double s = scale == 1e4 ? 1e3 : scale;
-            return number_text::whole(static_cast<std::int64_t>(two_digits(v / s))) + word;
+            const double in_words = v / s;
+            if (in_words < 10.0) {  // one decimal, none when it is 0: "2.5 billion", "4 million"
+                const auto tenths = static_cast<std::int64_t>(std::round(in_words * 10.0));
+                return number_text::whole(tenths / 10) + (tenths % 10 != 0 ? "." + number_text::whole(tenths % 10) : "") +
+                       word;
+            }
+            return number_text::whole(static_cast<std::int64_t>(two_digits(in_words))) + word;
         }
     }
     return number_text::whole(n);
