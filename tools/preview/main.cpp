@@ -7,14 +7,10 @@
 //
 // It calls the module only through UserDefinedSurface3, so it doubles as an example of
 // how a host talks to it.
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <memory>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
