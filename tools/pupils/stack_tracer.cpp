@@ -35,10 +35,9 @@ Vec3 unit_towards(Vec3 a, Vec3 b) {
     return (1.0 / kit::length(d)) * d;
 }
 
-StackTracer::StackTracer(const BenchModel& model)
+StackTracer::StackTracer(const BenchModel& model, kit::StepMeter* meter)
     : model_(model), layout_(bench_layout(model)), turn_(pyramid_turn(model.turn_deg)), hosts_(model.stack.size()),
-      geometry_(model.stack.size()),
-      n_before_(model.stack.size()), n_after_(model.stack.size()) {
+      geometry_(model.stack.size()), n_before_(model.stack.size()), n_after_(model.stack.size()), meter_(meter) {
     for (std::size_t i = 0; i < model_.stack.size(); ++i) {
         if (model_.stack[i].kind == SurfaceKind::pyramid) {
             set_angles(i, model_.stack[i].angles);
@@ -82,7 +81,7 @@ RayEnd StackTracer::trace(Vec3 from, Vec3 towards, std::vector<Vec3>* path) {
             const Vec3 start = turn_.into_pyramid(p - apex);
             const Vec3 along = turn_.into_pyramid(d);
             const TraceAnswer a = hosts_[i].trace(start, along);
-            ++module_calls_;
+            called();
             if (a.result == trace_fail_code || from_the_retry(start, along, a.position)) {
                 return end;
             }
@@ -140,7 +139,7 @@ int StackTracer::facet_at(Point2 focal) {
     const Vec3 start = turn_.into_pyramid(from - apex);
     const Vec3 direction = turn_.into_pyramid(unit_towards(from, focal_point(focal)));
     const TraceAnswer a = hosts_[first].trace(start, direction);
-    ++module_calls_;
+    called();
     if (a.result == trace_fail_code || from_the_retry(start, direction, a.position)) {
         return 0;
     }
