@@ -26,6 +26,12 @@ PupilRun run_pupils(HostSession& host, const PupilViewOptions& options, const Ru
         told.draws = [&progress, images, total](int done, int) { return progress(images + done, total); };
     }
     run.answer = pupils::run_bench(o, told);
+    // A solved design applied is what the run stands for: its options are the solved values,
+    // so that its JSON is a design of its own and its picture's command draws it again.
+    if (run.answer.solver && run.answer.solver->applied) {
+        run.options.bench = pupils::with_solved(o, *run.answer.solver);
+        run.changed = changed_options(run.options);
+    }
     return run;
 }
 

@@ -15,7 +15,7 @@ namespace tolix::pupil_view {
 using namespace kit;
 
 struct PupilRun {
-    PupilViewOptions options;
+    PupilViewOptions options;  // as given, or with a solved design applied its values in place (apply cleared)
     std::string description;  // the module's Describe answer
     std::string changed;      // the options that differ from the defaults, as the command line takes them
     pupils::BenchAnswer answer;
@@ -24,7 +24,8 @@ struct PupilRun {
 // The steps a run's progress counts: the pupil images, then the draws of the Monte Carlo.
 std::int64_t progress_total(const pupils::PupilOptions& options);
 
-// The bench on options that the pupil view's table accepted. The progress counts pupil
+// The bench on options that the pupil view's table accepted (its solvers, and the solved
+// design when it is applied). The progress counts pupil
 // images, then draws of the Monte Carlo; answering false stops the Monte Carlo between its
 // blocks of draws, and the answer holds the draws done.
 PupilRun run_pupils(HostSession& host, const PupilViewOptions& options, const RunProgress& progress);

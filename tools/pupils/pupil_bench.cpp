@@ -16,16 +16,6 @@ SimulatorNumbers simulator_numbers(const PupilReport& r, std::size_t w, double m
     return s;
 }
 
-// The pyramid faces of the stack: two for a pair of glasses, whose base angles the pair
-// solver finds together.
-std::size_t pyramid_faces(const BenchModel& m) {
-    std::size_t faces = 0;
-    for (const Surface& surface : m.stack) {
-        faces += surface.kind == SurfaceKind::pyramid ? 1 : 0;
-    }
-    return faces;
-}
-
 }  // namespace
 
 BenchAnswer run_bench(const BenchModel& model, const BenchProgress& progress) {
@@ -50,14 +40,6 @@ BenchAnswer run_bench(const BenchModel& model, const BenchProgress& progress) {
         a.simulator = simulator_numbers(trace_pupils(tracer, {centre}), 0, modulation.radius_lambda_over_d);
     }
 
-    if (a.model.separation_px) {
-        const double separation = *a.model.separation_px;
-        SolverAnswer s{separation, solve_base_angle(a.model, separation), std::nullopt};
-        if (pyramid_faces(a.model) == 2) {
-            s.glass_pair = solve_glass_pair(a.model, separation);
-        }
-        a.solver = s;
-    }
     if (a.model.tolerance) {
         a.tolerance = run_tolerance(a.model, *a.model.tolerance, progress.draws);
     }
@@ -65,7 +47,28 @@ BenchAnswer run_bench(const BenchModel& model, const BenchProgress& progress) {
 }
 
 BenchAnswer run_bench(const PupilOptions& options, const BenchProgress& progress) {
-    return run_bench(bench_model(options), progress);
+    const BenchModel model = bench_model(options);
+    if (!model.solver.asked()) {
+        return run_bench(model, progress);
+    }
+    SolverAnswer solver = solve_design(model);
+    std::optional<BenchModel> solved;
+    if (!solver.solved.empty()) {
+        solved = bench_model(with_solved(options, solver));
+        solver.fit = design_fit(*solved);
+    }
+    solver.applied = options.apply && solved.has_value();
+    BenchAnswer a = run_bench(solver.applied ? *solved : model, progress);
+    if (solver.fit && !solver.fit->fits) {
+        BenchWarning w{WarningKind::design_beyond_detector, 0, 0, model.light.centre_um, 0, solver.fit->gap_px,
+                       MissingReason::none};
+        w.pupil_px = solver.fit->pupil_px;
+        w.span_px = solver.fit->span_px;
+        w.detector_px = {static_cast<double>(model.detector.pixels_x), static_cast<double>(model.detector.pixels_y)};
+        a.pupils.warnings.push_back(w);
+    }
+    a.solver = std::move(solver);
+    return a;
 }
 
 }  // namespace tolix::pupils

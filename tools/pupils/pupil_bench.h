@@ -14,6 +14,7 @@
 #include "tools/pupils/modulation.h"
 #include "tools/pupils/pupil_images.h"
 #include "tools/pupils/pupil_options.h"
+#include "tools/pupils/solved_design.h"
 #include "tools/pupils/solvers.h"
 #include "tools/pupils/thin_prism.h"
 #include "tools/pupils/tolerance.h"
@@ -28,18 +29,12 @@ struct SimulatorNumbers {
     double modulation_lambda_over_d;
 };
 
-struct SolverAnswer {
-    double separation_px;                   // as asked
-    AngleSolution base_angle;               // one equal base angle on the first pyramid face
-    std::optional<PairSolution> glass_pair; // two glasses: the pair of base angles
-};
-
 struct BenchAnswer {
     BenchModel model;
     PupilReport pupils;
     ModulationResponse modulation;
     SimulatorNumbers simulator;
-    std::optional<SolverAnswer> solver;       // when a separation is asked for
+    std::optional<SolverAnswer> solver;       // when a pupil's size or a distance between the pupils is asked for
     std::optional<ToleranceReport> tolerance; // when the tolerances are asked for
 };
 
@@ -48,10 +43,13 @@ struct BenchProgress {
     DrawProgress draws;    // after each block of draws; false stops the Monte Carlo
 };
 
-// Every stage of the bench on a model that check_model accepts.
+// Every stage of the bench on a model that check_model accepts, the solvers aside.
 BenchAnswer run_bench(const BenchModel& model, const BenchProgress& progress = {});
 
-// The same on the model of the options; throws OptionError when check_options refuses them.
+// The solvers for what the options fix, when asked (solve_design, the solved design's fit
+// to the detector, and a warning when it does not), then every stage on the model of the
+// options, or with apply on the solved design's (with_solved); throws OptionError when
+// check_options refuses them.
 BenchAnswer run_bench(const PupilOptions& options, const BenchProgress& progress = {});
 
 }  // namespace tolix::pupils

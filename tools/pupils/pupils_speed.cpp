@@ -76,7 +76,7 @@ void default_tolerance(benchmark::State& state) {
 void base_angle_solver(benchmark::State& state) {
     const BenchModel m = bench_model(PupilOptions{});
     for (auto _ : state) {
-        benchmark::DoNotOptimize(solve_base_angle(m, 120.0));
+        benchmark::DoNotOptimize(solve_base_angle(m, {SeparationKind::opposite, 120.0}));
     }
 }
 
@@ -85,7 +85,7 @@ void glass_pair_solver(benchmark::State& state) {
     o.preset = Preset::two_glasses;
     const BenchModel m = bench_model(o);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(solve_glass_pair(m, 120.0));
+        benchmark::DoNotOptimize(solve_glass_pair(m, {SeparationKind::opposite, 120.0}));
     }
 }
 

@@ -1,0 +1,53 @@
+// The solvers run for what the designer fixed, and the design they make: the pupil's size
+// solves the lens's focal length first, then a distance between the pupils the base angle
+// on it (for two glasses the pair of base angles too). The solved design is a set of option
+// values, which apply writes in place of the given ones.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/pupils/solvers.h"
+#include "tools/pupils/stack_tracer.h"
+
+namespace tolix::pupils {
+
+// One value of the solved design, by the option that holds it.
+struct SolvedValue {
+    std::string option;  // "lens-focal-length", "angle-b1" .. "angle-b4", "second-angle-b1" ..
+    double value;
+    double given;        // the model's own
+};
+
+// The solved design's four pupils against the detector, at the centre wavelength.
+struct DesignFit {
+    bool fits;          // every pupil inside the detector's pixels
+    double pupil_px;    // the pupils' mean diameter
+    double gap_px;      // the mean gap between neighbouring pupils' edges
+    Point2 span_px;     // the pixels the four pupils need across x and across y, the detector centred on the axis
+};
+
+struct SolverAnswer {
+    SolverTargets asked;
+    std::optional<FocalSolution> focal_length;  // with a pupil's size
+    double angles_focal_length_mm;              // the focal length the base angles are solved on
+    std::optional<AngleSolution> base_angle;    // with a distance between the pupils: one face's equal base angle
+    std::optional<PairSolution> glass_pair;     // and with two pyramid faces, the pair
+    std::vector<SolvedValue> solved;            // the solved focal length, and the pair for two faces or else the base angle
+    bool applied = false;                       // the bench's answers are the solved design's
+    std::optional<DesignFit> fit;               // when anything is solved
+};
+
+// The solvers for the model's aims (SolverTargets::asked), the focal length first.
+SolverAnswer solve_design(const BenchModel& model);
+
+// The options with the solved values written in place of the given ones by their options'
+// rows, apply cleared: the solved design as a design of its own.
+PupilOptions with_solved(const PupilOptions& options, const SolverAnswer& solver);
+
+// Where the model's four pupils stand at the centre wavelength, against its detector; none
+// when a pupil is missing there.
+std::optional<DesignFit> design_fit(const BenchModel& model);
+
+}  // namespace tolix::pupils
