@@ -241,6 +241,7 @@ py::object solver_object(const std::optional<SolverAnswer>& solver) {
     d["target_px"] = number_or_none(target ? std::optional<double>(target->px) : std::nullopt);
     d["pupil_px"] = number_or_none(s.asked.pupil_px);
     d["focal_length"] = focal;
+    d["rounds"] = s.rounds;
     d["angles_focal_length_mm"] = s.angles_focal_length_mm;
     d["solved"] = solved;
     d["applied"] = s.applied;

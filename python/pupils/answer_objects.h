@@ -26,7 +26,7 @@ namespace tolix::python::pupils {
 //               sweep (T, 3) of [tip, Sx, Sy], slope_x, slope_y}
 //   simulator {wavelength_um, pupil_diameter_px, separation_px, modulation_lambda_over_d}
 //   solver None or {separation_px, base_angle None or {...}, glass_pair None or {...}, target,
-//          target_px, pupil_px, focal_length None or {...}, angles_focal_length_mm, solved
+//          target_px, pupil_px, focal_length None or {...}, rounds, angles_focal_length_mm, solved
 //          {option: value}, applied, fit None or {fits, pupil_px, gap_px, span_px (2,)}}
 //   tolerance None or {draws, draws_done, stopped, seed, sigma_*, pupils {facet, nominal_px
 //             (4, 2), rms_px, p95_px, missing_draws (4,)}, separations {facets (6, 2),

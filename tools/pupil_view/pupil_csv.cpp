@@ -167,6 +167,7 @@ std::string pupil_csv(const PupilRun& run) {
             csv.number(solver, "focal_length_pupil_px", f->pupil_px);
             csv.number(solver, "focal_length_thin_lens_mm", f->thin_lens_mm);
         }
+        csv.number(solver, "rounds", s.rounds);
         csv.number(solver, "angles_focal_length_mm", s.angles_focal_length_mm);
         csv.number(solver, "applied", s.applied ? 1.0 : 0.0);
         if (const auto& f = s.fit) {

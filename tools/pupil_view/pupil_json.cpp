@@ -184,7 +184,7 @@ void solver_json(Json& j, const SolverAnswer& s) {
         problem(j, f.problem);
         j.raw("}");
     }
-    j.key("angles_focal_length_mm").number(s.angles_focal_length_mm);
+    j.key("rounds").number(s.rounds).key("angles_focal_length_mm").number(s.angles_focal_length_mm);
     j.key("solved").raw("{");
     for (const SolvedValue& v : s.solved) {
         j.key(v.option.c_str()).number(v.value);

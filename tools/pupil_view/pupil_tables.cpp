@@ -197,7 +197,10 @@ TextTable solver_table(const SolverAnswer& s) {
     const SeparationTarget& target = *s.asked.separation;
     std::string on;
     if (s.focal_length) {
-        on = s.focal_length->solved ? ", on the solved focal length" : ", on the given focal length (none solved)";
+        on = !s.focal_length->solved ? ", on the given focal length (none solved)"
+             : s.rounds > 1          ? ", on the solved focal length (the two solved in turn, " +
+                                           number_text::count(s.rounds, "round") + ")"
+                                     : ", on the solved focal length";
     }
     TextTable t{"solver",
                 "solver: the base angles for " + target_words(target) + " at the centre wavelength" + on +

@@ -25,32 +25,83 @@ void add_base_angles(std::vector<SolvedValue>& values, const BenchModel& m, bool
     }
 }
 
+void set_base_angles(BenchModel& m, std::size_t face, double degrees) {
+    for (Surface& s : m.stack) {
+        if (s.kind == SurfaceKind::pyramid && face-- == 0) {
+            s.angles.base_angle.fill(degrees);
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 SolverAnswer solve_design(const BenchModel& given) {
     SolverAnswer s{};
     s.asked = given.solver;
-    BenchModel model = given;
-    if (given.solver.pupil_px) {
-        s.focal_length = solve_focal_length(given, *given.solver.pupil_px);
-        if (s.focal_length->solved) {
-            model.camera.focal_length = s.focal_length->focal_length_mm;
-            s.solved.push_back({"lens-focal-length", s.focal_length->focal_length_mm, given.camera.focal_length});
-        }
-    }
-    s.angles_focal_length_mm = model.camera.focal_length;
-    if (const auto& target = given.solver.separation) {
-        s.base_angle = solve_base_angle(model, *target);
-        if (std::count_if(model.stack.begin(), model.stack.end(),
-                          [](const Surface& f) { return f.kind == SurfaceKind::pyramid; }) == 2) {
-            s.glass_pair = solve_glass_pair(model, *target);
+    const std::optional<SeparationTarget>& target = given.solver.separation;
+    const bool two_faces = std::count_if(given.stack.begin(), given.stack.end(), [](const Surface& f) {
+                               return f.kind == SurfaceKind::pyramid;
+                           }) == 2;
+    BenchModel design = given;  // as solved so far
+    // The base angle, or for two faces the pair, on the design as it stands, written into it.
+    const auto solve_angles = [&]() {
+        s.angles_focal_length_mm = design.camera.focal_length;
+        if (two_faces) {
+            s.glass_pair = solve_glass_pair(design, *target);
             if (s.glass_pair->solved) {
-                add_base_angles(s.solved, model, false, s.glass_pair->base_angle_deg);
-                add_base_angles(s.solved, model, true, s.glass_pair->second_base_angle_deg);
+                set_base_angles(design, 0, s.glass_pair->base_angle_deg);
+                set_base_angles(design, 1, s.glass_pair->second_base_angle_deg);
             }
-        } else if (s.base_angle->solved) {
-            add_base_angles(s.solved, model, false, s.base_angle->base_angle_deg);
+            return s.glass_pair->solved;
         }
+        s.base_angle = solve_base_angle(design, *target);
+        if (s.base_angle->solved) {
+            set_base_angles(design, 0, s.base_angle->base_angle_deg);
+        }
+        return s.base_angle->solved;
+    };
+    s.angles_focal_length_mm = given.camera.focal_length;
+    if (given.solver.pupil_px) {
+        int evaluations = 0;
+        for (int round = 0; round < max_solver_rounds; ++round) {
+            const std::optional<double> start =
+                round == 0 ? std::nullopt : std::optional<double>(design.camera.focal_length);
+            const FocalSolution f = solve_focal_length(design, *given.solver.pupil_px, start);
+            evaluations += f.evaluations;
+            if (!f.solved && round > 0) {
+                break;  // the last round's focal length stands, with the angles on it
+            }
+            s.focal_length = f;
+            if (!f.solved) {
+                break;
+            }
+            const bool settled = round > 0 && f.focal_length_mm == design.camera.focal_length;
+            design.camera.focal_length = f.focal_length_mm;
+            s.rounds = round + 1;
+            if (settled || !target || !solve_angles()) {
+                break;
+            }
+        }
+        s.focal_length->evaluations = evaluations;
+    } else if (target) {
+        s.rounds = 1;
+        solve_angles();
+    }
+    if (two_faces && target) {
+        // Beside the pair, the first face's equal base angle with the second as given.
+        BenchModel as_given = given;
+        as_given.camera.focal_length = s.angles_focal_length_mm;
+        s.base_angle = solve_base_angle(as_given, *target);
+    }
+    if (s.focal_length && s.focal_length->solved) {
+        s.solved.push_back({"lens-focal-length", s.focal_length->focal_length_mm, given.camera.focal_length});
+    }
+    if (s.glass_pair && s.glass_pair->solved) {
+        add_base_angles(s.solved, given, false, s.glass_pair->base_angle_deg);
+        add_base_angles(s.solved, given, true, s.glass_pair->second_base_angle_deg);
+    } else if (!two_faces && s.base_angle && s.base_angle->solved) {
+        add_base_angles(s.solved, given, false, s.base_angle->base_angle_deg);
     }
     return s;
 }

@@ -1,7 +1,9 @@
 // The solvers run for what the designer fixed, and the design they make: the pupil's size
 // solves the lens's focal length first, then a distance between the pupils the base angle
-// on it (for two glasses the pair of base angles too). The solved design is a set of option
-// values, which apply writes in place of the given ones.
+// on it (for two glasses the pair of base angles), and as the base angle squeezes the
+// pupils a little along their deviation, the two again in turn until the focal length
+// holds on the solved angles. The solved design is a set of option values, which apply
+// writes in place of the given ones.
 #pragma once
 
 #include <optional>
@@ -30,16 +32,20 @@ struct DesignFit {
 
 struct SolverAnswer {
     SolverTargets asked;
-    std::optional<FocalSolution> focal_length;  // with a pupil's size
+    std::optional<FocalSolution> focal_length;  // with a pupil's size: the last round's, its evaluations all rounds'
+    int rounds = 0;                             // focal length and base angles solved in turn
     double angles_focal_length_mm;              // the focal length the base angles are solved on
     std::optional<AngleSolution> base_angle;    // with a distance between the pupils: one face's equal base angle
+                                                // (with two faces the other's as given)
     std::optional<PairSolution> glass_pair;     // and with two pyramid faces, the pair
     std::vector<SolvedValue> solved;            // the solved focal length, and the pair for two faces or else the base angle
     bool applied = false;                       // the bench's answers are the solved design's
     std::optional<DesignFit> fit;               // when anything is solved
 };
 
-// The solvers for the model's aims (SolverTargets::asked), the focal length first.
+// The solvers for the model's aims (SolverTargets::asked), the focal length first, in turn
+// with the base angles up to max_solver_rounds times.
+inline constexpr int max_solver_rounds = 8;
 SolverAnswer solve_design(const BenchModel& model);
 
 // The options with the solved values written in place of the given ones by their options'

@@ -302,7 +302,7 @@ double band_motion_px(const BenchModel& model) {
     return largest_motion(e);
 }
 
-FocalSolution solve_focal_length(const BenchModel& given, double pupil_px) {
+FocalSolution solve_focal_length(const BenchModel& given, double pupil_px, std::optional<double> start_mm) {
     BenchModel model = given;
     model.camera.detector_distance.reset();
     FocalSolution s{false, NAN, NAN, thin_lens_focal_length(model, pupil_px), 0, {}};
@@ -335,9 +335,8 @@ FocalSolution solve_focal_length(const BenchModel& given, double pupil_px) {
     const double u = bench_layout(model).reduced_pupil_to_lens;
     const double lowest = 1e-9 * u;
     const double highest = std::nextafter(u, 0.0);
-    const double start = s.thin_lens_mm > lowest && s.thin_lens_mm < highest
-                             ? s.thin_lens_mm
-                             : std::clamp(model.camera.focal_length, lowest, highest);
+    const double from = start_mm.value_or(s.thin_lens_mm);
+    const double start = from > lowest && from < highest ? from : std::clamp(model.camera.focal_length, lowest, highest);
     const Root root = find_root(miss, start, lowest, highest, solver_tolerance_px, solver_promise_px);
     s.evaluations = e.evaluations;
     s.focal_length_mm = root.x;

@@ -5,6 +5,7 @@
 // estimates beside them.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "tools/pupils/bench_model.h"
@@ -30,8 +31,10 @@ struct FocalSolution {
 // The lens's focal length that makes the pupils' images pupil_px across at the centre
 // wavelength (the mean of the four pupils' diameters), with the detector in the pupil's
 // image for each focal length tried. It is searched below the pupil's reduced distance
-// before the lens, beyond which the pupil has no real image.
-FocalSolution solve_focal_length(const BenchModel& model, double pupil_px);
+// before the lens, beyond which the pupil has no real image, from the thin-lens estimate or
+// from `start_mm` (the answer is then `start_mm` itself when it already holds).
+FocalSolution solve_focal_length(const BenchModel& model, double pupil_px,
+                                 std::optional<double> start_mm = std::nullopt);
 
 struct AngleSolution {
     bool solved;              // false: no base angle gives the distance (the reason below)

@@ -43,10 +43,25 @@ double mean_gap_px(const BenchAnswer& a) {
 }
 
 TEST(SolvedDesign, TheFocalLengthIsSolvedFirstAndTheBaseAnglesOnItAndAppliedBothHold) {
-    for (Preset preset : {Preset::apex_first, Preset::two_glasses}) {
-        SCOPED_TRACE(preset_name(preset));
+    struct Case {
+        Preset preset;
+        const char* glass;
+        std::optional<double> wavelength_um;
+    };
+    // The last a real sensor's: N-SF11 at 842 nm, whose base angle squeezes the pupils by a
+    // hundredth of a pixel more than the 2 degrees the focal length is first solved on.
+    const Case cases[] = {
+        {Preset::apex_first, "N-BK7", std::nullopt},
+        {Preset::two_glasses, "N-BK7", std::nullopt},
+        {Preset::apex_first, "N-SF11", 0.842},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(preset_name(c.preset)) + " " + c.glass);
+        const Preset preset = c.preset;
         PupilOptions o;
         o.preset = preset;
+        o.glass = c.glass;
+        o.wavelength_um = c.wavelength_um;
         o.pupil_px = 56.0;
         o.gap_px = 4.0;
         o.detector_pixels_x = o.detector_pixels_y = 200;
@@ -56,6 +71,7 @@ TEST(SolvedDesign, TheFocalLengthIsSolvedFirstAndTheBaseAnglesOnItAndAppliedBoth
         const SolverAnswer& s = *a.solver;
         ASSERT_TRUE(s.focal_length->solved) << s.focal_length->problem;
         EXPECT_EQ(s.angles_focal_length_mm, s.focal_length->focal_length_mm);
+        EXPECT_GE(s.rounds, 2);  // the focal length solved again on the solved angles, and held
         EXPECT_TRUE(s.applied);
         // The bench ran on the solved design: its own pupils are what was asked.
         EXPECT_EQ(a.model.camera.focal_length, s.focal_length->focal_length_mm);
