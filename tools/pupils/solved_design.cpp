@@ -44,8 +44,10 @@ SolverAnswer solve_design(const BenchModel& given) {
                                return f.kind == SurfaceKind::pyramid;
                            }) == 2;
     BenchModel design = given;  // as solved so far
+    bool angles_tried = false;
     // The base angle, or for two faces the pair, on the design as it stands, written into it.
     const auto solve_angles = [&]() {
+        angles_tried = true;
         s.angles_focal_length_mm = design.camera.focal_length;
         if (two_faces) {
             s.glass_pair = solve_glass_pair(design, *target);
@@ -69,11 +71,14 @@ SolverAnswer solve_design(const BenchModel& given) {
                 round == 0 ? std::nullopt : std::optional<double>(design.camera.focal_length);
             const FocalSolution f = solve_focal_length(design, *given.solver.pupil_px, start);
             evaluations += f.evaluations;
-            if (!f.solved && round > 0) {
-                break;  // the last round's focal length stands, with the angles on it
+            if (f.solved || !(s.focal_length && s.focal_length->solved)) {
+                s.focal_length = f;  // else the last round's stands, with the angles on it
             }
-            s.focal_length = f;
             if (!f.solved) {
+                // The given angles may leave a facet without a pupil that the solved ones light.
+                if (round == 0 && target && solve_angles()) {
+                    continue;
+                }
                 break;
             }
             const bool settled = round > 0 && f.focal_length_mm == design.camera.focal_length;
@@ -84,8 +89,10 @@ SolverAnswer solve_design(const BenchModel& given) {
             }
         }
         s.focal_length->evaluations = evaluations;
-    } else if (target) {
-        s.rounds = 1;
+    }
+    if (target && !angles_tried) {
+        // No pupil's size asked, or no focal length for it: the angles on the given one.
+        s.rounds = std::max(s.rounds, 1);
         solve_angles();
     }
     if (two_faces && target) {

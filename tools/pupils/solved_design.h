@@ -2,7 +2,8 @@
 // solves the lens's focal length first, then a distance between the pupils the base angle
 // on it (for two glasses the pair of base angles), and as the base angle squeezes the
 // pupils a little along their deviation, the two again in turn until the focal length
-// holds on the solved angles. The solved design is a set of option values, which apply
+// holds on the solved angles. Where the given angles leave no focal length (a facet
+// without a pupil), the angles are solved first, on the given focal length. The solved design is a set of option values, which apply
 // writes in place of the given ones.
 #pragma once
 

@@ -111,6 +111,24 @@ TEST(SolvedDesign, WithoutApplyTheBenchRunsOnTheGivenDesignAndReportsTheSolvedOn
     EXPECT_NEAR(mean_diameter_px(a), 103.1, 0.1);  // the given design's pupils
 }
 
+TEST(SolvedDesign, AFocalLengthTheGivenAnglesLeaveNoneForIsSolvedOnTheSolvedOnes) {
+    PupilOptions o;
+    o.angles.base_angle[2] = -2.0;  // facet 3 gets no light: no pupils to size as given
+    o.pupil_px = 56.0;
+    o.gap_px = 4.0;
+    o.apply = true;
+    EXPECT_FALSE(solve_focal_length(bench_model(o), 56.0).solved);
+    const BenchAnswer a = run_bench(o);
+    ASSERT_TRUE(a.solver && a.solver->focal_length && a.solver->base_angle);
+    // The equal base angle lights facet 3, and the focal length is solved on it.
+    ASSERT_TRUE(a.solver->focal_length->solved) << a.solver->focal_length->problem;
+    ASSERT_TRUE(a.solver->base_angle->solved);
+    EXPECT_GE(a.solver->rounds, 2);
+    EXPECT_TRUE(a.solver->applied);
+    EXPECT_NEAR(mean_diameter_px(a), 56.0, 0.01);
+    EXPECT_NEAR(mean_gap_px(a), 4.0, 0.01);
+}
+
 // The four pupils of the solved design, P across with gaps G, span by hand: in the 2 x 2
 // square their neighbours' centres stand P + G apart along the rows, 2P + G in all; on the
 // axes opposite centres stand sqrt(2) (P + G) apart on each axis, (1 + sqrt(2)) P + sqrt(2) G.
