@@ -18,11 +18,11 @@ SimulatorNumbers simulator_numbers(const PupilReport& r, std::size_t w, double m
 
 }  // namespace
 
-BenchAnswer run_bench(const BenchModel& model, const BenchProgress& progress) {
+BenchAnswer run_bench(const BenchModel& model, kit::StepMeter* meter) {
     BenchAnswer a{};
     a.model = model;
-    StackTracer tracer(a.model);
-    a.pupils = trace_pupils(tracer, a.model.light.wavelengths_um, progress.pupils);
+    StackTracer tracer(a.model, meter);
+    a.pupils = trace_pupils(tracer, a.model.light.wavelengths_um);
     const Modulation& modulation = a.model.modulation;
     a.modulation = modulation_response(tracer, modulation.radius_lambda_over_d, modulation.points, modulation.sweep_tips);
 
@@ -41,24 +41,24 @@ BenchAnswer run_bench(const BenchModel& model, const BenchProgress& progress) {
     }
 
     if (a.model.tolerance) {
-        a.tolerance = run_tolerance(a.model, *a.model.tolerance, progress.draws);
+        a.tolerance = run_tolerance(a.model, *a.model.tolerance, meter);
     }
     return a;
 }
 
-BenchAnswer run_bench(const PupilOptions& options, const BenchProgress& progress) {
+BenchAnswer run_bench(const PupilOptions& options, kit::StepMeter* meter) {
     const BenchModel model = bench_model(options);
     if (!model.solver.asked()) {
-        return run_bench(model, progress);
+        return run_bench(model, meter);
     }
-    SolverAnswer solver = solve_design(model);
+    SolverAnswer solver = solve_design(model, meter);
     std::optional<BenchModel> solved;
     if (!solver.solved.empty()) {
         solved = bench_model(with_solved(options, solver));
-        solver.fit = design_fit(*solved);
+        solver.fit = design_fit(*solved, meter);
     }
     solver.applied = options.apply && solved.has_value();
-    BenchAnswer a = run_bench(solver.applied ? *solved : model, progress);
+    BenchAnswer a = run_bench(solver.applied ? *solved : model, meter);
     if (solver.fit && !solver.fit->fits) {
         BenchWarning w{WarningKind::design_beyond_detector, 0, 0, model.light.centre_um, 0, solver.fit->gap_px,
                        MissingReason::none};

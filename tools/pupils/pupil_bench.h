@@ -9,7 +9,9 @@
 
 #include <optional>
 
+#include "tools/kit/progress.h"
 #include "tools/pupils/bench_model.h"
+#include "tools/pupils/bench_size.h"
 #include "tools/pupils/glass_table.h"
 #include "tools/pupils/modulation.h"
 #include "tools/pupils/pupil_images.h"
@@ -38,18 +40,16 @@ struct BenchAnswer {
     std::optional<ToleranceReport> tolerance; // when the tolerances are asked for
 };
 
-struct BenchProgress {
-    PupilProgress pupils;  // after each pupil image
-    DrawProgress draws;    // after each block of draws; false stops the Monte Carlo
-};
-
-// Every stage of the bench on a model that check_model accepts, the solvers aside.
-BenchAnswer run_bench(const BenchModel& model, const BenchProgress& progress = {});
+// Every stage of the bench on a model that check_model accepts, the solvers aside. A meter,
+// when given, counts every call of the module (bench_module_calls estimates them) and may stop
+// the run at any of them: kit::RunStopped, except in the Monte Carlo, which ends early and
+// keeps the draws it made.
+BenchAnswer run_bench(const BenchModel& model, kit::StepMeter* meter = nullptr);
 
 // The solvers for what the options fix, when asked (solve_design, the solved design's fit
 // to the detector, and a warning when it does not), then every stage on the model of the
-// options, or with apply on the solved design's (with_solved); throws OptionError when
-// check_options refuses them.
-BenchAnswer run_bench(const PupilOptions& options, const BenchProgress& progress = {});
+// options, or with apply on the solved design's (with_solved), the meter counting all of it;
+// throws OptionError when check_options refuses them.
+BenchAnswer run_bench(const PupilOptions& options, kit::StepMeter* meter = nullptr);
 
 }  // namespace tolix::pupils

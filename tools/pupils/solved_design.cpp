@@ -36,7 +36,7 @@ void set_base_angles(BenchModel& m, std::size_t face, double degrees) {
 
 }  // namespace
 
-SolverAnswer solve_design(const BenchModel& given) {
+SolverAnswer solve_design(const BenchModel& given, kit::StepMeter* meter) {
     SolverAnswer s{};
     s.asked = given.solver;
     const std::optional<SeparationTarget>& target = given.solver.separation;
@@ -50,14 +50,14 @@ SolverAnswer solve_design(const BenchModel& given) {
         angles_tried = true;
         s.angles_focal_length_mm = design.camera.focal_length;
         if (two_faces) {
-            s.glass_pair = solve_glass_pair(design, *target);
+            s.glass_pair = solve_glass_pair(design, *target, meter);
             if (s.glass_pair->solved) {
                 set_base_angles(design, 0, s.glass_pair->base_angle_deg);
                 set_base_angles(design, 1, s.glass_pair->second_base_angle_deg);
             }
             return s.glass_pair->solved;
         }
-        s.base_angle = solve_base_angle(design, *target);
+        s.base_angle = solve_base_angle(design, *target, meter);
         if (s.base_angle->solved) {
             set_base_angles(design, 0, s.base_angle->base_angle_deg);
         }
@@ -69,7 +69,7 @@ SolverAnswer solve_design(const BenchModel& given) {
         for (int round = 0; round < max_solver_rounds; ++round) {
             const std::optional<double> start =
                 round == 0 ? std::nullopt : std::optional<double>(design.camera.focal_length);
-            const FocalSolution f = solve_focal_length(design, *given.solver.pupil_px, start);
+            const FocalSolution f = solve_focal_length(design, *given.solver.pupil_px, start, meter);
             evaluations += f.evaluations;
             if (f.solved || !(s.focal_length && s.focal_length->solved)) {
                 s.focal_length = f;  // else the last round's stands, with the angles on it
@@ -99,7 +99,7 @@ SolverAnswer solve_design(const BenchModel& given) {
         // Beside the pair, the first face's equal base angle with the second as given.
         BenchModel as_given = given;
         as_given.camera.focal_length = s.angles_focal_length_mm;
-        s.base_angle = solve_base_angle(as_given, *target);
+        s.base_angle = solve_base_angle(as_given, *target, meter);
     }
     if (s.focal_length && s.focal_length->solved) {
         s.solved.push_back({"lens-focal-length", s.focal_length->focal_length_mm, given.camera.focal_length});
@@ -126,8 +126,8 @@ PupilOptions with_solved(const PupilOptions& options, const SolverAnswer& solver
     return o;
 }
 
-std::optional<DesignFit> design_fit(const BenchModel& model) {
-    StackTracer tracer(model);
+std::optional<DesignFit> design_fit(const BenchModel& model, kit::StepMeter* meter) {
+    StackTracer tracer(model, meter);
     const std::array<PupilFootprint, 4> prints = pupil_footprints(tracer, pupil_foci(tracer, {0.0, 0.0}));
     const double pixel = model.detector.pixel;
     DesignFit fit{true, 0.0, 0.0, {0.0, 0.0}};

@@ -47,7 +47,9 @@ struct SolverAnswer {
 // The solvers for the model's aims (SolverTargets::asked), the focal length first, in turn
 // with the base angles up to max_solver_rounds times.
 inline constexpr int max_solver_rounds = 8;
-SolverAnswer solve_design(const BenchModel& model);
+// A meter, when given, counts the module's calls and may stop them (kit::RunStopped), here and
+// in design_fit.
+SolverAnswer solve_design(const BenchModel& model, kit::StepMeter* meter = nullptr);
 
 // The options with the solved values written in place of the given ones by their options'
 // rows, apply cleared: the solved design as a design of its own.
@@ -55,6 +57,6 @@ PupilOptions with_solved(const PupilOptions& options, const SolverAnswer& solver
 
 // Where the model's four pupils stand at the centre wavelength, against its detector; none
 // when a pupil is missing there.
-std::optional<DesignFit> design_fit(const BenchModel& model);
+std::optional<DesignFit> design_fit(const BenchModel& model, kit::StepMeter* meter = nullptr);
 
 }  // namespace tolix::pupils

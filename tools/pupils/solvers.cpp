@@ -19,7 +19,7 @@ constexpr double largest_angle_deg = 89.9;
 // The bench at one set of angles: the foci on their arcs, the centre rays to the detector.
 class Evaluator {
 public:
-    explicit Evaluator(const BenchModel& model) : tracer_(model) {
+    explicit Evaluator(const BenchModel& model, kit::StepMeter* meter = nullptr) : tracer_(model, meter) {
         for (std::size_t i = 0; i < model.stack.size(); ++i) {
             if (model.stack[i].kind == SurfaceKind::pyramid) {
                 faces_.push_back(i);
@@ -302,11 +302,12 @@ double band_motion_px(const BenchModel& model) {
     return largest_motion(e);
 }
 
-FocalSolution solve_focal_length(const BenchModel& given, double pupil_px, std::optional<double> start_mm) {
+FocalSolution solve_focal_length(const BenchModel& given, double pupil_px, std::optional<double> start_mm,
+                                 kit::StepMeter* meter) {
     BenchModel model = given;
     model.camera.detector_distance.reset();
     FocalSolution s{false, NAN, NAN, thin_lens_focal_length(model, pupil_px), 0, {}};
-    Evaluator e(model);
+    Evaluator e(model, meter);
     const double centre = model.light.centre_um;
     const std::array<PupilFootprint, 4> as_given = e.footprints_at(centre);
     for (std::size_t k = 0; k < 4; ++k) {
@@ -355,8 +356,8 @@ FocalSolution solve_focal_length(const BenchModel& given, double pupil_px, std::
     return s;
 }
 
-AngleSolution solve_base_angle(const BenchModel& model, SeparationTarget target) {
-    Evaluator e(model);
+AngleSolution solve_base_angle(const BenchModel& model, SeparationTarget target, kit::StepMeter* meter) {
+    Evaluator e(model, meter);
     const double centre = model.light.centre_um;
     AngleSolution s{false, NAN, NAN, thin_prism_base_angle(model, opposite_equivalent_px(e, target)), 0, {}, NAN};
     const auto miss = [&](double degrees) {
@@ -386,8 +387,8 @@ AngleSolution solve_base_angle(const BenchModel& model, SeparationTarget target)
     return s;
 }
 
-PairSolution solve_glass_pair(const BenchModel& model, SeparationTarget target) {
-    Evaluator e(model);
+PairSolution solve_glass_pair(const BenchModel& model, SeparationTarget target, kit::StepMeter* meter) {
+    Evaluator e(model, meter);
     const double separation_px = opposite_equivalent_px(e, target);
     const ThinPrismPair thin = thin_prism_pair(model, separation_px);
     PairSolution s{false, NAN, NAN, NAN, NAN, thin.base_angle_deg, thin.second_base_angle_deg, 0, {}, NAN};

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "tools/kit/progress.h"
 #include "tools/pupils/bench_model.h"
 
 namespace tolix::pupils {
@@ -33,8 +34,10 @@ struct FocalSolution {
 // image for each focal length tried. It is searched below the pupil's reduced distance
 // before the lens, beyond which the pupil has no real image, from the thin-lens estimate or
 // from `start_mm` (the answer is then `start_mm` itself when it already holds).
+// A meter, when given, counts the module's calls and may stop the search (kit::RunStopped),
+// here and in the solvers below.
 FocalSolution solve_focal_length(const BenchModel& model, double pupil_px,
-                                 std::optional<double> start_mm = std::nullopt);
+                                 std::optional<double> start_mm = std::nullopt, kit::StepMeter* meter = nullptr);
 
 struct AngleSolution {
     bool solved;              // false: no base angle gives the distance (the reason below)
@@ -48,7 +51,7 @@ struct AngleSolution {
 
 // The equal base angle of the first pyramid face (its offsets, cross tilts and every other
 // face as the model has them).
-AngleSolution solve_base_angle(const BenchModel& model, SeparationTarget target);
+AngleSolution solve_base_angle(const BenchModel& model, SeparationTarget target, kit::StepMeter* meter = nullptr);
 
 struct PairSolution {
     bool solved;
@@ -66,7 +69,7 @@ struct PairSolution {
 // For a stack of two pyramid faces (two glasses): of the pairs of equal base angles that
 // give the distance, the one whose pupils move least across the band. The second angle
 // may come out negative: that face is then a hollow.
-PairSolution solve_glass_pair(const BenchModel& model, SeparationTarget target);
+PairSolution solve_glass_pair(const BenchModel& model, SeparationTarget target, kit::StepMeter* meter = nullptr);
 
 // The largest movement, over the four pupils, of a pupil's centre across the model's
 // wavelengths, in pixels (NaN when a pupil is missing).
