@@ -18,16 +18,16 @@ both builds are run on the same option sets and every answer compared as bytes:
   python  tolix.pupils.run() on the pupil option sets (scripts/dev/pupil_answers.py), every
           array and float by its bits, options(), and the refusals' texts.
 
+An output that is JSON in both builds is the same when every field of the old one is in the
+new one with the same value (new fields may be added; a list holds as many items). Where the
+new build has options the old one has not that change its defaults (--layout), the new build
+is run with the values that give the old answers (NEW_PUPIL_OPTIONS), on every part, and
+what its answers then add is allowed: a JSON list may hold new items among the old ones in
+their order, a text (the table, the CSV) new lines among the old ones in their order, a run's
+options the added ones; a picture, whose heading names them, is not compared.
+
 Exit status 0 when every output is the same, 1 when one differs (the first lines that differ
 are shown), 2 when a part cannot run. --keep writes both builds' outputs under DIR.
-
-Against a build whose pupil bench has no --layout (1.1's, the pupils on the axes), the new
-build's pupil runs are given --layout axes (layout "axes" in the page and Python), and what
-they may add is allowed: a JSON answer (a file, standard output, a page's reply, Python's)
-holds every field of the old one with the same value, new fields beside them (and a list
-every old item in its order); a text (the table, the CSV, a message) holds every line of the
-old one in the same order, new lines among them; a picture, whose heading names the layout,
-is not compared.
 """
 import argparse
 import difflib
@@ -107,7 +107,11 @@ QUERIES = {
                ("preset", "two-glasses"), ("glass-index", "")],
 }
 
-FLAGS = {"mirror", "tolerance"}
+# Options of a newer build that changed a default, with the value that gives the old answers:
+# added to the new build's pupil option sets when only the new build takes them.
+NEW_PUPIL_OPTIONS = [("layout", "axes")]
+
+FLAGS = {"mirror", "tolerance", "apply"}
 WHOLE = {"pupil-rays", "modulation-points", "sweep-tips", "draws", "seed"}
 TUPLES = {"band": (":", (float, float, int)), "detector-pixels": ("x", (int, int))}
 WORDS = {"preset", "glass", "glass-b", "layout"}
@@ -157,15 +161,16 @@ class Build:
         self.web = web if os.path.isfile(os.path.join(web, "tolix_web.js")) else None
         self.preview = os.path.join(self.native, "tools", "preview", "tolix-preview")
         self.python = os.path.join(self.native, "python")
-        self.axes = False  # its pupil runs given --layout axes, to compare with a build without it
+        self.pupil_options = []  # added to every pupil option set (NEW_PUPIL_OPTIONS)
 
-    def has_layout(self):
-        done = subprocess.run([self.preview, "pupils", "--help"], capture_output=True, text=True)
-        return "--layout" in done.stdout
+    def takes(self, option):
+        shown = subprocess.run([self.preview, "pupils", "--help"], capture_output=True, text=True).stdout
+        return f"--{option} " in shown
 
-    def pupils(self, arguments):
-        """A pupil run's arguments (after "pupils") as this build is given them."""
-        return [*arguments, "--layout", "axes"] if self.axes else list(arguments)
+
+def with_options(build, arguments):
+    """A pupil option set as this build is run on it."""
+    return [*arguments, *build.pupil_options]
 
 
 def run_cli(build, arguments, folder):
@@ -188,12 +193,10 @@ def cli_outputs(build, work):
         files = ["-o", "pupils.svg", "--json", "pupils.json", "--csv", "pupils.csv"]
         for form, extra in (("files", files), ("json -", ["--json", "-"]), ("csv -", ["--csv", "-"]),
                             ("detector panel", ["--panel", "detector", "-o", "detector.svg"])):
-            run = run_cli(build, ["pupils", *build.pupils([*arguments, *extra])],
+            run = run_cli(build, ["pupils", *with_options(build, arguments), *extra],
                           os.path.join(work, f"pupils{n}-{form[:4]}"))
             outputs.update({f"cli pupils '{name}' ({form}) {k}": v for k, v in run.items()})
     for n, (name, arguments) in enumerate(REFUSED.items()):
-        if arguments[:1] == ["pupils"]:
-            arguments = ["pupils", *build.pupils(arguments[1:])]
         run = run_cli(build, arguments, os.path.join(work, f"refused{n}"))
         outputs.update({f"cli refused '{name}' {k}": v for k, v in run.items()})
     return outputs
@@ -208,12 +211,12 @@ def guide_outputs(build, work):
     for n, line in enumerate(lines):
         name, options = line.split(":", 1)
         arguments = shlex.split(options)
-        if arguments[:1] != ["pupils"]:
+        if arguments[:1] == ["pupils"]:
+            arguments = with_options(build, arguments)
+        else:
             for option, value in (("--panel-width", "480"), ("--rays", "41")):
                 if option not in arguments:
                     arguments = [option, value, *arguments]
-        else:
-            arguments = ["pupils", *build.pupils(arguments[1:])]
         run = run_cli(build, [*arguments, "-o", "picture.svg"], os.path.join(work, f"guide{n}"))
         outputs.update({f"guide '{name}' {k}": v for k, v in run.items()})
     return outputs
@@ -223,7 +226,7 @@ def page_requests(build):
     requests = []
     for view, cases in (("beam", BEAM_CASES), ("pupils", PUPIL_CASES)):
         for name, arguments in cases.items():
-            values = {o: t for o, t in given(build.pupils(arguments) if view == "pupils" else arguments)}
+            values = {o: t for o, t in given(with_options(build, arguments) if view == "pupils" else arguments)}
             requests.append({"name": f"{view} '{name}' check", "kind": "check", "view": view, "values": values})
             run = {"name": f"{view} '{name}' run", "kind": "run", "view": view, "values": values}
             if view == "beam":
@@ -262,7 +265,8 @@ def page_outputs(build, work):
 
 
 def python_outputs(build, work):
-    cases = [{"name": name, "keywords": keywords(build.pupils(arguments))} for name, arguments in PUPIL_CASES.items()]
+    cases = [{"name": name, "keywords": keywords(with_options(build, arguments))}
+             for name, arguments in PUPIL_CASES.items()]
     cases += [{"name": "refused f_number", "keywords": {"f_number": -2}, "refused": True},
               {"name": "refused band", "keywords": {"band": [0.9, 0.6, 4]}, "refused": True},
               {"name": "refused keyword", "keywords": {"f_numbr": 40}, "refused": True},
@@ -282,46 +286,65 @@ def python_outputs(build, work):
 PARTS = {"cli": cli_outputs, "guide": guide_outputs, "page": page_outputs, "python": python_outputs}
 
 
-def kept(old, new):
-    """Whether the new answer keeps everything of the old, adding only: a JSON value's fields
-    (new fields beside them), a text's lines (new lines among them, the old in their order); a
-    picture is not compared (None)."""
-    if old.startswith(b"<?xml") and new.startswith(b"<?xml"):
-        return None
-    # The options a run says it was given name the one this script added.
-    for added in (b" --layout axes", b"--layout axes ", b"--layout axes"):
-        new = new.replace(added, b"")
+def as_json(data):
     try:
-        return contains(json.loads(old), json.loads(new))
+        return json.loads(data)
     except ValueError:
-        return lines_kept(old.decode("utf-8", "replace"), new.decode("utf-8", "replace"))
+        return None
+
+
+def holds(old, new):
+    """Whether every field of the old JSON value is in the new one with the same value."""
+    if isinstance(old, dict):
+        return isinstance(new, dict) and all(k in new and holds(v, new[k]) for k, v in old.items())
+    if isinstance(old, list):
+        return isinstance(new, list) and len(old) == len(new) and all(holds(a, b) for a, b in zip(old, new))
+    return type(old) is type(new) and old == new
 
 
 def lines_kept(old, new):
+    """Every line of the old text in the new one, in the same order."""
     remaining = iter(new.splitlines())
     return all(any(line == n for n in remaining) for line in old.splitlines())
 
 
-def contains(old, new):
+def keeps(old, new):
+    """holds(), with what added options may add: new items of a list among the old ones, new
+    lines of a text, a picture not compared, a CSV handed over in pieces grown."""
     if isinstance(old, dict) and set(old) == {"lines", "bytes"} and isinstance(new, dict):
-        # The size of a CSV handed over in pieces: its lines are compared themselves.
         return all(isinstance(new.get(k), int) and new[k] >= v for k, v in old.items())
     if isinstance(old, dict):
-        return isinstance(new, dict) and all(k in new and contains(v, new[k]) for k, v in old.items())
+        return isinstance(new, dict) and all(k in new and keeps(v, new[k]) for k, v in old.items())
     if isinstance(old, list):
-        # Each old item kept in its order; new items (a line of facts, a table) may come between.
         remaining = iter(new) if isinstance(new, list) else iter(())
-        return isinstance(new, list) and all(any(contains(a, b) for b in remaining) for a in old)
+        return isinstance(new, list) and all(any(keeps(a, b) for b in remaining) for a in old)
     if isinstance(old, str) and isinstance(new, str) and old != new:
         if old.startswith("<?xml") and new.startswith("<?xml"):
-            return True  # a picture inside a reply
-        if old[:1] in "{[":
-            try:
-                return contains(json.loads(old), json.loads(new))
-            except ValueError:
-                pass
+            return True
+        if old[:1] in "{[" and isinstance(as_json(old), (dict, list)):
+            return keeps(as_json(old), as_json(new))
         return "\n" in old and lines_kept(old, new)
     return type(old) is type(new) and old == new
+
+
+def same(old, new, added=()):
+    """Whether the new output is the old one; with options `added` to the new build's runs,
+    whether it keeps the old one (keeps()), the added options' text taken out of it."""
+    if old is None or new is None:
+        return old == new
+    if old == new:
+        return True
+    if added:
+        if old.startswith(b"<?xml") and new.startswith(b"<?xml"):
+            return True
+        for text in (" " + " ".join(added), " ".join(added) + " ", " ".join(added)):
+            new = new.replace(text.encode(), b"")
+        old_json, new_json = as_json(old), as_json(new)
+        if isinstance(old_json, (dict, list)):
+            return keeps(old_json, new_json)
+        return lines_kept(old.decode("utf-8", "replace"), new.decode("utf-8", "replace"))
+    old_json, new_json = as_json(old), as_json(new)
+    return isinstance(old_json, (dict, list)) and holds(old_json, new_json)
 
 
 def first_difference(a, b):
@@ -340,12 +363,14 @@ def main():
     parser.add_argument("--keep", help="write both builds' outputs under this folder")
     args = parser.parse_args()
     builds = {"old": Build(args.old), "new": Build(args.new)}
-    builds["new"].axes = not builds["old"].has_layout() and builds["new"].has_layout()
-    if builds["new"].axes:
-        print("the old build has no --layout: the new build's pupil runs are given --layout axes, and the new "
-              "answers may add fields and lines")
+    for option, value in NEW_PUPIL_OPTIONS:
+        if builds["new"].takes(option) and not builds["old"].takes(option):
+            builds["new"].pupil_options += [f"--{option}", value]
+    added = builds["new"].pupil_options
+    if added:
+        print(f"the new build's pupil runs are given {' '.join(added)}; what its answers add is allowed")
     work = tempfile.mkdtemp(prefix="tolix-compare-")
-    compared = differ = skipped = 0
+    compared = differ = 0
     try:
         for part in args.parts.split(","):
             outputs = {}
@@ -358,12 +383,7 @@ def main():
             old, new = outputs["old"], outputs["new"]
             for key in sorted(set(old) | set(new)):
                 compared += 1
-                if builds["new"].axes and key in old and key in new and old[key] != new[key]:
-                    same = kept(old[key], new[key])
-                    skipped += same is None
-                    if same is not False:
-                        continue
-                if old.get(key) != new.get(key):
+                if not same(old.get(key), new.get(key), added):
                     differ += 1
                     if key not in old or key not in new:
                         print(f"DIFFERS: {key}: only in the {'new' if key not in old else 'old'} build")
@@ -381,8 +401,7 @@ def main():
                             f.write(value)
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    print(f"{compared} outputs compared: " + ("all the same" if differ == 0 else f"{differ} differ") +
-          (f" ({skipped} pictures not compared)" if skipped else ""))
+    print(f"{compared} outputs compared: " + ("all the same" if differ == 0 else f"{differ} differ"))
     return 0 if differ == 0 else 1
 
 
