@@ -72,11 +72,11 @@ private:
 // A view's run from the values given: its outputs opened first (a bad path stops the program
 // before any work), the run with a progress bar, its CSV written as it goes, then its picture
 // and JSON; on standard output the report and the files written, or the one output asked
-// for there.
-int run_view(HostSession& host, const View& view, const GivenValues& values) {
-    PreparedRun prepared = view.prepare(host, values);
+// for there (and then a design's note on standard error).
+int run_view(HostSession& host, const View& view, const ParsedCommandLine& command_line) {
+    PreparedRun prepared = view.prepare(host, command_line.given);
     if (const OptionProblem* problem = std::get_if<OptionProblem>(&prepared)) {
-        report_problem(*problem);
+        report_problem(*problem, command_line);
         return usage_error;
     }
     ViewRun& run = *std::get<std::unique_ptr<ViewRun>>(prepared);
@@ -126,8 +126,10 @@ int run_view(HostSession& host, const View& view, const GivenValues& values) {
                                  : printed->kind == OutputKind::csv ? csv_text
                                                                                : run.picture();
         std::fputs(text.c_str(), stdout);
+        print_design_note(stderr, command_line);
     } else {
         run.print_report(stdout);
+        print_design_note(stdout, command_line);
         for (const OutputFile& o : outputs) {
             std::printf("%s: %s\n", o.label.c_str(), o.path.c_str());
         }
@@ -147,7 +149,7 @@ int run(int argc, char** argv) {
     if (command_line.stop) {
         return *command_line.stop;
     }
-    return run_view(host, *tolix::views::find_view(command_line.view), command_line.given);
+    return run_view(host, *tolix::views::find_view(command_line.view), command_line);
 }
 
 }  // namespace
