@@ -1,6 +1,8 @@
 #include "tools/kit/option_json.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "tools/kit/number_text.h"
 
@@ -10,6 +12,16 @@ namespace {
 
 std::string a_number(const ValueRule& rule) {
     return rule.kind == OptionKind::whole ? "a whole number" : "a number";
+}
+
+// A number as its shortest text, a whole number's in all its digits (100000, where the
+// shortest text is 1e+05, which a whole number's rule refuses); a whole number's value with
+// a fraction as its shortest text, for the rule to refuse as typed.
+std::string number_text_for(const ValueRule& rule, double v) {
+    if (rule.kind == OptionKind::whole && v == std::trunc(v) && std::fabs(v) < 0x1p62) {
+        return number_text::whole(static_cast<std::int64_t>(v));
+    }
+    return number_text::shortest(v);
 }
 
 }  // namespace
@@ -52,7 +64,7 @@ std::variant<std::string, JsonValueRefused> option_text_of_json(const ValueRule&
             if (value.kind != JsonKind::number) {
                 return refused(rule_text(rule, unit) + (rule.optional ? " (or null)" : ""));
             }
-            return number_text::shortest(value.number);
+            return number_text_for(rule, value.number);
         case OptionKind::flag:
             if (value.kind != JsonKind::boolean) {
                 return refused("true or false");
@@ -94,7 +106,7 @@ std::variant<std::string, JsonValueRefused> option_text_of_json(const ValueRule&
                     return JsonValueRefused{name + " must be " + a_number(rule.parts[i]) + ", not " +
                                             json_kind_words(part)};
                 }
-                text += (i == 0 ? "" : rule.separator) + number_text::shortest(part.number);
+                text += (i == 0 ? "" : rule.separator) + number_text_for(rule.parts[i], part.number);
             }
             return text;
         }
