@@ -65,6 +65,15 @@ JsonLimits design_limits() {
     return limits;
 }
 
+std::optional<DesignRefused> refuse_length(std::size_t bytes) {
+    const std::size_t limit = design_limits().max_bytes;
+    if (bytes <= limit) {
+        return std::nullopt;
+    }
+    return DesignRefused{"longer than " + number_text::whole(static_cast<std::int64_t>(limit)) +
+                         " bytes: no design a view writes is"};
+}
+
 DesignRead design_of_text(const ViewDescription& view, std::string_view text) {
     auto read = read_json(text, design_limits());
     if (const JsonError* e = std::get_if<JsonError>(&read)) {
@@ -133,9 +142,8 @@ DesignRead design_of_file(const ViewDescription& view, const std::string& path) 
     if (failed) {
         return DesignRefused{std::string("cannot read it: ") + std::strerror(error)};
     }
-    if (text.size() > limit) {
-        return DesignRefused{"longer than " + number_text::whole(static_cast<std::int64_t>(limit)) +
-                             " bytes: no design a view writes is"};
+    if (auto refused = refuse_length(text.size())) {
+        return *refused;
     }
     return design_of_text(view, text);
 }

@@ -46,6 +46,9 @@ struct DesignRefused {
 
 using DesignRead = std::variant<Design, DesignRefused>;
 
+// A design of this many bytes refused before it is read, when it is longer than the limit.
+std::optional<DesignRefused> refuse_length(std::size_t bytes);
+
 // The design in a JSON text, for a view of this description.
 DesignRead design_of_text(const ViewDescription& view, std::string_view text);
 // The design in a file: read whole (up to the limit), then as design_of_text.
