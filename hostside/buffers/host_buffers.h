@@ -14,7 +14,9 @@
 
 #include <tolix/host_records.h>
 
+#include "hostside/records/angle_entries.h"
 #include "hostside/records/record_bytes.h"
+#include "hostside/records/request_fields.h"
 #include "optics/facet_model.h"
 #include "optics/vector3.h"
 
@@ -30,7 +32,7 @@ struct HostBuffers {
     std::vector<unsigned char> surface;
 
     explicit HostBuffers(std::size_t extra_entries = 16)
-        : ray(ray_bytes, fill_byte), surface(offsetof(SurfaceData, extra) + 8 * extra_entries, fill_byte) {}
+        : ray(ray_bytes, fill_byte), surface(request_fields::extra_entry(static_cast<std::int64_t>(extra_entries)), fill_byte) {}
 
     RayData* ray_record() { return reinterpret_cast<RayData*>(ray.data()); }
     SurfaceData* surface_record() { return reinterpret_cast<SurfaceData*>(surface.data()); }
@@ -48,18 +50,12 @@ struct HostBuffers {
         record_bytes::put_field<double>(surface, offsetof(SurfaceData, index_before), before);
         record_bytes::put_field<double>(surface, offsetof(SurfaceData, index_after), after);
     }
-    void set_param(std::size_t i, double v) { record_bytes::put_field<double>(surface, offsetof(SurfaceData, param) + 8 * i, v); }
-    void set_extra(std::size_t i, double v) { record_bytes::put_field<double>(surface, offsetof(SurfaceData, extra) + 8 * i, v); }
-    double param(std::size_t i) const { return record_bytes::get_field<double>(surface, offsetof(SurfaceData, param) + 8 * i); }
-    double extra(std::size_t i) const { return record_bytes::get_field<double>(surface, offsetof(SurfaceData, extra) + 8 * i); }
+    void set_param(std::size_t i, double v) { record_bytes::put_field<double>(surface, param_offset(i), v); }
+    void set_extra(std::size_t i, double v) { record_bytes::put_field<double>(surface, extra_offset(i), v); }
+    double param(std::size_t i) const { return record_bytes::get_field<double>(surface, param_offset(i)); }
+    double extra(std::size_t i) const { return record_bytes::get_field<double>(surface, extra_offset(i)); }
 
-    void set_angles(const optics::PyramidAngles& a) {
-        for (std::size_t k = 0; k < 4; ++k) {
-            set_param(k, a.base_angle[k]);
-            set_extra(1 + k, a.base_offset[k]);
-            set_extra(5 + k, a.cross_tilt[k]);
-        }
-    }
+    void set_angles(const optics::PyramidAngles& a) { angle_entries::put_angles(surface, angle_entries::twelve_of(a)); }
     void set_ray(optics::Vector3 start, optics::Vector3 direction) {
         record_bytes::put_field<double>(ray, offsetof(RayData, pos_x), start.x);
         record_bytes::put_field<double>(ray, offsetof(RayData, pos_y), start.y);
@@ -75,6 +71,10 @@ struct HostBuffers {
     std::string text() const {
         return std::string(reinterpret_cast<const char*>(ray.data() + offsetof(RayData, text)));
     }
+
+private:
+    static std::size_t param_offset(std::size_t i) { return request_fields::param_entry(static_cast<std::int64_t>(i)); }
+    static std::size_t extra_offset(std::size_t i) { return request_fields::extra_entry(static_cast<std::int64_t>(i)); }
 };
 
 // The default pyramid: base angles 10, offsets and cross tilts 0.

@@ -9,7 +9,9 @@
 
 #include "hostside/checks/plain_agreement.h"
 #include "hostside/plain/plain_reference.h"
+#include "hostside/records/angle_entries.h"
 #include "hostside/records/record_bytes.h"
+#include "hostside/records/request_fields.h"
 #include "jitter/generator.h"
 
 namespace tolix::hostcheck {
@@ -46,7 +48,7 @@ private:
 
 std::size_t surface_record_bytes(std::int32_t extra_last) {
     const std::size_t last = static_cast<std::size_t>(std::max(extra_last, 8));
-    return offsetof(SurfaceData, extra) + 8 * (last + 1);
+    return request_fields::extra_entry(static_cast<std::int64_t>(last) + 1);
 }
 
 RecordBytes host_records(const SurfaceCase& c) {
@@ -59,12 +61,7 @@ RecordBytes host_records(const SurfaceCase& c) {
     record_bytes::put_field(r.surface, offsetof(SurfaceData, extra_last), c.extra_last);
     record_bytes::put_field(r.surface, offsetof(SurfaceData, index_before), c.index_before);
     record_bytes::put_field(r.surface, offsetof(SurfaceData, index_after), c.index_after);
-    for (std::size_t i = 0; i < 4; ++i) {
-        record_bytes::put_field(r.surface, offsetof(SurfaceData, param) + 8 * i, c.base_angle[i]);
-    }
-    for (std::size_t i = 0; i < 8; ++i) {
-        record_bytes::put_field(r.surface, offsetof(SurfaceData, extra) + 8 * (i + 1), c.extra_angle[i]);
-    }
+    angle_entries::put_angles(r.surface, twelve_angles(c));
     for (std::size_t i = 0; i < 3; ++i) {
         record_bytes::put_field(r.ray, offsetof(RayData, pos_x) + 8 * i, c.position[i]);
         record_bytes::put_field(r.ray, offsetof(RayData, dir_x) + 8 * i, c.direction[i]);

@@ -4,10 +4,13 @@
 // byte string is a case: missing bytes read as zero, bytes past the layout are ignored.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "hostside/records/angle_entries.h"
 
 namespace tolix::hostcheck {
 
@@ -30,6 +33,18 @@ struct SurfaceCase {
     std::array<double, 4> base_angle{};   // param[0..3]
     std::array<double, 8> extra_angle{};  // extra[1..8]: four offsets, then four cross tilts
 };
+
+// The case's twelve angles in the module's order, and a case with other angles.
+inline angle_entries::TwelveAngles twelve_angles(const SurfaceCase& c) {
+    angle_entries::TwelveAngles a{};
+    std::copy(c.base_angle.begin(), c.base_angle.end(), a.begin());
+    std::copy(c.extra_angle.begin(), c.extra_angle.end(), a.begin() + c.base_angle.size());
+    return a;
+}
+inline void set_twelve_angles(SurfaceCase& c, const angle_entries::TwelveAngles& a) {
+    std::copy(a.begin(), a.begin() + c.base_angle.size(), c.base_angle.begin());
+    std::copy(a.begin() + c.base_angle.size(), a.end(), c.extra_angle.begin());
+}
 
 // 3 bytes, five 32-bit integers, twenty doubles.
 inline constexpr std::size_t case_bytes = 3 + 5 * 4 + 20 * 8;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "fp_state/fp_state_guard.h"
+#include "hostside/records/angle_entries.h"
 #include "surface/dispatch.h"
 #include "surface/trace_requests.h"
 
@@ -17,11 +18,6 @@ inline constexpr std::int32_t no_request = 8;
 // The fail code the batch calls with: its three results, 0, 1 and -1, tell a hit, a miss and
 // a total internal reflection apart, which a host's own code may not (0 makes all three 0).
 inline constexpr std::int32_t telling_fail_code = 1;
-
-// Which entry of the host's tables angle a of Angles is.
-double& table_entry(SurfaceData& record, std::size_t a) noexcept {
-    return a < 4 ? record.param[a] : record.extra[a - 3];
-}
 
 optics::PyramidAngles pyramid_angles(const Angles& a) noexcept {
     optics::PyramidAngles p;
@@ -85,9 +81,7 @@ SurfaceRecord::SurfaceRecord(const Angles& angles, double index_before, double i
             x_tells_facets_apart_ = x_tells_facets_apart_ && reported_normal_[j][0] != reported_normal_[k][0];
         }
     }
-    for (std::size_t a = 0; a < angle_count; ++a) {
-        table_entry(record_, a) = angles[a];
-    }
+    angle_entries::put_angles(record_, angles);
     record_.index_before = index_before;
     record_.index_after = index_after;
     record_.fail_code = telling_fail_code;
@@ -196,15 +190,13 @@ ModuleAnswers ask_module() {
     }
     // Every entry the surface reads set to NaN first, so that only what Defaults wrote
     // comes back as a number.
-    for (std::size_t a = 0; a < angle_count; ++a) {
-        table_entry(surface, a) = std::numeric_limits<double>::quiet_NaN();
-    }
+    angle_entries::TwelveAngles unset{};
+    unset.fill(std::numeric_limits<double>::quiet_NaN());
+    angle_entries::put_angles(surface, unset);
     surface.param_last = 3;
     surface.extra_last = 8;
     ask(Defaults, 0);
-    for (std::size_t a = 0; a < angle_count; ++a) {
-        answers.defaults[a] = table_entry(surface, a);
-    }
+    answers.defaults = angle_entries::angles_in(surface);
     return answers;
 }
 

@@ -2,6 +2,7 @@
 // the exact bytes written, and nothing else.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -9,6 +10,7 @@
 #include <tolix/surface_export.h>
 
 #include "hostside/buffers/host_buffers.h"
+#include "hostside/records/angle_entries.h"
 
 namespace tolix::testing {
 namespace {
@@ -89,6 +91,26 @@ TEST(TextAnswers, ElevenByteBufferIsEnough) {
     host.set_request(Describe, 0);
     EXPECT_EQ(UserDefinedSurface3(reinterpret_cast<RayData*>(ray.data()), host.surface_record()), 0);
     EXPECT_EQ(std::memcmp(ray.data() + offsetof(RayData, text), "tolix_v1.0", 11), 0);
+}
+
+// The hosts' table of the twelve angles (the one the tools, the test buffers and the checks
+// fill the tables by) against the module's own names of its entries: each entry is named as
+// the angle the table puts there, and no two angles share an entry.
+TEST(TextAnswers, NameTheEntriesAsTheHostsAngleTablePutsThem) {
+    const char* const kinds[3] = {"B", "dB", "dT"};
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < angle_entries::angle_count; ++i) {
+        const angle_entries::AngleEntry& e = angle_entries::twelve[i];
+        HostBuffers host = host_with_ray({0, 0, 0}, {0, 0, 1});
+        host.set_request(e.table == angle_entries::HostTable::param ? NameParameter : NameExtra, e.entry);
+        ASSERT_EQ(UserDefinedSurface3(host.ray_record(), host.surface_record()), 0);
+        const std::string want = std::string("Angle ") + kinds[i / 4] + std::to_string(i % 4 + 1);
+        EXPECT_EQ(host.text(), want) << angle_entries::table_name(e.table) << "[" << e.entry << "]";
+        EXPECT_EQ(e.facet, i % 4) << want;
+        offsets.push_back(angle_entries::byte_offset(e));
+    }
+    std::sort(offsets.begin(), offsets.end());
+    EXPECT_EQ(std::adjacent_find(offsets.begin(), offsets.end()), offsets.end());
 }
 
 }  // namespace

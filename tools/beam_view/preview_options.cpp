@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 
+#include "tools/kit/angle_options.h"
+
 namespace tolix::beam_view {
 
 namespace {
@@ -37,14 +39,14 @@ Entry beam_number_option(OptionInfo info, double BeamLayout::*field) {
             [field](PreviewOptions& o, const OptionValue& v) { o.beam.*field = v.number; }};
 }
 
-struct AngleKind {
-    const char* name;     // "b", "db", "dt"
-    const char* label;    // "Angle B", as the module names the entries
-    const char* summary;  // {k} is the facet's number
-    const char* help;     // {k}, and {side} its side, {lower} the side a cross tilt lowers
-    const char* table;
-    int first_entry;
-    std::array<double, 4> SurfaceAngles::*angles;
+// What each kind of angle does to its facet, for the help: {k} the facet, {side} its side,
+// {lower} the side a cross tilt lowers.
+constexpr const char* angle_help[3] = {
+    "facet {k} (the {side} side) rises away from the apex by this angle plus its offset Angle dB{k}; a negative "
+    "tilt makes it fall",
+    "added to Angle B{k}: a positive offset steepens facet {k} alone, a negative one flattens it",
+    "turns facet {k} about its fall line: a positive cross tilt lowers its counterclockwise side (towards "
+    "{lower}, seen from +z) and raises the other",
 };
 
 Table make_beam_view() {
@@ -59,30 +61,13 @@ Table make_beam_view() {
                 {"output", "Screen and output"},
                 {"picture", "Picture (the SVG file; the page draws its own)"}};
 
-    const AngleKind kinds[3] = {
-        {"b", "Angle B", "base angle, facet {k}",
-         "facet {k} (the {side} side) rises away from the apex by this angle plus its offset Angle dB{k}; a negative "
-         "tilt makes it fall",
-         "param", 0, &SurfaceAngles::base_angle},
-        {"db", "Angle dB", "base-angle offset, facet {k}",
-         "added to Angle B{k}: a positive offset steepens facet {k} alone, a negative one flattens it", "extra", 1,
-         &SurfaceAngles::base_offset},
-        {"dt", "Angle dT", "cross tilt, facet {k}",
-         "turns facet {k} about its fall line: a positive cross tilt lowers its counterclockwise side (towards "
-         "{lower}, seen from +z) and raises the other",
-         "extra", 5, &SurfaceAngles::cross_tilt},
-    };
-    for (const AngleKind& kind : kinds) {
+    for (std::size_t kind = 0; kind < angle_kinds.size(); ++kind) {
         for (std::size_t k = 0; k < 4; ++k) {
-            OptionInfo angle = option_info("", "surface", "", "", "", "degrees", finite());
-            angle.name = std::string("angle-") + kind.name + std::to_string(k + 1);
-            angle.label = kind.label + std::to_string(k + 1);
-            angle.summary = for_facet(kind.summary, k);
-            angle.help = for_facet(kind.help, k);
-            angle.host_table = kind.table;
-            angle.host_index = kind.first_entry + static_cast<int>(k);
+            OptionInfo angle = angle_option(kind, k);
+            angle.group = "surface";
+            angle.help = for_facet(angle_help[kind], k);
             angle.slider_limit = 60.0;
-            const auto angles = kind.angles;
+            const auto angles = angle_kinds[kind].angles;
             t.options.push_back({std::move(angle),
                                  [angles, k](const PreviewOptions& o) { return OptionValue::of_number((o.angles.*angles)[k]); },
                                  [angles, k](PreviewOptions& o, const OptionValue& v) { (o.angles.*angles)[k] = v.number; }});

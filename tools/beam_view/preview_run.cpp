@@ -10,17 +10,6 @@ namespace tolix::beam_view {
 
 namespace {
 
-void put_angles_in_tables(HostSession& host, const PreviewOptions& o) {
-    for (const HostEntry& e : host_entries(o)) {
-        const auto entry = static_cast<std::size_t>(e.entry);
-        if (e.table == "param") {
-            host.set_param(entry, e.value);
-        } else {
-            host.set_extra(entry, e.value);
-        }
-    }
-}
-
 // The ridges seen along z, in turn from ridge 1|2 to ridge 4|1: for four sectors side by
 // side they go once round the apex counterclockwise. More than one turn, or a ridge seen
 // end on, means that sectors overlap.
@@ -77,7 +66,7 @@ PreviewRun run_preview(HostSession& host, const PreviewOptions& given, const Ray
     PreviewRun run;
     run.options = settled(given);
     const PreviewOptions& o = run.options;
-    put_angles_in_tables(host, o);
+    host.set_angles(o.angles);
     host.set_indices(o.index_before, o.index_after);
 
     run.answers.description = host.describe(0);

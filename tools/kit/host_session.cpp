@@ -5,7 +5,9 @@
 #include <tolix/host_records.h>
 #include <tolix/surface_export.h>
 
+#include "hostside/records/angle_entries.h"
 #include "hostside/records/record_bytes.h"
+#include "hostside/records/request_fields.h"
 
 namespace tolix::kit {
 
@@ -16,12 +18,14 @@ constexpr std::size_t text_bytes = 64;
 constexpr std::size_t ray_record_bytes = offsetof(RayData, text) + text_bytes;
 // The extra table holds entries 0..8: the surface uses no more.
 constexpr std::size_t extra_entries = TOLIX_EXTRA_USED_ENTRIES;
-constexpr std::size_t surface_record_bytes = offsetof(SurfaceData, extra) + sizeof(double) * extra_entries;
-
-constexpr std::size_t param_offset(std::size_t entry) { return offsetof(SurfaceData, param) + sizeof(double) * entry; }
-constexpr std::size_t extra_offset(std::size_t entry) { return offsetof(SurfaceData, extra) + sizeof(double) * entry; }
+constexpr std::size_t surface_record_bytes = request_fields::extra_entry(extra_entries);
 
 }  // namespace
+
+TableEntry angle_table_entry(std::size_t kind, std::size_t k) {
+    const angle_entries::AngleEntry& e = angle_entries::twelve[(kind % 3) * 4 + k % 4];
+    return {angle_entries::table_name(e.table), e.entry};
+}
 
 HostSession::HostSession() : ray_(ray_record_bytes, 0), surface_(surface_record_bytes, 0) {
     record_bytes::put_field<std::int32_t>(surface_, offsetof(SurfaceData, param_last), 3);
@@ -47,13 +51,7 @@ void HostSession::reset_to_defaults() { ask(Defaults, 0); }
 const SurfaceAngles& HostSession::module_defaults() {
     if (!defaults_) {
         reset_to_defaults();
-        SurfaceAngles angles{};
-        for (std::size_t k = 0; k < 4; ++k) {
-            angles.base_angle[k] = param(k);
-            angles.base_offset[k] = extra(1 + k);
-            angles.cross_tilt[k] = extra(5 + k);
-        }
-        defaults_ = angles;
+        defaults_ = angles();
     }
     return *defaults_;
 }
@@ -74,10 +72,13 @@ std::string HostSession::extra_name(std::int32_t entry) {
     return text_answer();
 }
 
-double HostSession::param(std::size_t entry) const { return record_bytes::get_field<double>(surface_, param_offset(entry)); }
-double HostSession::extra(std::size_t entry) const { return record_bytes::get_field<double>(surface_, extra_offset(entry)); }
-void HostSession::set_param(std::size_t entry, double value) { record_bytes::put_field<double>(surface_, param_offset(entry), value); }
-void HostSession::set_extra(std::size_t entry, double value) { record_bytes::put_field<double>(surface_, extra_offset(entry), value); }
+SurfaceAngles HostSession::angles() const {
+    return angle_entries::angles_of<SurfaceAngles>(angle_entries::angles_in(surface_));
+}
+
+void HostSession::set_angles(const SurfaceAngles& angles) {
+    angle_entries::put_angles(surface_, angle_entries::twelve_of(angles));
+}
 
 void HostSession::set_indices(double before, double after) {
     record_bytes::put_field<double>(surface_, offsetof(SurfaceData, index_before), before);

@@ -27,6 +27,14 @@ struct TraceAnswer {
     double path_length;   // from the start to the hit point
 };
 
+// Which entry of the host's tables holds facet k's (0 to 3) angle of a kind, in the module's
+// order (0 the base angles, 1 their offsets, 2 the cross tilts): "param" 0 for Angle B1.
+struct TableEntry {
+    const char* table;  // "param" or "extra"
+    int entry;
+};
+TableEntry angle_table_entry(std::size_t kind, std::size_t k);
+
 class HostSession {
 public:
     // Records as a host allocates them, every byte zero, tables bounded to the twelve angles.
@@ -42,10 +50,9 @@ public:
     std::string parameter_name(std::int32_t entry);  // param entries 0..3
     std::string extra_name(std::int32_t entry);      // extra entries 1..8
 
-    double param(std::size_t entry) const;
-    double extra(std::size_t entry) const;
-    void set_param(std::size_t entry, double value);
-    void set_extra(std::size_t entry, double value);
+    // The twelve angles in the host's tables, each in the entry the module reads it from.
+    SurfaceAngles angles() const;
+    void set_angles(const SurfaceAngles& angles);
     void set_indices(double before, double after);
 
     // The Index request: the module's answer for the refractive index after the surface.

@@ -377,6 +377,58 @@ std::variant<OptionValue, std::string> parse_value(const ValueRule& r, const std
     return std::string("no such kind of value");
 }
 
+std::optional<std::string> value_problem(const ValueRule& r, const std::string& unit, const OptionValue& v) {
+    const auto refused = [&r, &unit](const std::string& shown) { return "must be " + rule_text(r, unit) + ", not " + shown; };
+    if (v.none) {
+        return r.optional ? std::nullopt : std::optional<std::string>("nothing given: it must be " + rule_text(r, unit));
+    }
+    switch (r.kind) {
+        case OptionKind::number:
+            if (!within(r, v.number)) {
+                return refused(number_text::shortest(v.number));
+            }
+            return std::nullopt;
+        case OptionKind::whole:
+            if (!within(r, v.number) || v.number != std::trunc(v.number)) {
+                // A whole number in all its digits, as value_text writes one.
+                const bool whole = std::fabs(v.number) < 0x1p62 && v.number == std::trunc(v.number);
+                return refused(whole ? number_text::whole(static_cast<std::int64_t>(v.number))
+                                     : number_text::shortest(v.number));
+            }
+            return std::nullopt;
+        case OptionKind::choice:
+            if (r.list) {
+                auto words = word_list(r, v.text, [&refused]() { return refused(""); });
+                if (const std::string* reason = std::get_if<std::string>(&words)) {
+                    return *reason;
+                }
+                return std::nullopt;
+            }
+            for (const std::string& c : r.choices) {
+                if (v.text == c) {
+                    return std::nullopt;
+                }
+            }
+            return refused(quoted(v.text));
+        case OptionKind::flag:
+        case OptionKind::text:
+            return std::nullopt;
+        case OptionKind::tuple:
+            if (v.numbers.size() != r.parts.size() || r.part_names.size() != r.parts.size()) {
+                return "must be " + tuple_shape(r) + ", not " + std::to_string(v.numbers.size()) + " numbers";
+            }
+            for (std::size_t i = 0; i < r.parts.size(); ++i) {
+                const ValueRule& part = r.parts[i];
+                if (auto reason = value_problem(part, part.kind == OptionKind::number ? unit : "",
+                                                OptionValue::of_number(v.numbers[i]))) {
+                    return r.part_names[i] + " " + *reason;
+                }
+            }
+            return std::nullopt;
+    }
+    return std::string("no such kind of value");
+}
+
 std::string value_text(const ValueRule& r, const OptionValue& v) {
     if (v.none) {
         return "";

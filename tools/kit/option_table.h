@@ -128,6 +128,11 @@ std::string rule_text(const ValueRule& rule, const std::string& unit);
 std::variant<OptionValue, std::string> parse_value(const ValueRule& rule, const std::string& unit,
                                                    std::string_view text);
 
+// Whether a value held in a view's or an engine's options keeps to its rule: the reason it
+// does not ("must be a positive number of millimetres, not -2"), or none. parse_value refuses
+// the same values as they are given; here the value is shown as value_text writes it.
+std::optional<std::string> value_problem(const ValueRule& rule, const std::string& unit, const OptionValue& value);
+
 // A value as the option's default is shown and as the page's field holds it.
 std::string value_text(const ValueRule& rule, const OptionValue& value);
 

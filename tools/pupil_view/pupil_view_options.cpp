@@ -4,10 +4,11 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 
+#include "tools/kit/angle_options.h"
 #include "tools/pupils/bench_model.h"
 #include "tools/pupils/facet_arcs.h"
-#include "tools/pupils/glass_table.h"
 #include "tools/pupils/pupil_images.h"
 
 namespace tolix::pupil_view {
@@ -20,113 +21,113 @@ using Row = Option<PupilViewOptions>;
 
 using namespace rules;
 
-ValueRule optional_positive() {
-    ValueRule r = positive();
-    r.optional = true;
-    return r;
-}
-ValueRule tuple_of(std::vector<ValueRule> parts, std::vector<std::string> names, const char* separator) {
-    ValueRule r = of_kind(OptionKind::tuple);
-    r.parts = std::move(parts);
-    r.part_names = std::move(names);
-    r.separator = separator;
-    return r;
-}
-
-Row number_row(OptionInfo i, double PupilOptions::*field) {
-    return {std::move(i), [field](const PupilViewOptions& o) { return OptionValue::of_number(o.bench.*field); },
-            [field](PupilViewOptions& o, const OptionValue& v) { o.bench.*field = v.number; }};
-}
-
-Row optional_row(OptionInfo i, std::optional<double> PupilOptions::*field) {
-    return {std::move(i),
-            [field](const PupilViewOptions& o) {
-                const std::optional<double>& v = o.bench.*field;
-                return v ? OptionValue::of_number(*v) : OptionValue::of_none();
-            },
-            [field](PupilViewOptions& o, const OptionValue& v) {
-                o.bench.*field = v.none ? std::nullopt : std::optional<double>(v.number);
-            }};
-}
-
-Row whole_row(OptionInfo i, int PupilOptions::*field) {
-    return {std::move(i),
-            [field](const PupilViewOptions& o) { return OptionValue::of_number(static_cast<double>(o.bench.*field)); },
-            [field](PupilViewOptions& o, const OptionValue& v) { o.bench.*field = static_cast<int>(v.number); }};
-}
-
-Row flag_row(OptionInfo i, bool PupilOptions::*field) {
-    return {std::move(i), [field](const PupilViewOptions& o) { return OptionValue::of_flag(o.bench.*field); },
-            [field](PupilViewOptions& o, const OptionValue& v) { o.bench.*field = v.flag; }};
-}
-
-Row text_row(OptionInfo i, std::string PupilOptions::*field) {
-    return {std::move(i), [field](const PupilViewOptions& o) { return OptionValue::of_text(o.bench.*field); },
-            [field](PupilViewOptions& o, const OptionValue& v) { o.bench.*field = v.text; }};
-}
-
 Row file_row(OptionInfo i, std::string PupilViewOptions::*field) {
     i.in_page = false;
     return {std::move(i), [field](const PupilViewOptions& o) { return OptionValue::of_text(o.*field); },
             [field](PupilViewOptions& o, const OptionValue& v) { o.*field = v.text; }};
 }
 
-std::vector<std::string> glass_choices() {
-    std::vector<std::string> names;
-    for (const pupils::Glass& g : pupils::glass_table()) {
-        names.emplace_back(g.name);
-    }
-    return names;
-}
-
-// The twelve angles of one pyramid face, as the module names them; the second face's with
-// the prefix "second-".
-struct AngleKind {
-    const char* name;     // "b", "db", "dt"
-    const char* label;    // "Angle B"
-    const char* summary;  // {k}: the facet
+// What a designer reads of each of the bench's options (its rule is the bench's own): the
+// group it stands in, its label, a few words and its help.
+struct Words {
+    const char* option;
+    const char* group;
+    const char* label;
+    const char* summary;
     const char* help;
-    const char* table;
-    int first_entry;
-    std::array<double, 4> pupils::SurfaceAngles::*angles;
 };
 
-constexpr AngleKind angle_kinds[3] = {
-    {"b", "Angle B", "base angle, facet {k}",
-     "facet {k} (the {side} side) rises away from the apex by this angle plus its offset; the bench's own default "
-     "is 2, which puts the default pupils side by side on the default detector",
-     "param", 0, &pupils::SurfaceAngles::base_angle},
-    {"db", "Angle dB", "base-angle offset, facet {k}",
-     "added to the base angle: a positive offset steepens facet {k} alone, a facet polished too steep", "extra", 1,
-     &pupils::SurfaceAngles::base_offset},
-    {"dt", "Angle dT", "cross tilt, facet {k}",
-     "turns facet {k} about its fall line: a positive cross tilt lowers its counterclockwise side (towards "
-     "{lower}, seen from +z), and its pupil moves sideways",
-     "extra", 5, &pupils::SurfaceAngles::cross_tilt},
+constexpr Words bench_words[] = {
+    {"preset", "stack", "Stack", "the surfaces the light meets",
+     "apex-first: the pyramid, then a flat face; flat-first: a flat face, then the pyramid; two-glasses: a pyramid "
+     "of glass, a second pyramid face into glass b, a flat face"},
+    {"mirror", "stack", "Mirror", "the pyramid reflects",
+     "index after = -(index before): the light comes back, the camera on the -z side; not with two-glasses"},
+    {"glass", "stack", "Glass", "the (first) glass", "a Sellmeier fit of the table"},
+    {"glass-index", "stack", "Glass index", "a fixed index instead of the glass",
+     "the same index at every wavelength; empty: the glass"},
+    {"glass-b", "stack", "Glass b", "the second glass (two-glasses)", "after the second pyramid face"},
+    {"glass-b-index", "stack", "Glass b index", "a fixed index instead of glass b", "empty: glass b"},
+    {"thickness", "stack", "Thickness", "the glass, from the pyramid to the flat face",
+     "T, or T1 for two-glasses: the first glass from the apex to the second face"},
+    {"second-thickness", "stack", "Second thickness", "glass b, from the second face to the flat face (two-glasses)",
+     "T2"},
+    {"f-number", "light", "F-number", "the beam's focal ratio N", "the pupil stands N times its diameter before the apex"},
+    {"pupil-diameter", "light", "Pupil diameter", "D, the telescope's pupil", "a round pupil at z = -N D"},
+    {"pupil-rays", "light", "Pupil rays", "rays across the pupil, edges included",
+     "a square grid clipped to the circle; 2 holds no ray"},
+    {"wavelength", "light", "Wavelength", "one wavelength instead of the band", "empty: the band"},
+    {"band", "light", "Band", "wavelengths MIN to MAX in STEPS equal steps",
+     "STEPS + 1 wavelengths, both ends included; the centre one places the detector and the solvers work at it"},
+    {"focus-offset", "light", "Focus offset", "each pupil's focus off the apex",
+     "r: into the middle of the facet's arc on a circle of radius r about the apex"},
+    {"lens-focal-length", "camera", "Lens focal length", "f, the ideal thin lens", ""},
+    {"lens-distance", "camera", "Lens distance", "L, after the last surface", ""},
+    {"detector-distance", "camera", "Detector distance", "the detector behind the lens",
+     "empty: in the pupil's paraxial image, glass counted as its thickness over its index at the centre wavelength"},
+    {"pixel", "camera", "Pixel", "the detector's pixel pitch", ""},
+    {"detector-pixels", "camera", "Detector pixels", "the detector's width and height", "centred on the axis"},
+    {"modulation", "modulation", "Modulation radius", "the focus's circle about the apex",
+     "in lambda/D at the centre wavelength (lambda N in the focal plane); not 0: unmodulated, the response is a "
+     "step at the apex"},
+    {"modulation-points", "modulation", "Modulation points", "points on the circle",
+     "from half a step counterclockwise of +x; a point on a ridge counts half to each facet beside it"},
+    {"sweep-tips", "modulation", "Sweep tips", "tips of the response curve, from -2 to +2 modulation radii", ""},
+    {"separation", "solver", "Separation", "the base angle for this separation",
+     "of opposite pupils' centres, at the centre wavelength; for two-glasses also the pair of base angles that moves "
+     "the pupils least; empty: no solver"},
+    {"tolerance", "tolerance", "Tolerances", "run the Monte Carlo",
+     "each draw offsets and cross-tilts every facet and moves the focus off the apex"},
+    {"draws", "tolerance", "Draws", "draws of the Monte Carlo", ""},
+    {"seed", "tolerance", "Seed", "the Monte Carlo's seed", "the same seed gives the same draws on every machine"},
+    {"sigma-base-angle", "tolerance", "Sigma base angle", "standard deviation of each facet's base-angle offset", ""},
+    {"sigma-cross-tilt", "tolerance", "Sigma cross tilt", "standard deviation of each facet's cross tilt", ""},
+    {"sigma-focus", "tolerance", "Sigma focus", "standard deviation of the focus off the apex, in x and in y", ""},
+};
+
+// What each kind of angle does to its facet and its pupil, in the kit's order of the kinds.
+constexpr const char* angle_help[3] = {
+    "facet {k} (the {side} side) rises away from the apex by this angle plus its offset; the bench's own default "
+    "is 2, which puts the default pupils side by side on the default detector",
+    "added to the base angle: a positive offset steepens facet {k} alone, a facet polished too steep",
+    "turns facet {k} about its fall line: a positive cross tilt lowers its counterclockwise side (towards "
+    "{lower}, seen from +z), and its pupil moves sideways",
 };
 
 // Sliders for the angles reach this far either way, in steps of a hundredth of a degree.
 constexpr double angle_slider_limit = 6.0;
 
-void add_angles(Table& t, bool second) {
-    for (const AngleKind& kind : angle_kinds) {
-        for (std::size_t k = 0; k < 4; ++k) {
-            OptionInfo angle = option_info("", second ? "second-face" : "stack", "", "", "", "degrees", finite());
-            angle.name = std::string(second ? "second-" : "") + "angle-" + kind.name + std::to_string(k + 1);
-            angle.label = kind.label + std::to_string(k + 1) + (second ? " (second face)" : "");
-            angle.summary = for_facet(kind.summary, k) + (second ? " of the second pyramid face (two-glasses)" : "");
-            angle.help = for_facet(kind.help, k);
-            angle.host_table = kind.table;
-            angle.host_index = kind.first_entry + static_cast<int>(k);
-            angle.slider_limit = angle_slider_limit;
-            const auto angles = kind.angles;
-            const auto face = second ? &PupilOptions::second_angles : &PupilOptions::angles;
-            t.options.push_back(
-                {std::move(angle),
-                 [angles, face, k](const PupilViewOptions& o) { return OptionValue::of_number(((o.bench.*face).*angles)[k]); },
-                 [angles, face, k](PupilViewOptions& o, const OptionValue& v) { ((o.bench.*face).*angles)[k] = v.number; }});
+// The bench's option as a row of the view: its rule, unit and host entry as the bench has
+// them, the words added here.
+OptionInfo worded(OptionInfo info) {
+    // One of the twelve angles of the first face, or of the second ("second-angle-db2").
+    for (const bool second : {false, true}) {
+        for (std::size_t kind = 0; kind < angle_kinds.size(); ++kind) {
+            for (std::size_t k = 0; k < 4; ++k) {
+                if (angle_option(kind, k, second ? "second-" : "").name != info.name) {
+                    continue;
+                }
+                info.group = second ? "second-face" : "stack";
+                if (second) {
+                    info.label += " (second face)";
+                    info.summary += " of the second pyramid face (two-glasses)";
+                }
+                info.help = for_facet(angle_help[kind], k);
+                info.slider_limit = angle_slider_limit;
+                return info;
+            }
         }
     }
+    for (const Words& w : bench_words) {
+        if (info.name == w.option) {
+            info.group = w.group;
+            info.label = w.label;
+            info.summary = w.summary;
+            info.help = w.help;
+            return info;
+        }
+    }
+    throw std::logic_error("the pupil view has no words for the bench's option " + info.name);
 }
 
 constexpr std::array<PupilPanels, 6> every_panels = {PupilPanels::all,      PupilPanels::detector,
@@ -151,146 +152,12 @@ Table make_pupil_view() {
                 {"tolerance", "Tolerances"},
                 {"output", "Output"}};
 
-    t.options.push_back({option_info("preset", "stack", "Stack", "the surfaces the light meets",
-                              "apex-first: the pyramid, then a flat face; flat-first: a flat face, then the pyramid; "
-                              "two-glasses: a pyramid of glass, a second pyramid face into glass b, a flat face",
-                              "", choice({"apex-first", "flat-first", "two-glasses"})),
-                         [](const PupilViewOptions& o) { return OptionValue::of_text(pupils::preset_name(o.bench.preset)); },
-                         [](PupilViewOptions& o, const OptionValue& v) { o.bench.preset = *pupils::preset_named(v.text); }});
-    t.options.push_back(flag_row(option_info("mirror", "stack", "Mirror", "the pyramid reflects",
-                                      "index after = -(index before): the light comes back, the camera on the -z side; "
-                                      "not with two-glasses",
-                                      "", of_kind(OptionKind::flag)),
-                                 &PupilOptions::mirror));
-    t.options.push_back(text_row(option_info("glass", "stack", "Glass", "the (first) glass", "a Sellmeier fit of the table", "",
-                                      choice(glass_choices())),
-                                 &PupilOptions::glass));
-    t.options.push_back(optional_row(option_info("glass-index", "stack", "Glass index", "a fixed index instead of the glass",
-                                          "the same index at every wavelength; empty: the glass", "", optional_positive()),
-                                     &PupilOptions::glass_index));
-    ValueRule glass_b = choice(glass_choices());
-    t.options.push_back(text_row(option_info("glass-b", "stack", "Glass b", "the second glass (two-glasses)",
-                                      "after the second pyramid face", "", glass_b),
-                                 &PupilOptions::glass_b));
-    t.options.push_back(optional_row(option_info("glass-b-index", "stack", "Glass b index",
-                                          "a fixed index instead of glass b", "empty: glass b", "", optional_positive()),
-                                     &PupilOptions::glass_b_index));
-    t.options.push_back(number_row(option_info("thickness", "stack", "Thickness", "the glass, from the pyramid to the flat face",
-                                        "T, or T1 for two-glasses: the first glass from the apex to the second face",
-                                        "millimetres", positive()),
-                                   &PupilOptions::thickness));
-    t.options.push_back(number_row(option_info("second-thickness", "stack", "Second thickness",
-                                        "glass b, from the second face to the flat face (two-glasses)", "T2",
-                                        "millimetres", positive()),
-                                   &PupilOptions::second_thickness));
-    add_angles(t, false);
-    add_angles(t, true);
-
-    t.options.push_back(number_row(option_info("f-number", "light", "F-number", "the beam's focal ratio N",
-                                        "the pupil stands N times its diameter before the apex", "", positive()),
-                                   &PupilOptions::f_number));
-    t.options.push_back(number_row(option_info("pupil-diameter", "light", "Pupil diameter", "D, the telescope's pupil",
-                                        "a round pupil at z = -N D", "millimetres", positive()),
-                                   &PupilOptions::pupil_diameter));
-    t.options.push_back(whole_row(option_info("pupil-rays", "light", "Pupil rays", "rays across the pupil, edges included",
-                                       "a square grid clipped to the circle; 2 holds no ray", "",
-                                       whole(1, pupils::max_pupil_rays)),
-                                  &PupilOptions::pupil_rays));
-    t.options.push_back(optional_row(option_info("wavelength", "light", "Wavelength", "one wavelength instead of the band",
-                                          "empty: the band", "micrometres", optional_positive()),
-                                     &PupilOptions::wavelength_um));
-    t.options.push_back({option_info("band", "light", "Band", "wavelengths MIN to MAX in STEPS equal steps",
-                              "STEPS + 1 wavelengths, both ends included; the centre one places the detector and "
-                              "the solvers work at it",
-                              "micrometres",
-                              tuple_of({positive(), positive(), whole(0, pupils::max_band_steps)},
-                                       {"MIN", "MAX", "STEPS"}, ":")),
-                         [](const PupilViewOptions& o) {
-                             const pupils::Band& b = o.bench.band;
-                             return OptionValue::of_numbers({b.min_um, b.max_um, static_cast<double>(b.steps)});
-                         },
-                         [](PupilViewOptions& o, const OptionValue& v) {
-                             o.bench.band = {v.numbers[0], v.numbers[1], static_cast<int>(v.numbers[2])};
-                         }});
-    t.options.push_back(number_row(option_info("focus-offset", "light", "Focus offset", "each pupil's focus off the apex",
-                                        "r: into the middle of the facet's arc on a circle of radius r about the apex",
-                                        "millimetres", positive()),
-                                   &PupilOptions::focus_offset));
-
-    t.options.push_back(number_row(option_info("lens-focal-length", "camera", "Lens focal length", "f, the ideal thin lens",
-                                        "", "millimetres", positive()),
-                                   &PupilOptions::lens_focal_length));
-    t.options.push_back(number_row(option_info("lens-distance", "camera", "Lens distance", "L, after the last surface", "",
-                                        "millimetres", positive()),
-                                   &PupilOptions::lens_distance));
-    t.options.push_back(optional_row(option_info("detector-distance", "camera", "Detector distance",
-                                          "the detector behind the lens",
-                                          "empty: in the pupil's paraxial image, glass counted as its thickness over "
-                                          "its index at the centre wavelength",
-                                          "millimetres", optional_positive()),
-                                     &PupilOptions::detector_distance));
-    t.options.push_back(number_row(option_info("pixel", "camera", "Pixel", "the detector's pixel pitch", "", "millimetres",
-                                        positive()),
-                                   &PupilOptions::pixel));
-    const ValueRule pixels = whole(1, pupils::max_detector_pixels);
-    t.options.push_back({option_info("detector-pixels", "camera", "Detector pixels", "the detector's width and height",
-                              "centred on the axis", "", tuple_of({pixels, pixels}, {"WIDTH", "HEIGHT"}, "x")),
-                         [](const PupilViewOptions& o) {
-                             return OptionValue::of_numbers({static_cast<double>(o.bench.detector_pixels_x),
-                                                             static_cast<double>(o.bench.detector_pixels_y)});
-                         },
-                         [](PupilViewOptions& o, const OptionValue& v) {
-                             o.bench.detector_pixels_x = static_cast<int>(v.numbers[0]);
-                             o.bench.detector_pixels_y = static_cast<int>(v.numbers[1]);
-                         }});
-
-    t.options.push_back(number_row(option_info("modulation", "modulation", "Modulation radius",
-                                        "the focus's circle about the apex",
-                                        "in lambda/D at the centre wavelength (lambda N in the focal plane); not 0: "
-                                        "unmodulated, the response is a step at the apex",
-                                        "\u03bb/D", positive()),
-                                   &PupilOptions::modulation));
-    t.options.push_back(whole_row(option_info("modulation-points", "modulation", "Modulation points", "points on the circle",
-                                       "from half a step counterclockwise of +x; a point on a ridge counts half to "
-                                       "each facet beside it",
-                                       "", whole(4, pupils::max_modulation_points)),
-                                  &PupilOptions::modulation_points));
-    t.options.push_back(whole_row(option_info("sweep-tips", "modulation", "Sweep tips",
-                                       "tips of the response curve, from -2 to +2 modulation radii", "", "",
-                                       whole(1, pupils::max_sweep_tips)),
-                                  &PupilOptions::sweep_tips));
-
-    t.options.push_back(optional_row(option_info("separation", "solver", "Separation", "the base angle for this separation",
-                                          "of opposite pupils' centres, at the centre wavelength; for two-glasses also "
-                                          "the pair of base angles that moves the pupils least; empty: no solver",
-                                          "pixels", optional_positive()),
-                                     &PupilOptions::separation_px));
-
-    t.options.push_back(flag_row(option_info("tolerance", "tolerance", "Tolerances", "run the Monte Carlo",
-                                      "each draw offsets and cross-tilts every facet and moves the focus off the apex",
-                                      "", of_kind(OptionKind::flag)),
-                                 &PupilOptions::tolerance));
-    t.options.push_back(whole_row(option_info("draws", "tolerance", "Draws", "draws of the Monte Carlo", "", "",
-                                       whole(1, pupils::max_draws)),
-                                  &PupilOptions::draws));
-    t.options.push_back({option_info("seed", "tolerance", "Seed", "the Monte Carlo's seed",
-                              "the same seed gives the same draws on every machine", "", whole(0, 4294967295.0)),
-                         [](const PupilViewOptions& o) { return OptionValue::of_number(static_cast<double>(o.bench.seed)); },
-                         [](PupilViewOptions& o, const OptionValue& v) {
-                             o.bench.seed = static_cast<std::uint32_t>(v.number);
-                         }});
-    t.options.push_back(number_row(option_info("sigma-base-angle", "tolerance", "Sigma base angle",
-                                        "standard deviation of each facet's base-angle offset", "", "arcseconds",
-                                        at_least_zero()),
-                                   &PupilOptions::base_angle_sigma_arcsec));
-    t.options.push_back(number_row(option_info("sigma-cross-tilt", "tolerance", "Sigma cross tilt",
-                                        "standard deviation of each facet's cross tilt", "", "arcseconds",
-                                        at_least_zero()),
-                                   &PupilOptions::cross_tilt_sigma_arcsec));
-    t.options.push_back(number_row(option_info("sigma-focus", "tolerance", "Sigma focus",
-                                        "standard deviation of the focus off the apex, in x and in y", "",
-                                        "micrometres", at_least_zero()),
-                                   &PupilOptions::focus_sigma_um));
+    for (const pupils::BenchOption& option : pupils::bench_options()) {
+        const auto read = option.read;
+        const auto write = option.write;
+        t.options.push_back({worded(option.info), [read](const PupilViewOptions& o) { return read(o.bench); },
+                             [write](PupilViewOptions& o, const OptionValue& v) { write(o.bench, v); }});
+    }
 
     std::vector<std::string> panel_words;
     for (PupilPanels p : every_panels) {
@@ -324,7 +191,7 @@ Table make_pupil_view() {
 
     t.check_together = [](const PupilViewOptions& o, const GivenValues&) -> std::optional<OptionProblem> {
         if (auto p = pupils::check_options(o.bench)) {
-            return OptionProblem{p->option, p->reason};
+            return p;
         }
         if (o.panels == PupilPanels::tolerance && !o.bench.tolerance) {
             return OptionProblem{"panel", "the tolerance panel needs the Monte Carlo: add tolerance"};

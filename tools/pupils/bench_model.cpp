@@ -1,25 +1,11 @@
 #include "tools/pupils/bench_model.h"
 
 #include <cmath>
+#include <string>
 
 namespace tolix::pupils {
 
 namespace {
-
-std::optional<OptionProblem> positive(double value, const char* option, const char* what) {
-    if (std::isfinite(value) && value > 0.0) {
-        return std::nullopt;
-    }
-    return OptionProblem{option, std::string(what) + " must be a finite number greater than 0, not " + shown_number(value)};
-}
-
-std::optional<OptionProblem> count_in(int value, int lowest, int highest, const char* option, const char* what) {
-    if (value >= lowest && value <= highest) {
-        return std::nullopt;
-    }
-    return OptionProblem{option, std::string(what) + " must be a whole number from " + std::to_string(lowest) +
-                                     " to " + std::to_string(highest) + ", not " + std::to_string(value)};
-}
 
 std::size_t first_pyramid_of(const std::vector<Surface>& stack) {
     for (std::size_t i = 0; i < stack.size(); ++i) {
@@ -85,82 +71,126 @@ double index_after(const std::vector<Surface>& stack, std::size_t i, double lamb
     return stack[i].mirror ? -n : n;
 }
 
-BenchModel bench_model(const PupilOptions& o) {
-    BenchModel m;
-    m.light.f_number = o.f_number;
-    m.light.pupil_diameter = o.pupil_diameter;
-    m.light.pupil_rays = o.pupil_rays;
-    m.light.wavelengths_um = bench_wavelengths(o);
-    m.light.centre_um = centre_wavelength(o);
-    m.light.focus_offset = o.focus_offset;
-    m.camera = {o.lens_focal_length, o.lens_distance, o.detector_distance};
-    m.detector = {o.pixel, o.detector_pixels_x, o.detector_pixels_y};
+namespace {
 
-    const auto medium_of = [](const std::string& name, const std::optional<double>& index) {
-        if (index) {
-            return Medium::of_index(*index);
-        }
-        const Glass* g = find_glass(name);
-        return g != nullptr ? Medium::of_glass(*g) : Medium::of_index(NAN);
-    };
-    const Medium glass = medium_of(o.glass, o.glass_index);
-    const Medium glass_b = medium_of(o.glass_b, o.glass_b_index);
-    const double t = o.thickness;
+// The medium after a face of the named glass, or of a fixed index instead.
+std::variant<Medium, OptionProblem> medium_of(const std::string& name, const std::optional<double>& index,
+                                              const char* glass_option) {
+    if (index) {
+        return Medium::of_index(*index);
+    }
+    if (const Glass* g = find_glass(name)) {
+        return Medium::of_glass(*g);
+    }
+    return OptionProblem{glass_option, "no glass is called '" + name + "': the table holds " + glass_names()};
+}
+
+// The surfaces the preset makes of the glasses, the thicknesses and the angles.
+std::variant<std::vector<Surface>, OptionProblem> stack_of(const PupilOptions& o) {
     const auto pyramid = [](double z, Medium after, const SurfaceAngles& angles, bool mirror) {
         return Surface{SurfaceKind::pyramid, z, after, mirror, angles};
     };
     const auto flat = [](double z, Medium after) { return Surface{SurfaceKind::flat, z, after, false, {}}; };
-
+    const double t = o.thickness;
+    if (o.preset == Preset::apex_first && o.mirror) {
+        return std::vector<Surface>{pyramid(0.0, Medium::air(), o.angles, true)};
+    }
+    const auto glass = medium_of(o.glass, o.glass_index, "glass");
+    if (const OptionProblem* p = std::get_if<OptionProblem>(&glass)) {
+        return *p;
+    }
+    const Medium first = std::get<Medium>(glass);
     switch (o.preset) {
     case Preset::apex_first:
-        if (o.mirror) {
-            m.stack = {pyramid(0.0, Medium::air(), o.angles, true)};
-        } else {
-            m.stack = {pyramid(0.0, glass, o.angles, false), flat(t, Medium::air())};
-        }
-        break;
+        return std::vector<Surface>{pyramid(0.0, first, o.angles, false), flat(t, Medium::air())};
     case Preset::flat_first:
         if (o.mirror) {
             // In through the flat face, back from the pyramid, out through the flat face again.
-            m.stack = {flat(-t, glass), pyramid(0.0, glass, o.angles, true), flat(-t, Medium::air())};
-        } else {
-            m.stack = {flat(-t, glass), pyramid(0.0, Medium::air(), o.angles, false)};
+            return std::vector<Surface>{flat(-t, first), pyramid(0.0, first, o.angles, true), flat(-t, Medium::air())};
         }
-        break;
-    case Preset::two_glasses:
-        m.stack = {pyramid(0.0, glass, o.angles, o.mirror), pyramid(t, glass_b, o.second_angles, false),
-                   flat(t + o.second_thickness, Medium::air())};
-        break;
+        return std::vector<Surface>{flat(-t, first), pyramid(0.0, Medium::air(), o.angles, false)};
+    case Preset::two_glasses: {
+        const auto glass_b = medium_of(o.glass_b, o.glass_b_index, "glass-b");
+        if (const OptionProblem* p = std::get_if<OptionProblem>(&glass_b)) {
+            return *p;
+        }
+        return std::vector<Surface>{pyramid(0.0, first, o.angles, o.mirror),
+                                    pyramid(t, std::get<Medium>(glass_b), o.second_angles, false),
+                                    flat(t + o.second_thickness, Medium::air())};
+    }
+    }
+    return OptionProblem{"preset", "no such preset"};
+}
+
+// Every wavelength inside the range of every glass the light passes.
+std::optional<OptionProblem> range_problem(const PupilOptions& o, const BenchModel& model) {
+    const char* option = o.wavelength_um ? "wavelength" : "band";
+    // The light starts in front of the first pyramid face: what stands before it is not traced.
+    const std::size_t first = first_pyramid_of(model.stack);
+    if (first == model.stack.size()) {
+        return std::nullopt;
+    }
+    std::vector<Medium> media{medium_before(model.stack, first)};
+    for (std::size_t i = first; i < model.stack.size(); ++i) {
+        media.push_back(model.stack[i].after);
+    }
+    for (const Medium& m : media) {
+        if (m.glass == nullptr) {
+            continue;
+        }
+        for (double w : model.light.wavelengths_um) {
+            if (!holds_at(m, w)) {
+                return OptionProblem{option, shown_number(w) + " µm lies outside the range of " + std::string(m.glass->name) +
+                                                 ", " + shown_number(m.glass->min_um) + " to " + shown_number(m.glass->max_um) + " µm"};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::variant<BenchModel, OptionProblem> checked_model(const PupilOptions& o) {
+    if (auto p = options_problem(o)) {
+        return *p;
+    }
+    BenchModel m;
+    m.light = {o.f_number, o.pupil_diameter, o.pupil_rays, bench_wavelengths(o), centre_wavelength(o), o.focus_offset};
+    auto stack = stack_of(o);
+    if (const OptionProblem* p = std::get_if<OptionProblem>(&stack)) {
+        return *p;
+    }
+    m.stack = std::move(std::get<std::vector<Surface>>(stack));
+    m.camera = {o.lens_focal_length, o.lens_distance, o.detector_distance};
+    m.detector = {o.pixel, o.detector_pixels_x, o.detector_pixels_y};
+    m.modulation = {o.modulation, o.modulation_points, o.sweep_tips};
+    m.separation_px = o.separation_px;
+    if (o.tolerance) {
+        m.tolerance = ToleranceDraws{o.draws, o.seed, o.base_angle_sigma_arcsec, o.cross_tilt_sigma_arcsec,
+                                     o.focus_sigma_um};
+    }
+    if (auto p = range_problem(o, m)) {
+        return *p;
+    }
+    if (auto p = check_model(m)) {
+        return *p;
     }
     return m;
 }
 
+BenchModel bench_model(const PupilOptions& o) {
+    auto model = checked_model(o);
+    if (OptionProblem* p = std::get_if<OptionProblem>(&model)) {
+        throw OptionError(std::move(*p));
+    }
+    return std::move(std::get<BenchModel>(model));
+}
+
 std::optional<OptionProblem> check_model(const BenchModel& m) {
-    const Light& l = m.light;
-    if (auto p = positive(l.f_number, "f-number", "the F-number")) return p;
-    if (auto p = positive(l.pupil_diameter, "pupil-diameter", "the pupil's diameter")) return p;
-    if (auto p = count_in(l.pupil_rays, 1, max_pupil_rays, "pupil-rays", "the rays across the pupil")) return p;
-    if (l.pupil_rays == 2) {
+    if (m.light.pupil_rays == 2) {
         return OptionProblem{"pupil-rays", "a round pupil of 2 rays across holds no ray (its four grid points lie "
                                            "outside the circle): take 1, or 3 or more"};
     }
-    if (l.wavelengths_um.empty()) {
-        return OptionProblem{"band", "no wavelength to trace"};
-    }
-    for (double w : l.wavelengths_um) {
-        if (auto p = positive(w, "band", "a wavelength")) return p;
-    }
-    if (auto p = positive(l.centre_um, "band", "the centre wavelength")) return p;
-    if (auto p = positive(l.focus_offset, "focus-offset", "the focus offset")) return p;
-    if (auto p = positive(m.camera.focal_length, "lens-focal-length", "the lens's focal length")) return p;
-    if (auto p = positive(m.camera.lens_distance, "lens-distance", "the lens's distance")) return p;
-    if (m.camera.detector_distance) {
-        if (auto p = positive(*m.camera.detector_distance, "detector-distance", "the detector's distance")) return p;
-    }
-    if (auto p = positive(m.detector.pixel, "pixel", "the pixel pitch")) return p;
-    if (auto p = count_in(m.detector.pixels_x, 1, max_detector_pixels, "detector-pixels", "the detector's width in pixels")) return p;
-    if (auto p = count_in(m.detector.pixels_y, 1, max_detector_pixels, "detector-pixels", "the detector's height in pixels")) return p;
-
     if (auto p = stack_problem(m.stack)) return p;
     if (!m.camera.detector_distance) {
         const BenchLayout layout = bench_layout(m);

@@ -1,10 +1,19 @@
 // The bench as a sequential host along +z: the light, the stack of surfaces, the camera and
-// the detector, with what follows from them (where the lens and the detector stand).
+// the detector, with what follows from them (where the lens and the detector stand), and what
+// the bench is asked beyond the pupils (the modulation, the solvers' aim, the Monte Carlo).
+//
+// The options are checked and turned into this model once (checked_model); every stage of
+// the bench after that (the arcs, the pupils, the modulation, the solvers, the tolerances, the
+// simulators' numbers) takes the model, never the options. An option is added in two places:
+// its rule in bench_options() (pupil_options.cpp), its meaning where checked_model builds the
+// model from it (bench_model.cpp).
 //
 // Every length in millimetres, every angle in degrees, wavelengths in micrometres.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "tools/pupils/glass_table.h"
@@ -48,14 +57,41 @@ struct Detector {
     int pixels_y;
 };
 
+// The modulated response: the focus runs round a circle about the first face's apex.
+struct Modulation {
+    double radius_lambda_over_d;  // at the centre wavelength
+    int points;                   // on the circle
+    int sweep_tips;               // of the response curve, from -2 to +2 radii
+};
+
+// The Monte Carlo of polishing and alignment errors (tolerance.h).
+struct ToleranceDraws {
+    int draws;
+    std::uint32_t seed;
+    double base_angle_sigma_arcsec;
+    double cross_tilt_sigma_arcsec;
+    double focus_sigma_um;
+};
+
 struct BenchModel {
     Light light;
     std::vector<Surface> stack;  // in the order the light meets them
     Camera camera;
     Detector detector;
+    Modulation modulation;
+    std::optional<double> separation_px;      // the solvers' aim, when asked: opposite pupils' centres apart
+    std::optional<ToleranceDraws> tolerance;  // the Monte Carlo, when asked
 };
 
-// The model the options describe (which check_options has accepted).
+// The model the options describe, or the first problem with them (check_options answers
+// with it): each value by its option's rule and what spans several options
+// (options_problem), then what each option means (the light, the stack its preset makes of
+// the glasses and the angles, the camera, the detector, the modulation, the solvers' aim and
+// the Monte Carlo, a glass's name looked up where the stack needs it), then what the model
+// must hold (every wavelength inside the range of every glass it meets, check_model).
+std::variant<BenchModel, OptionProblem> checked_model(const PupilOptions& options);
+
+// The same, throwing OptionError for the problem.
 BenchModel bench_model(const PupilOptions& options);
 
 // Where things stand once the stack is known.
@@ -71,8 +107,9 @@ struct BenchLayout {
     double reduced_pupil_to_lens;  // at the centre wavelength: the pupil's paraxial object distance
 };
 
-// A stack the bench cannot trace, or a camera with no real image of the pupil: the option
-// that causes it ("stack" for the order of a stack given as such) and why.
+// What a model must hold beyond the rules of the options it is made of: a pupil grid that
+// holds a ray, a stack the bench can trace, a camera with a real image of the pupil. The
+// option that causes it ("stack" for the order of a stack given as such) and why.
 std::optional<OptionProblem> check_model(const BenchModel& model);
 
 // The layout of a model that check_model accepts.

@@ -9,6 +9,7 @@ namespace {
 
 constexpr double sq(double x) { return x * x; }
 
+// The guide shows this table (docs/pupils.md, "Glasses"); the glass table's test holds it to this one.
 // Ranges: the wavelengths each maker's data sheet or the published measurement covers.
 constexpr Glass table[] = {
     {"N-BK7", {1.03961212, 0.231792344, 1.01046945}, {0.00600069867, 0.0200179144, 103.560653}, 0.3, 2.5, 1.5168},

@@ -16,22 +16,25 @@ SimulatorNumbers simulator_numbers(const PupilReport& r, std::size_t w, double m
     return s;
 }
 
-}  // namespace
-
-ToleranceDraws tolerance_draws(const PupilOptions& o) {
-    return {o.draws, o.seed, o.base_angle_sigma_arcsec, o.cross_tilt_sigma_arcsec, o.focus_sigma_um};
+// The pyramid faces of the stack: two for a pair of glasses, whose base angles the pair
+// solver finds together.
+std::size_t pyramid_faces(const BenchModel& m) {
+    std::size_t faces = 0;
+    for (const Surface& surface : m.stack) {
+        faces += surface.kind == SurfaceKind::pyramid ? 1 : 0;
+    }
+    return faces;
 }
 
-BenchAnswer run_bench(const PupilOptions& options, const BenchProgress& progress) {
-    if (auto problem = check_options(options)) {
-        throw OptionError(*problem);
-    }
+}  // namespace
+
+BenchAnswer run_bench(const BenchModel& model, const BenchProgress& progress) {
     BenchAnswer a{};
-    a.options = options;
-    a.model = bench_model(options);
+    a.model = model;
     StackTracer tracer(a.model);
     a.pupils = trace_pupils(tracer, a.model.light.wavelengths_um, progress.pupils);
-    a.modulation = modulation_response(tracer, options.modulation, options.modulation_points, options.sweep_tips);
+    const Modulation& modulation = a.model.modulation;
+    a.modulation = modulation_response(tracer, modulation.radius_lambda_over_d, modulation.points, modulation.sweep_tips);
 
     const double centre = a.model.light.centre_um;
     const std::vector<double>& w = a.pupils.wavelengths_um;
@@ -42,22 +45,27 @@ BenchAnswer run_bench(const PupilOptions& options, const BenchProgress& progress
         }
     }
     if (at_centre < w.size()) {
-        a.simulator = simulator_numbers(a.pupils, at_centre, options.modulation);
+        a.simulator = simulator_numbers(a.pupils, at_centre, modulation.radius_lambda_over_d);
     } else {
-        a.simulator = simulator_numbers(trace_pupils(tracer, {centre}), 0, options.modulation);
+        a.simulator = simulator_numbers(trace_pupils(tracer, {centre}), 0, modulation.radius_lambda_over_d);
     }
 
-    if (options.separation_px) {
-        SolverAnswer s{*options.separation_px, solve_base_angle(a.model, *options.separation_px), std::nullopt};
-        if (options.preset == Preset::two_glasses) {
-            s.glass_pair = solve_glass_pair(a.model, *options.separation_px);
+    if (a.model.separation_px) {
+        const double separation = *a.model.separation_px;
+        SolverAnswer s{separation, solve_base_angle(a.model, separation), std::nullopt};
+        if (pyramid_faces(a.model) == 2) {
+            s.glass_pair = solve_glass_pair(a.model, separation);
         }
         a.solver = s;
     }
-    if (options.tolerance) {
-        a.tolerance = run_tolerance(a.model, tolerance_draws(options), progress.draws);
+    if (a.model.tolerance) {
+        a.tolerance = run_tolerance(a.model, *a.model.tolerance, progress.draws);
     }
     return a;
+}
+
+BenchAnswer run_bench(const PupilOptions& options, const BenchProgress& progress) {
+    return run_bench(bench_model(options), progress);
 }
 
 }  // namespace tolix::pupils

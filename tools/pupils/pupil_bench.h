@@ -35,7 +35,6 @@ struct SolverAnswer {
 };
 
 struct BenchAnswer {
-    PupilOptions options;
     BenchModel model;
     PupilReport pupils;
     ModulationResponse modulation;
@@ -49,9 +48,10 @@ struct BenchProgress {
     DrawProgress draws;    // after each block of draws; false stops the Monte Carlo
 };
 
-// Throws OptionError when check_options refuses the options.
-BenchAnswer run_bench(const PupilOptions& options, const BenchProgress& progress = {});
+// Every stage of the bench on a model that check_model accepts.
+BenchAnswer run_bench(const BenchModel& model, const BenchProgress& progress = {});
 
-ToleranceDraws tolerance_draws(const PupilOptions& options);
+// The same on the model of the options; throws OptionError when check_options refuses them.
+BenchAnswer run_bench(const PupilOptions& options, const BenchProgress& progress = {});
 
 }  // namespace tolix::pupils

@@ -1,72 +1,162 @@
 #include "tools/pupils/pupil_options.h"
 
-#include <array>
-#include <cmath>
 #include <sstream>
 
+#include "tools/kit/angle_options.h"
 #include "tools/pupils/bench_model.h"
+#include "tools/pupils/glass_table.h"
 
 namespace tolix::pupils {
 
 namespace {
 
-bool finite_positive(double v) { return std::isfinite(v) && v > 0.0; }
+using kit::OptionInfo;
+using kit::OptionKind;
+using kit::OptionValue;
+using kit::ValueRule;
+using namespace kit::rules;
 
-std::optional<OptionProblem> angles_problem(const SurfaceAngles& a, const std::string& prefix) {
-    static const char* const kinds[3] = {"b", "db", "dt"};
-    const std::array<const std::array<double, 4>*, 3> tables = {&a.base_angle, &a.base_offset, &a.cross_tilt};
-    for (std::size_t t = 0; t < 3; ++t) {
+ValueRule optional_positive() {
+    ValueRule r = positive();
+    r.optional = true;
+    return r;
+}
+
+ValueRule tuple_of(std::vector<ValueRule> parts, std::vector<std::string> names, const char* separator) {
+    ValueRule r = of_kind(OptionKind::tuple);
+    r.parts = std::move(parts);
+    r.part_names = std::move(names);
+    r.separator = separator;
+    return r;
+}
+
+std::vector<std::string> glass_choices() {
+    std::vector<std::string> names;
+    for (const Glass& g : glass_table()) {
+        names.emplace_back(g.name);
+    }
+    return names;
+}
+
+// An option's spelling, unit and rule; the rest of what a front end shows is the view's.
+OptionInfo rule_of(const char* name, const char* unit, ValueRule rule) {
+    return kit::option_info(name, "", "", "", "", unit, std::move(rule));
+}
+
+BenchOption number_option(OptionInfo info, double PupilOptions::*field) {
+    return {std::move(info), [field](const PupilOptions& o) { return OptionValue::of_number(o.*field); },
+            [field](PupilOptions& o, const OptionValue& v) { o.*field = v.number; }};
+}
+
+BenchOption optional_option(OptionInfo info, std::optional<double> PupilOptions::*field) {
+    return {std::move(info),
+            [field](const PupilOptions& o) {
+                const std::optional<double>& v = o.*field;
+                return v ? OptionValue::of_number(*v) : OptionValue::of_none();
+            },
+            [field](PupilOptions& o, const OptionValue& v) { o.*field = v.none ? std::nullopt : std::optional<double>(v.number); }};
+}
+
+BenchOption whole_option(OptionInfo info, int PupilOptions::*field) {
+    return {std::move(info), [field](const PupilOptions& o) { return OptionValue::of_number(static_cast<double>(o.*field)); },
+            [field](PupilOptions& o, const OptionValue& v) { o.*field = static_cast<int>(v.number); }};
+}
+
+BenchOption flag_option(OptionInfo info, bool PupilOptions::*field) {
+    return {std::move(info), [field](const PupilOptions& o) { return OptionValue::of_flag(o.*field); },
+            [field](PupilOptions& o, const OptionValue& v) { o.*field = v.flag; }};
+}
+
+BenchOption text_option(OptionInfo info, std::string PupilOptions::*field) {
+    return {std::move(info), [field](const PupilOptions& o) { return OptionValue::of_text(o.*field); },
+            [field](PupilOptions& o, const OptionValue& v) { o.*field = v.text; }};
+}
+
+// The twelve angles of one pyramid face, as the module names them; the second face's with
+// the prefix "second-".
+void add_angles(std::vector<BenchOption>& options, SurfaceAngles PupilOptions::*face, const char* prefix) {
+    for (std::size_t kind = 0; kind < kit::angle_kinds.size(); ++kind) {
+        const auto angles = kit::angle_kinds[kind].angles;
         for (std::size_t k = 0; k < 4; ++k) {
-            const double v = (*tables[t])[k];
-            if (!std::isfinite(v)) {
-                return OptionProblem{prefix + "angle-" + kinds[t] + std::to_string(k + 1),
-                                     "an angle must be a finite number of degrees, not " + shown_number(v)};
-            }
+            options.push_back({kit::angle_option(kind, k, prefix),
+                               [face, angles, k](const PupilOptions& o) { return OptionValue::of_number(((o.*face).*angles)[k]); },
+                               [face, angles, k](PupilOptions& o, const OptionValue& v) { ((o.*face).*angles)[k] = v.number; }});
         }
     }
-    return std::nullopt;
 }
 
-std::optional<OptionProblem> glass_problem(const std::string& name, const std::optional<double>& index,
-                                           const char* glass_option, const char* index_option) {
-    if (index) {
-        if (!finite_positive(*index)) {
-            return OptionProblem{index_option, "an index must be a finite number greater than 0, not " + shown_number(*index)};
-        }
-        return std::nullopt;
+std::vector<BenchOption> make_bench_options() {
+    std::vector<BenchOption> t;
+    std::vector<std::string> presets;
+    for (Preset p : {Preset::apex_first, Preset::flat_first, Preset::two_glasses}) {
+        presets.emplace_back(preset_name(p));
     }
-    if (find_glass(name) == nullptr) {
-        return OptionProblem{glass_option, "no glass is called '" + name + "': the table holds " + glass_names()};
-    }
-    return std::nullopt;
+    t.push_back({rule_of("preset", "", choice(presets)),
+                 [](const PupilOptions& o) { return OptionValue::of_text(preset_name(o.preset)); },
+                 [](PupilOptions& o, const OptionValue& v) { o.preset = preset_named(v.text).value_or(o.preset); }});
+    t.push_back(flag_option(rule_of("mirror", "", of_kind(OptionKind::flag)), &PupilOptions::mirror));
+    t.push_back(text_option(rule_of("glass", "", choice(glass_choices())), &PupilOptions::glass));
+    t.push_back(optional_option(rule_of("glass-index", "", optional_positive()), &PupilOptions::glass_index));
+    t.push_back(text_option(rule_of("glass-b", "", choice(glass_choices())), &PupilOptions::glass_b));
+    t.push_back(optional_option(rule_of("glass-b-index", "", optional_positive()), &PupilOptions::glass_b_index));
+    t.push_back(number_option(rule_of("thickness", "millimetres", positive()), &PupilOptions::thickness));
+    t.push_back(number_option(rule_of("second-thickness", "millimetres", positive()), &PupilOptions::second_thickness));
+    add_angles(t, &PupilOptions::angles, "");
+    add_angles(t, &PupilOptions::second_angles, "second-");
+
+    t.push_back(number_option(rule_of("f-number", "", positive()), &PupilOptions::f_number));
+    t.push_back(number_option(rule_of("pupil-diameter", "millimetres", positive()), &PupilOptions::pupil_diameter));
+    t.push_back(whole_option(rule_of("pupil-rays", "", whole(1, max_pupil_rays)), &PupilOptions::pupil_rays));
+    t.push_back(optional_option(rule_of("wavelength", "micrometres", optional_positive()), &PupilOptions::wavelength_um));
+    t.push_back({rule_of("band", "micrometres",
+                         tuple_of({positive(), positive(), whole(0, max_band_steps)}, {"MIN", "MAX", "STEPS"}, ":")),
+                 [](const PupilOptions& o) {
+                     return OptionValue::of_numbers({o.band.min_um, o.band.max_um, static_cast<double>(o.band.steps)});
+                 },
+                 [](PupilOptions& o, const OptionValue& v) {
+                     o.band = {v.numbers[0], v.numbers[1], static_cast<int>(v.numbers[2])};
+                 }});
+    t.push_back(number_option(rule_of("focus-offset", "millimetres", positive()), &PupilOptions::focus_offset));
+
+    t.push_back(number_option(rule_of("lens-focal-length", "millimetres", positive()), &PupilOptions::lens_focal_length));
+    t.push_back(number_option(rule_of("lens-distance", "millimetres", positive()), &PupilOptions::lens_distance));
+    t.push_back(optional_option(rule_of("detector-distance", "millimetres", optional_positive()),
+                                &PupilOptions::detector_distance));
+    t.push_back(number_option(rule_of("pixel", "millimetres", positive()), &PupilOptions::pixel));
+    const ValueRule pixels = whole(1, max_detector_pixels);
+    t.push_back({rule_of("detector-pixels", "", tuple_of({pixels, pixels}, {"WIDTH", "HEIGHT"}, "x")),
+                 [](const PupilOptions& o) {
+                     return OptionValue::of_numbers(
+                         {static_cast<double>(o.detector_pixels_x), static_cast<double>(o.detector_pixels_y)});
+                 },
+                 [](PupilOptions& o, const OptionValue& v) {
+                     o.detector_pixels_x = static_cast<int>(v.numbers[0]);
+                     o.detector_pixels_y = static_cast<int>(v.numbers[1]);
+                 }});
+
+    t.push_back(number_option(rule_of("modulation", "\u03bb/D", positive()), &PupilOptions::modulation));
+    t.push_back(whole_option(rule_of("modulation-points", "", whole(4, max_modulation_points)),
+                             &PupilOptions::modulation_points));
+    t.push_back(whole_option(rule_of("sweep-tips", "", whole(1, max_sweep_tips)), &PupilOptions::sweep_tips));
+
+    t.push_back(optional_option(rule_of("separation", "pixels", optional_positive()), &PupilOptions::separation_px));
+
+    t.push_back(flag_option(rule_of("tolerance", "", of_kind(OptionKind::flag)), &PupilOptions::tolerance));
+    t.push_back(whole_option(rule_of("draws", "", whole(1, max_draws)), &PupilOptions::draws));
+    t.push_back({rule_of("seed", "", whole(0, 4294967295.0)),
+                 [](const PupilOptions& o) { return OptionValue::of_number(static_cast<double>(o.seed)); },
+                 [](PupilOptions& o, const OptionValue& v) { o.seed = static_cast<std::uint32_t>(v.number); }});
+    t.push_back(number_option(rule_of("sigma-base-angle", "arcseconds", at_least_zero()),
+                              &PupilOptions::base_angle_sigma_arcsec));
+    t.push_back(number_option(rule_of("sigma-cross-tilt", "arcseconds", at_least_zero()),
+                              &PupilOptions::cross_tilt_sigma_arcsec));
+    t.push_back(number_option(rule_of("sigma-focus", "micrometres", at_least_zero()), &PupilOptions::focus_sigma_um));
+    return t;
 }
 
-std::optional<OptionProblem> at_least_zero(double v, const char* option, const char* what) {
-    if (std::isfinite(v) && v >= 0.0) {
-        return std::nullopt;
-    }
-    return OptionProblem{option, std::string(what) + " must be a finite number of 0 or more, not " + shown_number(v)};
-}
-
-std::optional<OptionProblem> band_problem(const PupilOptions& o) {
-    if (o.wavelength_um) {
-        if (!finite_positive(*o.wavelength_um)) {
-            return OptionProblem{"wavelength", "a wavelength must be a finite number of micrometres greater than 0, not " +
-                                                   shown_number(*o.wavelength_um)};
-        }
-        return std::nullopt;
-    }
-    const Band& b = o.band;
-    if (!finite_positive(b.min_um) || !finite_positive(b.max_um)) {
-        return OptionProblem{"band", "both ends must be finite numbers of micrometres greater than 0, not " +
-                                         shown_number(b.min_um) + " and " + shown_number(b.max_um)};
-    }
+std::optional<OptionProblem> band_problem(const Band& b) {
     if (!(b.max_um >= b.min_um)) {
         return OptionProblem{"band", "the band's end " + shown_number(b.max_um) + " lies below its start " + shown_number(b.min_um)};
-    }
-    if (b.steps < 0 || b.steps > max_band_steps) {
-        return OptionProblem{"band", "the steps must be a whole number from 0 to " + std::to_string(max_band_steps) +
-                                         ", not " + std::to_string(b.steps)};
     }
     if (b.steps == 0 && b.max_um != b.min_um) {
         return OptionProblem{"band", "a band from " + shown_number(b.min_um) + " to " + shown_number(b.max_um) +
@@ -78,36 +168,12 @@ std::optional<OptionProblem> band_problem(const PupilOptions& o) {
     return std::nullopt;
 }
 
-// Every wavelength inside the range of every glass the light passes.
-std::optional<OptionProblem> range_problem(const PupilOptions& o, const BenchModel& model) {
-    const char* option = o.wavelength_um ? "wavelength" : "band";
-    // The light starts in front of the first pyramid face: what stands before it is not traced.
-    std::size_t first = 0;
-    while (first < model.stack.size() && model.stack[first].kind != SurfaceKind::pyramid) {
-        ++first;
-    }
-    if (first == model.stack.size()) {
-        return std::nullopt;
-    }
-    std::vector<Medium> media{medium_before(model.stack, first)};
-    for (std::size_t i = first; i < model.stack.size(); ++i) {
-        media.push_back(model.stack[i].after);
-    }
-    for (const Medium& m : media) {
-        if (m.glass == nullptr) {
-            continue;
-        }
-        for (double w : model.light.wavelengths_um) {
-            if (!holds_at(m, w)) {
-                return OptionProblem{option, shown_number(w) + " µm lies outside the range of " + std::string(m.glass->name) +
-                                                 ", " + shown_number(m.glass->min_um) + " to " + shown_number(m.glass->max_um) + " µm"};
-            }
-        }
-    }
-    return std::nullopt;
-}
-
 }  // namespace
+
+const std::vector<BenchOption>& bench_options() {
+    static const std::vector<BenchOption> options = make_bench_options();
+    return options;
+}
 
 std::string shown_number(double v) {
     std::ostringstream s;
@@ -158,61 +224,35 @@ double centre_wavelength(const PupilOptions& o) {
     return o.wavelength_um ? *o.wavelength_um : 0.5 * (o.band.min_um + o.band.max_um);
 }
 
-std::optional<OptionProblem> check_options(const PupilOptions& o) {
-    const bool two = o.preset == Preset::two_glasses;
-    if (auto p = angles_problem(o.angles, "")) return p;
-    if (two) {
-        if (auto p = angles_problem(o.second_angles, "second-")) return p;
+std::optional<OptionProblem> options_problem(const PupilOptions& o) {
+    // Each value by its own rule. A word of a choice means something only where the bench
+    // looks it up: the preset is one of its own, and a glass's name is looked up in the table
+    // when the stack needs that glass (bench_model.h).
+    for (const BenchOption& option : bench_options()) {
+        const OptionInfo& info = option.info;
+        if (info.rule.kind == OptionKind::choice) {
+            continue;
+        }
+        if (auto reason = kit::value_problem(info.rule, info.unit, option.read(o))) {
+            return OptionProblem{info.name, *reason};
+        }
     }
-    if (!(o.mirror && o.preset == Preset::apex_first)) {
-        if (auto p = glass_problem(o.glass, o.glass_index, "glass", "glass-index")) return p;
-    }
-    if (two) {
-        if (auto p = glass_problem(o.glass_b, o.glass_b_index, "glass-b", "glass-b-index")) return p;
-    }
-    if (!finite_positive(o.thickness)) {
-        return OptionProblem{"thickness", "must be a finite number greater than 0, not " + shown_number(o.thickness) +
-                                              ": the surfaces would stand out of order"};
-    }
-    if (two && !finite_positive(o.second_thickness)) {
-        return OptionProblem{"second-thickness", "must be a finite number greater than 0, not " +
-                                                     shown_number(o.second_thickness) + ": the surfaces would stand out of order"};
-    }
-    if (o.mirror && two) {
+    if (o.mirror && o.preset == Preset::two_glasses) {
         return OptionProblem{"mirror", "a mirror pyramid sends the light back before it reaches the second glass: "
                                        "take apex-first or flat-first"};
     }
-    if (auto p = band_problem(o)) return p;
-    if (!finite_positive(o.modulation)) {
-        return OptionProblem{"modulation", "the modulation radius must be a finite number greater than 0, not " +
-                                               shown_number(o.modulation) +
-                                               ": unmodulated, the response is a step at the apex (Sx -1 on one side, "
-                                               "+1 on the other), with no slope and no shares to count"};
+    if (!o.wavelength_um) {
+        return band_problem(o.band);
     }
-    if (o.modulation_points < 4 || o.modulation_points > max_modulation_points) {
-        return OptionProblem{"modulation-points", "must be a whole number from 4 to " +
-                                                      std::to_string(max_modulation_points) + ", not " +
-                                                      std::to_string(o.modulation_points)};
-    }
-    if (o.sweep_tips < 1 || o.sweep_tips > max_sweep_tips) {
-        return OptionProblem{"sweep-tips", "must be a whole number from 1 to " + std::to_string(max_sweep_tips) +
-                                               ", not " + std::to_string(o.sweep_tips)};
-    }
-    if (o.separation_px && !finite_positive(*o.separation_px)) {
-        return OptionProblem{"separation", "a separation must be a finite number of pixels greater than 0, not " +
-                                               shown_number(*o.separation_px)};
-    }
-    if (o.draws < 1 || o.draws > max_draws) {
-        return OptionProblem{"draws", "must be a whole number from 1 to " + std::to_string(max_draws) + ", not " +
-                                          std::to_string(o.draws)};
-    }
-    if (auto p = at_least_zero(o.base_angle_sigma_arcsec, "sigma-base-angle", "a standard deviation")) return p;
-    if (auto p = at_least_zero(o.cross_tilt_sigma_arcsec, "sigma-cross-tilt", "a standard deviation")) return p;
-    if (auto p = at_least_zero(o.focus_sigma_um, "sigma-focus", "a standard deviation")) return p;
+    return std::nullopt;
+}
 
-    const BenchModel model = bench_model(o);
-    if (auto p = range_problem(o, model)) return p;
-    return check_model(model);
+std::optional<OptionProblem> check_options(const PupilOptions& o) {
+    const auto model = checked_model(o);
+    if (const OptionProblem* problem = std::get_if<OptionProblem>(&model)) {
+        return *problem;
+    }
+    return std::nullopt;
 }
 
 }  // namespace tolix::pupils

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tools/kit/facet_geometry.h"
+#include "tools/kit/option_table.h"
 
 namespace tolix::pupils {
 
@@ -93,16 +94,32 @@ struct PupilOptions {
 
 };
 
-// A value the bench cannot work with: the option's spelling and why.
-struct OptionProblem {
-    std::string option;  // "f-number", "band", "second-angle-dt3", ...
-    std::string reason;  // "must be greater than 0, not -2"
-};
+// A value the bench cannot work with: the option's spelling ("f-number", "band",
+// "second-angle-dt3", ...) and why, as every view's table answers.
+using kit::OptionProblem;
+
+// The bench's options one by one, in the order the front ends list them: each one's spelling
+// (the comment beside its field), its unit, the rule of the values it takes, and how it reads
+// and writes the options (for the angles also the host's table entry). This is the one place
+// an option's rule is written: check_options checks every value by it, and the pupil view
+// takes its rows from it, adding only where each stands, its label and its help (the angles
+// come with the module's names of their entries, from the kit).
+using BenchOption = kit::Option<PupilOptions>;
+const std::vector<BenchOption>& bench_options();
 
 // A number as a reason shows it.
 std::string shown_number(double v);
 
-// The first problem with the values, or none.
+// Each value by its option's rule (a glass's name aside: it is looked up where the stack
+// needs that glass), then what no rule sees alone: the values of several options together (a
+// band's ends and steps, a mirror before a second glass). None when they keep to their rules
+// and go together.
+std::optional<OptionProblem> options_problem(const PupilOptions& options);
+
+// The first problem with the values, or none: every value by its option's rule, then what
+// spans several options, then the model they make (bench_model.h: a glass the stack needs that
+// the table does not have, a wavelength outside a glass's range, the pupil's grid, the stack's
+// order and the detector's image).
 std::optional<OptionProblem> check_options(const PupilOptions& options);
 
 // Thrown by the bench when it is handed options that check_options refuses.

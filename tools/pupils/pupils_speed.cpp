@@ -39,8 +39,9 @@ void trace(StackTracer& tracer, const PupilOptions&) {
     benchmark::DoNotOptimize(r);
 }
 
-void respond(StackTracer& tracer, const PupilOptions& o) {
-    ModulationResponse m = modulation_response(tracer, o.modulation, o.modulation_points, o.sweep_tips);
+void respond(StackTracer& tracer, const PupilOptions&) {
+    const Modulation& asked = tracer.model().modulation;
+    ModulationResponse m = modulation_response(tracer, asked.radius_lambda_over_d, asked.points, asked.sweep_tips);
     benchmark::DoNotOptimize(m);
 }
 
@@ -58,13 +59,14 @@ void response_alone(benchmark::State& state) { on_the_default_bench(state, respo
 
 void default_tolerance(benchmark::State& state) {
     PupilOptions o;
+    o.tolerance = true;
     if (state.range(0) == 1) {
         o.preset = Preset::two_glasses;
     }
     const BenchModel m = bench_model(o);
     std::int64_t calls = 0;
     for (auto _ : state) {
-        ToleranceReport r = run_tolerance(m, tolerance_draws(o), {});
+        ToleranceReport r = run_tolerance(m, *m.tolerance, {});
         benchmark::DoNotOptimize(r);
         calls = r.module_calls;
     }

@@ -4,19 +4,10 @@
 
 namespace tolix::pupils {
 
-using kit::HostSession;
 using kit::TraceAnswer;
 using kit::trace_fail_code;
 
 namespace {
-
-void put_angles(HostSession& host, const SurfaceAngles& a) {
-    for (std::size_t k = 0; k < 4; ++k) {
-        host.set_param(k, a.base_angle[k]);
-        host.set_extra(1 + k, a.base_offset[k]);
-        host.set_extra(5 + k, a.cross_tilt[k]);
-    }
-}
 
 // Where a ray from p along d crosses the plane z = plane_z, if it does so ahead of p.
 bool advance_to(Vec3& p, Vec3 d, double plane_z) {
@@ -68,7 +59,7 @@ void StackTracer::set_wavelength(double lambda_um) {
 
 void StackTracer::set_angles(std::size_t surface, const SurfaceAngles& angles) {
     model_.stack[surface].angles = angles;
-    put_angles(hosts_[surface], angles);
+    hosts_[surface].set_angles(angles);
     geometry_[surface] = kit::facet_geometry(angles);
 }
 

@@ -21,14 +21,6 @@
 
 namespace tolix::pupils {
 
-struct ToleranceDraws {
-    int draws;
-    std::uint32_t seed;
-    double base_angle_sigma_arcsec;
-    double cross_tilt_sigma_arcsec;
-    double focus_sigma_um;
-};
-
 struct PupilTolerance {
     int facet;
     double rms_px;        // root mean square of the misregistration's length

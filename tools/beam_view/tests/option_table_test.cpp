@@ -62,6 +62,42 @@ TEST(OptionTable, RefusedValuesNameTheirReason) {
     }
 }
 
+// A value held in a view's options is refused as its text is, with the same reason; the
+// engines check what they are handed by their options' rules so.
+TEST(OptionTable, AHeldValueIsRefusedAsItsTextIs) {
+    const struct {
+        const char* option;
+        OptionValue value;
+    } cases[] = {
+        {"angle-dt2", OptionValue::of_number(NAN)},   {"angle-b1", OptionValue::of_number(-1e300)},
+        {"rays", OptionValue::of_number(2002)},       {"rays", OptionValue::of_number(0)},
+        {"rays", OptionValue::of_number(2001)},       {"rays", OptionValue::of_number(-7)},
+        {"index-before", OptionValue::of_number(-0.0)}, {"index-after", OptionValue::of_number(0)},
+        {"tilt-y", OptionValue::of_number(90)},       {"tilt-y", OptionValue::of_number(89.5)},
+        {"beam", OptionValue::of_text("hex")},        {"beam", OptionValue::of_text("round")},
+        {"panels", OptionValue::of_text("map")},      {"panels", OptionValue::of_text("sag-map,facet-map")},
+        {"panels", OptionValue::of_text("sag-map,sag-map")}, {"map-zoom", OptionValue::of_number(0.5)},
+        {"mirror", OptionValue::of_flag(true)},       {"output", OptionValue::of_text("x.svg")},
+    };
+    for (const auto& c : cases) {
+        const std::string text = value_text(rule_of(c.option), c.value);
+        SCOPED_TRACE(std::string(c.option) + " = '" + text + "'");
+        const auto parsed = parse_value(rule_of(c.option), unit_of(c.option), text);
+        const auto problem = value_problem(rule_of(c.option), unit_of(c.option), c.value);
+        if (const std::string* reason = std::get_if<std::string>(&parsed)) {
+            ASSERT_TRUE(problem.has_value());
+            EXPECT_EQ(*problem, *reason);
+        } else {
+            EXPECT_FALSE(problem.has_value()) << *problem;
+        }
+    }
+    // A whole number held as a double that is none.
+    EXPECT_EQ(value_problem(rule_of("rays"), "", OptionValue::of_number(2.5)),
+              "must be a whole number from 1 to 2001, not 2.5");
+    EXPECT_EQ(value_problem(rule_of("rays"), "", OptionValue::of_number(1e300)),
+              "must be a whole number from 1 to 2001, not 1e+300");
+}
+
 TEST(OptionTable, AcceptedValues) {
     auto number = [](const char* option, const char* text) {
         return std::get<OptionValue>(parse_value(rule_of(option), unit_of(option), text)).number;

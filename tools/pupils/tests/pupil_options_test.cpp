@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "bench_fixture.h"
 
@@ -124,6 +126,56 @@ TEST(PupilOptions, EachBadValueIsAnsweredWithItsOptionAndAReason) {
             EXPECT_EQ(e.problem().option, c.option) << c.what;
         }
     }
+}
+
+// A value the bench holds is refused exactly when its option's rule refuses it as a front
+// end gives it (the text value_text writes), with the same reason: one rule for both.
+TEST(PupilOptions, TheBenchRefusesAHeldValueAsItsOptionsRuleRefusesItsText) {
+    using kit::OptionKind;
+    using kit::OptionValue;
+    const double numbers[] = {NAN, -INFINITY, -1.0, -0.0, 0.0, 1e-300, 0.5, 1.0, 3.0, 61.0, 1e300, INFINITY};
+    const double wholes[] = {0.0, 1.0, 2.0, 3.0, 4.0, 100.0, 101.0, 1001.0, 1002.0, 100000.0, 100001.0};
+    const std::vector<std::vector<double>> tuples[] = {
+        {{0.6, 0.9, 4}, {0.0, 0.9, 4}, {0.6, -1.0, 4}, {0.6, NAN, 4}, {0.6, 0.9, 101}, {0.6, 0.9, 100}},
+        {{240, 240}, {0, 240}, {240, 100001}, {1, 100000}}};
+    std::size_t refused = 0;
+    for (const BenchOption& option : bench_options()) {
+        const kit::OptionInfo& info = option.info;
+        std::vector<OptionValue> values;
+        switch (info.rule.kind) {
+            case OptionKind::number:
+                for (double v : numbers) values.push_back(OptionValue::of_number(v));
+                if (info.rule.optional) values.push_back(OptionValue::of_none());
+                break;
+            case OptionKind::whole:
+                for (double v : wholes) values.push_back(OptionValue::of_number(v));
+                break;
+            case OptionKind::tuple:
+                for (const std::vector<double>& v : tuples[info.rule.separator == ":" ? 0 : 1]) {
+                    values.push_back(OptionValue::of_numbers(v));
+                }
+                break;
+            default:
+                continue;
+        }
+        for (const OptionValue& value : values) {
+            PupilOptions o;
+            option.write(o, value);
+            const std::string text = kit::value_text(info.rule, value);
+            SCOPED_TRACE(info.name + " = '" + text + "'");
+            const auto parsed = kit::parse_value(info.rule, info.unit, text);
+            const auto problem = options_problem(o);
+            if (const std::string* reason = std::get_if<std::string>(&parsed)) {
+                ++refused;
+                ASSERT_TRUE(problem.has_value());
+                EXPECT_EQ(problem->option, info.name);
+                EXPECT_EQ(problem->reason, *reason);
+            } else {
+                EXPECT_FALSE(problem.has_value()) << problem->option << ": " << problem->reason;
+            }
+        }
+    }
+    EXPECT_GT(refused, 100u);
 }
 
 TEST(PupilOptions, AReasonSaysWhatIsWrongWithTheValue) {
