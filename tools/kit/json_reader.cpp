@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "tools/kit/number_text.h"
 
@@ -195,7 +196,7 @@ private:
                 return;
             }
             if (keep_inner && object) {
-                out.members.emplace_back(names.back().first, std::move(inner));
+                out.members.push_back(JsonMember{names.back().first, std::move(inner)});
             } else if (keep_inner) {
                 out.items.push_back(std::move(inner));
             }

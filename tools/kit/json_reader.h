@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <variant>
 #include <vector>
 
@@ -29,18 +28,25 @@ struct JsonLimits {
     std::size_t max_kept = std::size_t{1} << 20;    // values kept, at most
 };
 
+struct JsonMember;
+
 struct JsonValue {
     JsonKind kind = JsonKind::null;
     bool boolean = false;
     double number = 0.0;
     std::string text;                                      // a string's characters, UTF-8
     std::vector<JsonValue> items;                          // an array's elements
-    std::vector<std::pair<std::string, JsonValue>> members;  // an object's, in the text's order
+    std::vector<JsonMember> members;                       // an object's, in the text's order
     int line = 0;                                          // where the value starts: line and
     int column = 0;                                        // column (in characters), from 1
 
     // An object's member of that name, or none.
     const JsonValue* member(std::string_view name) const;
+};
+
+struct JsonMember {
+    std::string name;
+    JsonValue value;
 };
 
 // A text refused: why, and where (line and column in characters, from 1).

@@ -2,6 +2,7 @@
 // every string), the grammar's edges, and each refusal with its line and column.
 #include "tools/kit/json_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -101,8 +102,8 @@ TEST(JsonReader, ObjectsKeepTheirOrderAndTheirPlaces) {
     const JsonValue v = read_ok("\xEF\xBB\xBF{\"b\": [true, false, null],\n  \"a\": {\"\xC3\xA9t\xC3\xA9\": 1},\n\t\"c\": \"x\"}");
     ASSERT_EQ(v.kind, JsonKind::object);
     ASSERT_EQ(v.members.size(), 3u);
-    EXPECT_EQ(v.members[0].first, "b");
-    EXPECT_EQ(v.members[1].first, "a");
+    EXPECT_EQ(v.members[0].name, "b");
+    EXPECT_EQ(v.members[1].name, "a");
     EXPECT_TRUE(v.member("b")->items[0].boolean);
     EXPECT_FALSE(v.member("b")->items[1].boolean);
     EXPECT_EQ(v.member("b")->items[2].kind, JsonKind::null);
@@ -198,6 +199,40 @@ TEST(JsonReader, HoldsToItsLimits) {
     limits.max_kept = 3;
     EXPECT_TRUE(std::holds_alternative<JsonValue>(read_json("[[1, 2, 3, 4], 5]", limits)));
     EXPECT_TRUE(std::holds_alternative<JsonError>(read_json("[1, 2, 3]", limits)));
+}
+
+// Any bytes at all: every text a design file could hold is read or refused with a place in
+// it, never more (the sanitizer builds run this too).
+TEST(JsonReader, AnyMutationOfADesignIsReadOrRefusedWithItsPlace) {
+    const std::string design =
+        "{\"module\": \"tolix\", \"options\": {\"band\": [0.6, 0.9, 4], \"glass\": \"N-BK7\", \"mirror\": false,\n"
+        "  \"glass-index\": null, \"f-number\": 40, \"name\": \"\\u00e9\\ud83d\\ude00\\n\"},\n"
+        "  \"pupils\": [{\"centre_px\": [-73.70944949112452, 1e-300], \"lost\": {\"missed\": 0}}]}";
+    ASSERT_TRUE(std::holds_alternative<JsonValue>(read_json(design)));
+    static constexpr char bytes[] = "{}[],:\"\\ 0123456789.eE+-tfnul\n\t\r\x00\x80\xC3\xED\xF4\xFF";
+    std::mt19937_64 random(4242);
+    JsonLimits limits;
+    limits.keep_depth = 2;
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = design;
+        for (int edits = 1 + static_cast<int>(random() % 4); edits > 0; --edits) {
+            const std::size_t at = random() % (text.size() + 1);
+            const char c = bytes[random() % (sizeof bytes - 1)];
+            switch (random() % 3) {
+                case 0: text.insert(at, 1, c); break;
+                case 1: text.erase(at, 1); break;
+                default: text[std::min(at, text.size() - 1)] = c; break;
+            }
+        }
+        auto read = read_json(text, limits);
+        if (const JsonError* e = std::get_if<JsonError>(&read)) {
+            ASSERT_GE(e->line, 1);
+            ASSERT_LE(e->line, 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n')));
+            ASSERT_GE(e->column, 1);
+            ASSERT_LE(static_cast<std::size_t>(e->column), text.size() + 1);
+            ASSERT_FALSE(e->reason.empty());
+        }
+    }
 }
 
 }  // namespace
