@@ -37,5 +37,8 @@ void report_problem(const OptionProblem& problem, const ParsedCommandLine& comma
 void print_design_note(std::FILE* out, const ParsedCommandLine& command_line);
 
 inline constexpr int usage_error = 2;
+// An output that cannot be written (its path, a full disk, a closed standard output): the
+// previous file stays as it was.
+inline constexpr int write_error = 2;
 
 }  // namespace tolix::preview

@@ -213,7 +213,7 @@ double opposite_separation_px(const std::array<std::optional<Point2>, 4>& l, dou
     return 0.5 * (distance(*l[0], *l[2]) + distance(*l[1], *l[3])) / pixel;
 }
 
-PupilReport trace_pupils(StackTracer& tracer, const std::vector<double>& wavelengths_um, const PupilProgress& progress) {
+PupilReport trace_pupils(StackTracer& tracer, const std::vector<double>& wavelengths_um) {
     const std::int64_t calls_before = tracer.module_calls();
     const BenchModel& m = tracer.model();
     const double pixel = m.detector.pixel;
@@ -230,13 +230,9 @@ PupilReport trace_pupils(StackTracer& tracer, const std::vector<double>& wavelen
             report.warnings.push_back(w);
         }
     }
-    const int images = static_cast<int>(4 * wavelengths_um.size());
     for (double lambda : wavelengths_um) {
         tracer.set_wavelength(lambda);
         for (int facet = 1; facet <= 4; ++facet) {
-            if (progress) {
-                progress(static_cast<int>(report.pupils.size()), images);
-            }
             const FacetArc& arc = report.focus_circle.arcs[static_cast<std::size_t>(facet - 1)];
             PupilImage image = arc.present ? trace_one_pupil(tracer, facet, arc.middle) : missing_pupil(facet, lambda);
             if (image.missing == MissingReason::centre_ray_lost || image.missing == MissingReason::no_ray_arrives) {
@@ -263,9 +259,6 @@ PupilReport trace_pupils(StackTracer& tracer, const std::vector<double>& wavelen
         }
     }
 
-    if (progress) {
-        progress(images, images);
-    }
     for (std::size_t w = 0; w < wavelengths_um.size(); ++w) {
         for (const auto& [a, b] : pairs) {
             const PupilImage& pa = report.pupil(w, a);
