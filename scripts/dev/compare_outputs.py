@@ -18,6 +18,11 @@ both builds are run on the same option sets and every answer compared as bytes:
   python  tolix.pupils.run() on the pupil option sets (scripts/dev/pupil_answers.py), every
           array and float by its bits, options(), and the refusals' texts.
 
+An output that is JSON in both builds is the same when every field of the old one is in the
+new one with the same value (new fields may be added; a list holds as many items). Where the
+new build has options the old one has not that change its defaults (--layout), the new build
+is run with the values that give the old answers (NEW_PUPIL_OPTIONS), on every part.
+
 Exit status 0 when every output is the same, 1 when one differs (the first lines that differ
 are shown), 2 when a part cannot run. --keep writes both builds' outputs under DIR.
 """
@@ -99,10 +104,14 @@ QUERIES = {
                ("preset", "two-glasses"), ("glass-index", "")],
 }
 
-FLAGS = {"mirror", "tolerance"}
+# Options of a newer build that changed a default, with the value that gives the old answers:
+# added to the new build's pupil option sets when only the new build takes them.
+NEW_PUPIL_OPTIONS = [("layout", "axes")]
+
+FLAGS = {"mirror", "tolerance", "apply"}
 WHOLE = {"pupil-rays", "modulation-points", "sweep-tips", "draws", "seed"}
 TUPLES = {"band": (":", (float, float, int)), "detector-pixels": ("x", (int, int))}
-WORDS = {"preset", "glass", "glass-b"}
+WORDS = {"preset", "glass", "glass-b", "layout"}
 FILES = {"output", "csv", "json"}
 
 
@@ -149,6 +158,16 @@ class Build:
         self.web = web if os.path.isfile(os.path.join(web, "tolix_web.js")) else None
         self.preview = os.path.join(self.native, "tools", "preview", "tolix-preview")
         self.python = os.path.join(self.native, "python")
+        self.pupil_options = []  # added to every pupil option set (NEW_PUPIL_OPTIONS)
+
+    def takes(self, option):
+        shown = subprocess.run([self.preview, "pupils", "--help"], capture_output=True, text=True).stdout
+        return f"--{option} " in shown
+
+
+def with_options(build, arguments):
+    """A pupil option set as this build is run on it."""
+    return [*arguments, *build.pupil_options]
 
 
 def run_cli(build, arguments, folder):
@@ -171,7 +190,8 @@ def cli_outputs(build, work):
         files = ["-o", "pupils.svg", "--json", "pupils.json", "--csv", "pupils.csv"]
         for form, extra in (("files", files), ("json -", ["--json", "-"]), ("csv -", ["--csv", "-"]),
                             ("detector panel", ["--panel", "detector", "-o", "detector.svg"])):
-            run = run_cli(build, ["pupils", *arguments, *extra], os.path.join(work, f"pupils{n}-{form[:4]}"))
+            run = run_cli(build, ["pupils", *with_options(build, arguments), *extra],
+                          os.path.join(work, f"pupils{n}-{form[:4]}"))
             outputs.update({f"cli pupils '{name}' ({form}) {k}": v for k, v in run.items()})
     for n, (name, arguments) in enumerate(REFUSED.items()):
         run = run_cli(build, arguments, os.path.join(work, f"refused{n}"))
@@ -188,7 +208,9 @@ def guide_outputs(build, work):
     for n, line in enumerate(lines):
         name, options = line.split(":", 1)
         arguments = shlex.split(options)
-        if arguments[:1] != ["pupils"]:
+        if arguments[:1] == ["pupils"]:
+            arguments = with_options(build, arguments)
+        else:
             for option, value in (("--panel-width", "480"), ("--rays", "41")):
                 if option not in arguments:
                     arguments = [option, value, *arguments]
@@ -197,11 +219,11 @@ def guide_outputs(build, work):
     return outputs
 
 
-def page_requests():
+def page_requests(build):
     requests = []
     for view, cases in (("beam", BEAM_CASES), ("pupils", PUPIL_CASES)):
         for name, arguments in cases.items():
-            values = {o: t for o, t in given(arguments)}
+            values = {o: t for o, t in given(with_options(build, arguments) if view == "pupils" else arguments)}
             requests.append({"name": f"{view} '{name}' check", "kind": "check", "view": view, "values": values})
             run = {"name": f"{view} '{name}' run", "kind": "run", "view": view, "values": values}
             if view == "beam":
@@ -230,7 +252,7 @@ def page_outputs(build, work):
     os.makedirs(work)
     requests = os.path.join(work, "page-requests.json")
     with open(requests, "w", encoding="utf-8") as f:
-        json.dump(page_requests(), f)
+        json.dump(page_requests(build), f)
     env = dict(os.environ, NODE_PATH="/usr/share/nodejs")
     done = subprocess.run(["node", os.path.join(HERE, "page_replies.js"), build.web, requests],
                           capture_output=True, env=env)
@@ -240,7 +262,8 @@ def page_outputs(build, work):
 
 
 def python_outputs(build, work):
-    cases = [{"name": name, "keywords": keywords(arguments)} for name, arguments in PUPIL_CASES.items()]
+    cases = [{"name": name, "keywords": keywords(with_options(build, arguments))}
+             for name, arguments in PUPIL_CASES.items()]
     cases += [{"name": "refused f_number", "keywords": {"f_number": -2}, "refused": True},
               {"name": "refused band", "keywords": {"band": [0.9, 0.6, 4]}, "refused": True},
               {"name": "refused keyword", "keywords": {"f_numbr": 40}, "refused": True},
@@ -260,6 +283,31 @@ def python_outputs(build, work):
 PARTS = {"cli": cli_outputs, "guide": guide_outputs, "page": page_outputs, "python": python_outputs}
 
 
+def as_json(data):
+    try:
+        return json.loads(data)
+    except ValueError:
+        return None
+
+
+def holds(old, new):
+    """Whether every field of the old JSON value is in the new one with the same value."""
+    if isinstance(old, dict):
+        return isinstance(new, dict) and all(k in new and holds(v, new[k]) for k, v in old.items())
+    if isinstance(old, list):
+        return isinstance(new, list) and len(old) == len(new) and all(holds(a, b) for a, b in zip(old, new))
+    return type(old) is type(new) and old == new
+
+
+def same(old, new):
+    if old is None or new is None:
+        return old == new
+    if old == new:
+        return True
+    old_json, new_json = as_json(old), as_json(new)
+    return isinstance(old_json, (dict, list)) and holds(old_json, new_json)
+
+
 def first_difference(a, b):
     """The first lines that differ, for a person to read."""
     lines_a = a.decode("utf-8", "replace").splitlines()
@@ -276,6 +324,9 @@ def main():
     parser.add_argument("--keep", help="write both builds' outputs under this folder")
     args = parser.parse_args()
     builds = {"old": Build(args.old), "new": Build(args.new)}
+    for option, value in NEW_PUPIL_OPTIONS:
+        if builds["new"].takes(option) and not builds["old"].takes(option):
+            builds["new"].pupil_options += [f"--{option}", value]
     work = tempfile.mkdtemp(prefix="tolix-compare-")
     compared = differ = 0
     try:
@@ -290,7 +341,7 @@ def main():
             old, new = outputs["old"], outputs["new"]
             for key in sorted(set(old) | set(new)):
                 compared += 1
-                if old.get(key) != new.get(key):
+                if not same(old.get(key), new.get(key)):
                     differ += 1
                     if key not in old or key not in new:
                         print(f"DIFFERS: {key}: only in the {'new' if key not in old else 'old'} build")

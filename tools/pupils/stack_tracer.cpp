@@ -63,6 +63,11 @@ void StackTracer::set_angles(std::size_t surface, const SurfaceAngles& angles) {
     geometry_[surface] = kit::facet_geometry(angles);
 }
 
+void StackTracer::set_focal_length(double focal_length) {
+    model_.camera.focal_length = focal_length;
+    layout_ = bench_layout(model_);
+}
+
 RayEnd StackTracer::trace(Vec3 from, Vec3 towards, std::vector<Vec3>* path) {
     RayEnd end{RayLoss::missed, {NAN, NAN}, {}};
     Vec3 p = from;

@@ -58,6 +58,9 @@ public:
     void set_angles(std::size_t surface, const SurfaceAngles& angles);
     const SurfaceAngles& angles(std::size_t surface) const { return model_.stack[surface].angles; }
 
+    // A new focal length for the lens; a detector in the pupil's image moves with it.
+    void set_focal_length(double focal_length);
+
     // The point of the pupil at (x, y), and the point (x, y) of the first pyramid face's apex plane.
     Vec3 pupil_point(Point2 p) const { return {p.x, p.y, layout_.pupil_z}; }
     Vec3 focal_point(Point2 p) const { return {p.x, p.y, model_.stack[layout_.first_pyramid].z}; }
