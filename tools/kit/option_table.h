@@ -205,6 +205,9 @@ struct ViewTable {
     std::string summary;  // a sentence for the command line's help
     std::vector<OptionGroup> groups;
     std::vector<Option<Options>> options;
+    // Whether the view's JSON holds its page's options (an `options` object), so that a JSON
+    // it wrote is a design a front end can give it again (design.h).
+    bool takes_design = false;
     // What no option can say alone: the values together, and which of them were given.
     std::function<std::optional<OptionProblem>(const Options&, const GivenValues&)> check_together;
 
@@ -249,11 +252,12 @@ struct ViewDescription {
     std::vector<OptionGroup> groups;
     std::vector<OptionInfo> options;
     std::vector<std::string> defaults;  // one per option, as value_text writes it
+    bool takes_design = false;          // its JSON is a design it takes again (design.h)
 };
 
 template <class Options>
 ViewDescription describe_view(const ViewTable<Options>& view, const Options& defaults) {
-    ViewDescription d{view.name, view.title, view.summary, view.groups, {}, {}};
+    ViewDescription d{view.name, view.title, view.summary, view.groups, {}, {}, view.takes_design};
     for (const Option<Options>& o : view.options) {
         d.options.push_back(o.info);
         d.defaults.push_back(value_text(o.info.rule, o.read(defaults)));

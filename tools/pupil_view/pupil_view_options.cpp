@@ -169,6 +169,7 @@ Table make_pupil_view() {
     Table t;
     t.name = "pupils";
     t.title = "Pupils on the detector";
+    t.takes_design = true;  // its JSON holds the options (pupil_json.cpp)
     t.summary = "Where a pyramid wavefront sensor's four pupils land on the detector: a beam focused on the apex,\n"
                 "traced through UserDefinedSurface3 for every pyramid face, a camera lens and a detector; the\n"
                 "pupils' separation and movement across the band, the modulated response, the focal length for a\n"
