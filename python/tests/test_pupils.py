@@ -370,7 +370,7 @@ def test_a_design_without_the_newer_options_keeps_their_defaults_and_says_so(tmp
     design = json.loads(json.dumps({"options": {"f-number": 30, "band": [0.7, 0.8, 2], "seed": 100000}}))
     path = tmp_path / "old.json"
     path.write_text(json.dumps(design), encoding="utf-8")
-    with pytest.warns(UserWarning, match=r"^design: '.*old\.json': holds no preset, mirror, glass, .* and \d+ more "
+    with pytest.warns(UserWarning, match=r"^design: '.*old\.json': holds no preset, mirror, layout, turn, glass, .* and \d+ more "
                                          r"options: they keep their defaults$"):
         answer = tolix.pupils.run(design=path)
     compare(answer, tolix.pupils.run(f_number=30, band=(0.7, 0.8, 2), seed=100000))

@@ -479,7 +479,7 @@ class Design(unittest.TestCase):
         ("text.json", '{"options": {"detector-pixels": "240x240"}}',
          "--detector-pixels: must be an array of 2 numbers [WIDTH, HEIGHT], not a string (from --design 'text.json')"),
         ("glass.json", '{"options": {"glass": "BK7"}}',
-         "--glass: must be N-BK7, fused-silica, CaF2, N-SF11 or N-F2, not 'BK7' (from --design 'glass.json')"),
+         "--glass: must be N-BK7, fused-silica, CaF2, N-SF11, N-F2, N-PSK53 or N-PSK53A, not 'BK7' (from --design 'glass.json')"),
     ]
 
     def test_a_bad_design_is_refused_naming_design_and_nothing_is_written(self):
