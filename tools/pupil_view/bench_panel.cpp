@@ -24,9 +24,10 @@ BenchPanelLayout bench_panel_layout(const PupilRun& run, const PanelBox& box) {
     const PanelGrid grid = panel_grid(box, 0.42);
 
     const double half_detector = 0.5 * m.detector.pixel * m.detector.pixels_x;
-    const double half_pupil = 0.5 * m.light.pupil_diameter;
-    double z_lo = std::min({l.pupil_z, l.lens_z, l.detector_z});
-    double z_hi = std::max({l.pupil_z, l.lens_z, l.detector_z});
+    // A telecentric beam's pupil lies at infinity: the rays are drawn from where they start.
+    const double half_pupil = l.telecentric ? 0.0 : 0.5 * m.light.pupil_diameter;
+    double z_lo = std::min({l.start_z, l.lens_z, l.detector_z});
+    double z_hi = std::max({l.start_z, l.lens_z, l.detector_z});
     double x_hi = std::max(half_detector, half_pupil);
     for (const pupils::SideRay& r : side) {
         for (const Vec3& p : r.path) {
@@ -59,7 +60,9 @@ BenchPanelLayout bench_panel_layout(const PupilRun& run, const PanelBox& box) {
         const bool left = x + label_gap + text_width(label) > f.right();
         layout.uprights.push_back({kind, x, f.py(half), f.py(-half), std::move(label), left});
     };
-    upright("pupil", l.pupil_z, half_pupil, "pupil");
+    if (!l.telecentric) {
+        upright("pupil", l.pupil_z, half_pupil, "pupil");
+    }
     bool named = false;
     for (const pupils::Surface& s : m.stack) {
         const bool pyramid = s.kind == pupils::SurfaceKind::pyramid;
@@ -88,7 +91,13 @@ BenchPanelLayout bench_panel_layout(const PupilRun& run, const PanelBox& box) {
         stack += (i == 0 ? "" : ", ") + std::string(s.kind == pupils::SurfaceKind::pyramid ? "pyramid" : "flat") +
                  " at " + number_text::general(s.z);
     }
-    legend.note("the stack: " + stack + "; the pupil at " + number_text::general(l.pupil_z) + ",");
+    legend.note("the stack: " + stack + "; the pupil " +
+                (l.telecentric ? std::string("at infinity (a telecentric beam)") : "at " + number_text::general(l.pupil_z)) +
+                ",");
+    if (l.first_pyramid > 0) {
+        legend.note("the beam in air aimed at " + number_text::fixed(l.aim_z, 2) +
+                    " (its focus without the glass), which the flat face brings onto the apex,");
+    }
     legend.note("the lens (f = " + number_text::general(m.camera.focal_length) + ") at " + number_text::general(l.lens_z) +
                 ", the detector at " + number_text::fixed(l.detector_z, 2) + " (z in mm)");
     legend.note("heights drawn " + number_text::general(std::round(f.y_scale() / f.x_scale())) +

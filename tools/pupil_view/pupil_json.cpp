@@ -1,5 +1,7 @@
 #include "tools/pupil_view/pupil_json.h"
 
+#include <cmath>
+
 #include "tools/kit/json_writer.h"
 #include "tools/pupil_view/pupil_tables.h"
 
@@ -23,8 +25,9 @@ void whole(Json& j, std::int64_t v) { j.number(static_cast<double>(v)); }
 
 void facets(Json& j, int a, int b) { j.raw("[").number(a).raw(",").number(b).raw("]"); }
 
-// An option's value as the run used it: numbers as numbers (null for none), a flag as true
-// or false, a word as a string, a tuple as an array of its numbers.
+// An option's value as the run used it: numbers as numbers (null for none, "inf" for an
+// infinity its rule takes), a flag as true or false, a word as a string, a tuple as an array of
+// its numbers.
 void option_value(Json& j, const ValueRule& rule, const OptionValue& v) {
     if (v.none) {
         j.raw("null");
@@ -32,6 +35,12 @@ void option_value(Json& j, const ValueRule& rule, const OptionValue& v) {
     }
     switch (rule.kind) {
         case OptionKind::number:
+            if (rule.infinite && v.number == INFINITY) {
+                j.string(value_text(rule, v));
+                return;
+            }
+            j.number(v.number);
+            return;
         case OptionKind::whole: j.number(v.number); return;
         case OptionKind::flag: j.boolean(v.flag); return;
         case OptionKind::choice:
@@ -66,7 +75,9 @@ void stack_json(Json& j, const BenchModel& m) {
 void layout_json(Json& j, const BenchLayout& l) {
     j.raw("{").key("pupil_z_mm").number(l.pupil_z).key("lens_z_mm").number(l.lens_z);
     j.key("detector_distance_mm").number(l.detector_distance).key("detector_z_mm").number(l.detector_z);
-    j.key("paraxial_detector").boolean(l.paraxial_detector).key("travel_after").number(l.travel_after).raw("}");
+    j.key("paraxial_detector").boolean(l.paraxial_detector).key("travel_after").number(l.travel_after);
+    j.key("aim_z_mm").number(l.aim_z).key("telecentric").boolean(l.telecentric).key("start_z_mm").number(l.start_z);
+    j.raw("}");
 }
 
 void pupil_json_entry(Json& j, const PupilImage& p) {
@@ -211,6 +222,8 @@ std::string pupil_json(const PupilRun& run) {
     j.key("wavelengths_um");
     numbers(j, a.pupils.wavelengths_um.data(), a.pupils.wavelengths_um.size());
     j.key("centre_wavelength_um").number(a.model.light.centre_um);
+    j.key("focus_from_apex_mm");
+    numbers(j, a.pupils.focus_from_apex_mm.data(), a.pupils.focus_from_apex_mm.size());
     j.key("stack");
     stack_json(j, a.model);
     j.key("layout");

@@ -38,14 +38,14 @@ PupilImage trace_one_pupil(StackTracer& tracer, int facet, Point2 focus) {
     image.wavelength_um = tracer.wavelength();
     const Vec3 towards = tracer.focal_point(focus);
 
-    const RayEnd centre = tracer.trace(tracer.pupil_point({0.0, 0.0}), towards);
+    const RayEnd centre = tracer.trace(tracer.ray_start({0.0, 0.0}, focus), towards);
     const bool centre_arrived = arrived(centre.loss);
     if (centre_arrived) {
         image.centre_mm = centre.on_detector;
         image.centre_px = in_pixels(centre.on_detector, pixel);
     }
 
-    const kit::RayGrid grid{kit::GridShape::round, m.light.pupil_diameter, m.light.pupil_rays};
+    const kit::RayGrid grid{kit::GridShape::round, pupil_grid_diameter(m.light), m.light.pupil_rays};
     double sum_x = 0.0;
     double sum_y = 0.0;
     std::int64_t in_image = 0;
@@ -57,7 +57,7 @@ PupilImage trace_one_pupil(StackTracer& tracer, int facet, Point2 focus) {
                 continue;
             }
             ++image.rays;
-            const RayEnd ray = tracer.trace(tracer.pupil_point({x, y}), towards);
+            const RayEnd ray = tracer.trace(tracer.ray_start({x, y}, focus), towards);
             count_loss(image.lost, ray.loss);
             if (!arrived(ray.loss)) {
                 continue;
@@ -79,10 +79,10 @@ PupilImage trace_one_pupil(StackTracer& tracer, int facet, Point2 focus) {
     }
 
     double min_x = INFINITY, max_x = -INFINITY, min_y = INFINITY, max_y = -INFINITY;
-    const double radius = 0.5 * m.light.pupil_diameter;
+    const double radius = 0.5 * pupil_grid_diameter(m.light);
     for (int j = 0; j < rim_rays; ++j) {
         const double a = (2.0 * std::numbers::pi / rim_rays) * j;
-        const RayEnd ray = tracer.trace(tracer.pupil_point({radius * std::cos(a), radius * std::sin(a)}), towards);
+        const RayEnd ray = tracer.trace(tracer.ray_start({radius * std::cos(a), radius * std::sin(a)}, focus), towards);
         if (!arrived(ray.loss) || (centre_arrived && !same_facets(ray, centre))) {
             continue;
         }
@@ -148,6 +148,23 @@ Point2 nearest_in_sector(Point2 p, const FacetArc& arc) {
     return best;
 }
 
+// The point pupil k's beam is aimed at when, at its wavelength, it meets the apex plane as a
+// disc of radius `spread` (its focus off the apex along the light): the arc's middle, moved on
+// from the apex until the disc lies wholly in the facet's sector, whose half-angle is half the
+// arc's (a sector is bounded by the ridges, lines from the apex). With no spread, the arc's
+// middle itself.
+Point2 clear_of_the_ridges(const FacetArc& arc, double radius, double spread) {
+    if (!(spread > 0.0)) {
+        return arc.middle;
+    }
+    constexpr double radians_per_degree = std::numbers::pi / 180.0;
+    // A tenth more, for the paraxial focus's own aberrations at the flat face.
+    const double half = std::min(0.5 * arc.length_deg, 90.0) * radians_per_degree;
+    const double from_apex = radius + 1.1 * spread / std::sin(half);
+    const double scale = from_apex / radius;
+    return {scale * arc.middle.x, scale * arc.middle.y};
+}
+
 BenchWarning warning(WarningKind kind, int facet, double wavelength_um) {
     return {kind, facet, 0, wavelength_um, 0, NAN, MissingReason::none};
 }
@@ -198,7 +215,7 @@ std::array<std::optional<Point2>, 4> centre_landings(StackTracer& tracer, const 
         if (!foci[k]) {
             continue;
         }
-        const RayEnd ray = tracer.trace(tracer.pupil_point({0.0, 0.0}), tracer.focal_point(*foci[k]));
+        const RayEnd ray = tracer.trace(tracer.ray_start({0.0, 0.0}, *foci[k]), tracer.focal_point(*foci[k]));
         if (arrived(ray.loss)) {
             landings[k] = ray.on_detector;
         }
@@ -220,6 +237,9 @@ PupilReport trace_pupils(StackTracer& tracer, const std::vector<double>& wavelen
     PupilReport report{};
     report.layout = tracer.layout();
     report.wavelengths_um = wavelengths_um;
+    for (double lambda : wavelengths_um) {
+        report.focus_from_apex_mm.push_back(focus_from_apex(m, lambda));
+    }
     report.focus_circle = split_circle(tracer, {0.0, 0.0}, m.light.focus_offset, focus_circle_points, ArcEnds::halved);
 
     for (int facet = 1; facet <= 4; ++facet) {
@@ -231,14 +251,19 @@ PupilReport trace_pupils(StackTracer& tracer, const std::vector<double>& wavelen
         }
     }
     const int images = static_cast<int>(4 * wavelengths_um.size());
-    for (double lambda : wavelengths_um) {
+    for (std::size_t w = 0; w < wavelengths_um.size(); ++w) {
+        const double lambda = wavelengths_um[w];
         tracer.set_wavelength(lambda);
+        // Off its focus the beam meets the apex plane as a disc: |focus| / 2N across (the cone's
+        // tangents are 1/2N in air; in glass both the distance and the tangents scale by n).
+        const double spread = std::fabs(report.focus_from_apex_mm[w]) / (2.0 * m.light.f_number);
         for (int facet = 1; facet <= 4; ++facet) {
             if (progress) {
                 progress(static_cast<int>(report.pupils.size()), images);
             }
             const FacetArc& arc = report.focus_circle.arcs[static_cast<std::size_t>(facet - 1)];
-            PupilImage image = arc.present ? trace_one_pupil(tracer, facet, arc.middle) : missing_pupil(facet, lambda);
+            PupilImage image = arc.present ? trace_one_pupil(tracer, facet, clear_of_the_ridges(arc, m.light.focus_offset, spread))
+                                           : missing_pupil(facet, lambda);
             if (image.missing == MissingReason::centre_ray_lost || image.missing == MissingReason::no_ray_arrives) {
                 BenchWarning w = warning(WarningKind::facet_without_light, facet, lambda);
                 w.reason = image.missing;

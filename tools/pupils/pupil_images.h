@@ -86,6 +86,7 @@ struct PupilReport {
     BenchLayout layout;
     CircleSplit focus_circle;             // radius r about the apex; each pupil's focus is its arc's middle
     std::vector<double> wavelengths_um;
+    std::vector<double> focus_from_apex_mm;  // per wavelength: the beam's paraxial focus from the apex (focus_from_apex)
     std::vector<PupilImage> pupils;       // wavelength by wavelength, facets 1..4 in each
     std::vector<PupilPair> separations;   // wavelength by wavelength: 1-3, 2-4, then 1-2, 2-3, 3-4, 4-1
     std::array<double, 4> band_motion_px; // the largest distance between a pupil's centres at two wavelengths

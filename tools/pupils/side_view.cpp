@@ -7,7 +7,7 @@ namespace tolix::pupils {
 std::vector<SideRay> side_view_rays(const BenchModel& model) {
     StackTracer tracer(model);
     const auto foci = pupil_foci(tracer, {0.0, 0.0});
-    const double radius = 0.5 * model.light.pupil_diameter;
+    const double radius = 0.5 * pupil_grid_diameter(model.light);
     std::vector<SideRay> rays;
     for (int facet : {1, 3}) {
         const auto& focus = foci[static_cast<std::size_t>(facet - 1)];
@@ -16,7 +16,7 @@ std::vector<SideRay> side_view_rays(const BenchModel& model) {
         }
         for (double x : {-radius, 0.0, radius}) {
             SideRay ray{facet, x, RayLoss::none, {}};
-            ray.loss = tracer.trace(tracer.pupil_point({x, 0.0}), tracer.focal_point(*focus), &ray.path).loss;
+            ray.loss = tracer.trace(tracer.ray_start({x, 0.0}, *focus), tracer.focal_point(*focus), &ray.path).loss;
             rays.push_back(std::move(ray));
         }
     }

@@ -63,6 +63,25 @@ void StackTracer::set_angles(std::size_t surface, const SurfaceAngles& angles) {
     geometry_[surface] = kit::facet_geometry(angles);
 }
 
+bool StackTracer::through_flat(std::size_t i, Vec3& p, Vec3& d, RayLoss& loss) const {
+    if (!advance_to(p, d, model_.stack[i].z)) {
+        loss = RayLoss::missed;
+        return false;
+    }
+    // Snell's law at a plane normal to z: the components along the plane scale by
+    // n before / n after, the one along z keeps its sign.
+    const double mu = n_before_[i] / n_after_[i];
+    const double sx = mu * d.x;
+    const double sy = mu * d.y;
+    const double along = 1.0 - (sx * sx + sy * sy);
+    if (along < 0.0) {
+        loss = RayLoss::totally_reflected;
+        return false;
+    }
+    d = {sx, sy, std::copysign(std::sqrt(along), d.z)};
+    return true;
+}
+
 RayEnd StackTracer::trace(Vec3 from, Vec3 towards, std::vector<Vec3>* path) {
     RayEnd end{RayLoss::missed, {NAN, NAN}, {}};
     Vec3 p = from;
@@ -74,7 +93,7 @@ RayEnd StackTracer::trace(Vec3 from, Vec3 towards, std::vector<Vec3>* path) {
     };
     passed(p);
     const std::vector<Surface>& stack = model_.stack;
-    for (std::size_t i = layout_.first_pyramid; i < stack.size(); ++i) {
+    for (std::size_t i = 0; i < stack.size(); ++i) {
         const Surface& s = stack[i];
         if (s.kind == SurfaceKind::pyramid) {
             const Vec3 apex{0.0, 0.0, s.z};
@@ -93,21 +112,15 @@ RayEnd StackTracer::trace(Vec3 from, Vec3 towards, std::vector<Vec3>* path) {
             // A mirror's answer is the reflected direction reversed, as a host expects.
             d = s.mirror ? -a.direction : a.direction;
         } else {
-            if (!advance_to(p, d, s.z)) {
+            RayLoss loss = RayLoss::none;
+            const bool through = through_flat(i, p, d, loss);
+            if (loss != RayLoss::missed) {
+                passed(p);
+            }
+            if (!through) {
+                end.loss = loss;
                 return end;
             }
-            passed(p);
-            // Snell's law at a plane normal to z: the components along the plane scale by
-            // n before / n after, the one along z keeps its sign.
-            const double mu = n_before_[i] / n_after_[i];
-            const double sx = mu * d.x;
-            const double sy = mu * d.y;
-            const double along = 1.0 - (sx * sx + sy * sy);
-            if (along < 0.0) {
-                end.loss = RayLoss::totally_reflected;
-                return end;
-            }
-            d = {sx, sy, std::copysign(std::sqrt(along), d.z)};
         }
     }
     if (!advance_to(p, d, layout_.lens_z)) {
@@ -132,9 +145,16 @@ RayEnd StackTracer::trace(Vec3 from, Vec3 towards, std::vector<Vec3>* path) {
 int StackTracer::facet_at(Point2 focal) {
     const std::size_t first = layout_.first_pyramid;
     const Vec3 apex{0.0, 0.0, model_.stack[first].z};
-    const Vec3 from = pupil_point({0.0, 0.0});
-    const Vec3 start = from - apex;
-    const Vec3 direction = unit_towards(from, focal_point(focal));
+    const Vec3 from = ray_start({0.0, 0.0}, focal);
+    Vec3 p = from;
+    Vec3 direction = unit_towards(from, focal_point(focal));
+    for (std::size_t i = 0; i < first; ++i) {
+        RayLoss loss = RayLoss::none;
+        if (!through_flat(i, p, direction, loss)) {
+            return 0;
+        }
+    }
+    const Vec3 start = p - apex;
     const TraceAnswer a = hosts_[first].trace(start, direction);
     ++module_calls_;
     if (a.result == trace_fail_code || from_the_retry(start, direction, a.position)) {
