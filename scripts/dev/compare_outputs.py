@@ -3,6 +3,7 @@
 no output must leave as it was.
 
     scripts/dev/compare_outputs.py OLD NEW [--parts cli,guide,page,python] [--keep DIR]
+                                  [--new-pupil-options "--layout axes"] [--additions]
 
 OLD and NEW are build folders as the presets make them (build/, holding native/ and web/), or
 a native build folder alone (then only the command line, the guide and Python). For each part
@@ -17,6 +18,13 @@ both builds are run on the same option sets and every answer compared as bytes:
           instance with its files and the rays under points of its picture, and the CSV in pieces.
   python  tolix.pupils.run() on the pupil option sets (scripts/dev/pupil_answers.py), every
           array and float by its bits, options(), and the refusals' texts.
+
+Where a change adds to the outputs (a new option, a new answer) and keeps the rest:
+--new-pupil-options gives the new build's pupil view these options as well (its command line,
+page and Python alike), so that a default it changed is set back to the old one; --additions
+takes an output as the same when the new one holds all of the old one: every field of a JSON
+object with its value (a list's items in order, more of them allowed), every line of a text in
+order (more of them allowed).
 
 Exit status 0 when every output is the same, 1 when one differs (the first lines that differ
 are shown), 2 when a part cannot run. --keep writes both builds' outputs under DIR.
@@ -136,12 +144,17 @@ def keywords(arguments):
         elif name in WORDS:
             out[key] = text
         else:
-            out[key] = float(text)
+            try:
+                out[key] = float(text)
+            except ValueError:  # a word of an option added since
+                out[key] = text
     return out
 
 
+
 class Build:
-    def __init__(self, folder):
+    def __init__(self, folder, pupil_options=()):
+        self.pupil_options = list(pupil_options)
         folder = os.path.abspath(folder)
         native = os.path.join(folder, "native")
         self.native = native if os.path.isdir(native) else folder
@@ -171,7 +184,8 @@ def cli_outputs(build, work):
         files = ["-o", "pupils.svg", "--json", "pupils.json", "--csv", "pupils.csv"]
         for form, extra in (("files", files), ("json -", ["--json", "-"]), ("csv -", ["--csv", "-"]),
                             ("detector panel", ["--panel", "detector", "-o", "detector.svg"])):
-            run = run_cli(build, ["pupils", *arguments, *extra], os.path.join(work, f"pupils{n}-{form[:4]}"))
+            run = run_cli(build, ["pupils", *build.pupil_options, *arguments, *extra],
+                          os.path.join(work, f"pupils{n}-{form[:4]}"))
             outputs.update({f"cli pupils '{name}' ({form}) {k}": v for k, v in run.items()})
     for n, (name, arguments) in enumerate(REFUSED.items()):
         run = run_cli(build, arguments, os.path.join(work, f"refused{n}"))
@@ -192,16 +206,18 @@ def guide_outputs(build, work):
             for option, value in (("--panel-width", "480"), ("--rays", "41")):
                 if option not in arguments:
                     arguments = [option, value, *arguments]
+        else:
+            arguments = ["pupils", *build.pupil_options, *arguments[1:]]
         run = run_cli(build, [*arguments, "-o", "picture.svg"], os.path.join(work, f"guide{n}"))
         outputs.update({f"guide '{name}' {k}": v for k, v in run.items()})
     return outputs
 
 
-def page_requests():
+def page_requests(build):
     requests = []
     for view, cases in (("beam", BEAM_CASES), ("pupils", PUPIL_CASES)):
         for name, arguments in cases.items():
-            values = {o: t for o, t in given(arguments)}
+            values = {o: t for o, t in given((build.pupil_options if view == "pupils" else []) + arguments)}
             requests.append({"name": f"{view} '{name}' check", "kind": "check", "view": view, "values": values})
             run = {"name": f"{view} '{name}' run", "kind": "run", "view": view, "values": values}
             if view == "beam":
@@ -230,7 +246,7 @@ def page_outputs(build, work):
     os.makedirs(work)
     requests = os.path.join(work, "page-requests.json")
     with open(requests, "w", encoding="utf-8") as f:
-        json.dump(page_requests(), f)
+        json.dump(page_requests(build), f)
     env = dict(os.environ, NODE_PATH="/usr/share/nodejs")
     done = subprocess.run(["node", os.path.join(HERE, "page_replies.js"), build.web, requests],
                           capture_output=True, env=env)
@@ -240,7 +256,8 @@ def page_outputs(build, work):
 
 
 def python_outputs(build, work):
-    cases = [{"name": name, "keywords": keywords(arguments)} for name, arguments in PUPIL_CASES.items()]
+    cases = [{"name": name, "keywords": keywords(build.pupil_options + arguments)}
+             for name, arguments in PUPIL_CASES.items()]
     cases += [{"name": "refused f_number", "keywords": {"f_number": -2}, "refused": True},
               {"name": "refused band", "keywords": {"band": [0.9, 0.6, 4]}, "refused": True},
               {"name": "refused keyword", "keywords": {"f_numbr": 40}, "refused": True},
@@ -260,6 +277,35 @@ def python_outputs(build, work):
 PARTS = {"cli": cli_outputs, "guide": guide_outputs, "page": page_outputs, "python": python_outputs}
 
 
+def covers(old, new):
+    """Whether `new` holds all of `old`: a JSON object's fields with their values, a list's
+    items in order (more of them allowed), and otherwise the same value of the same type."""
+    if isinstance(old, dict):
+        return isinstance(new, dict) and all(k in new and covers(v, new[k]) for k, v in old.items())
+    if isinstance(old, list):
+        if not isinstance(new, list):
+            return False
+        at = 0
+        for item in old:
+            while at < len(new) and not covers(item, new[at]):
+                at += 1
+            if at == len(new):
+                return False
+            at += 1
+        return True
+    return type(old) is type(new) and old == new
+
+
+def holds_all_of(old, new):
+    """--additions: the new output holds all of the old one, as JSON where both are, else
+    every line of the old one, in order."""
+    try:
+        return covers(json.loads(old), json.loads(new))
+    except ValueError:
+        pass
+    return covers(old.decode("utf-8", "replace").splitlines(), new.decode("utf-8", "replace").splitlines())
+
+
 def first_difference(a, b):
     """The first lines that differ, for a person to read."""
     lines_a = a.decode("utf-8", "replace").splitlines()
@@ -274,8 +320,12 @@ def main():
     parser.add_argument("new")
     parser.add_argument("--parts", default=",".join(PARTS))
     parser.add_argument("--keep", help="write both builds' outputs under this folder")
+    parser.add_argument("--new-pupil-options", default="",
+                        help="options the new build's pupil view is given as well, e.g. \"--layout axes\"")
+    parser.add_argument("--additions", action="store_true",
+                        help="an output is the same when the new one holds all of the old one")
     args = parser.parse_args()
-    builds = {"old": Build(args.old), "new": Build(args.new)}
+    builds = {"old": Build(args.old), "new": Build(args.new, shlex.split(args.new_pupil_options))}
     work = tempfile.mkdtemp(prefix="tolix-compare-")
     compared = differ = 0
     try:
@@ -290,6 +340,10 @@ def main():
             old, new = outputs["old"], outputs["new"]
             for key in sorted(set(old) | set(new)):
                 compared += 1
+                if args.additions and key in old and key in new and holds_all_of(old[key], new[key]):
+                    continue
+                if args.additions and key not in old:
+                    continue
                 if old.get(key) != new.get(key):
                     differ += 1
                     if key not in old or key not in new:

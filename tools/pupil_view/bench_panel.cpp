@@ -11,7 +11,40 @@
 namespace tolix::pupil_view {
 
 namespace {
+
 constexpr double label_gap = 8.0;  // between an upright and its label
+constexpr double close_up_gap = 84.0;  // between the bench's axes and the close-up's title
+
+// The part of a path between two planes z = lo and z = hi, its ends on them: what a close-up
+// of that stretch draws.
+std::vector<Vec3> between(const std::vector<Vec3>& path, double lo, double hi) {
+    std::vector<Vec3> part;
+    const auto at = [](Vec3 a, Vec3 b, double z) {
+        const double t = (z - a.z) / (b.z - a.z);
+        return Vec3{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), z};
+    };
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        Vec3 a = path[i];
+        Vec3 b = path[i + 1];
+        if (a.z > b.z) {
+            std::swap(a, b);  // the light's way back behind a mirror: the same stretch
+        }
+        if (b.z < lo || a.z > hi || a.z == b.z) {
+            continue;
+        }
+        const Vec3 from = a.z < lo ? at(a, b, lo) : a;
+        const Vec3 to = b.z > hi ? at(a, b, hi) : b;
+        if (part.empty() || part.back().z != from.z || part.back().x != from.x) {
+            if (!part.empty()) {
+                break;  // one stretch of the path only
+            }
+            part.push_back(from);
+        }
+        part.push_back(to);
+    }
+    return part;
+}
+
 }  // namespace
 
 BenchPanelLayout bench_panel_layout(const PupilRun& run, const PanelBox& box) {
@@ -60,6 +93,7 @@ BenchPanelLayout bench_panel_layout(const PupilRun& run, const PanelBox& box) {
         const bool left = x + label_gap + text_width(label) > f.right();
         layout.uprights.push_back({kind, x, f.py(half), f.py(-half), std::move(label), left});
     };
+    const double close_up_top = grid.plot_top + grid.plot_height + close_up_gap;
     if (!l.telecentric) {
         upright("pupil", l.pupil_z, half_pupil, "pupil");
     }
@@ -80,6 +114,54 @@ BenchPanelLayout bench_panel_layout(const PupilRun& run, const PanelBox& box) {
         layout.rays.push_back(std::move(ray));
     }
 
+    if (l.first_pyramid > 0) {
+        // From a little before the entrance face to a little beyond the apex, as high as the
+        // beam is wide there.
+        BenchPanelLayout::CloseUp c;
+        const double entrance = m.stack.front().z;
+        const double apex = m.stack[l.first_pyramid].z;
+        const double margin = 0.3 * (apex - entrance);
+        const double lo = entrance - margin;
+        const double hi = apex + margin;
+        double half = 0.0;
+        std::vector<std::vector<Vec3>> parts;
+        for (const pupils::SideRay& r : side) {
+            parts.push_back(between(r.path, lo, hi));
+            for (const Vec3& p : parts.back()) {
+                half = std::max(half, std::fabs(p.x));
+            }
+        }
+        half = half > 0.0 ? 1.25 * half : 1.0;
+        c.frame = {grid.plot_left, close_up_top, grid.plot_width, 0.36 * grid.plot_width, lo, hi - lo, -half, 2.0 * half};
+        const ChartFrame& g = c.frame;
+        c.title = "Closer: the entrance face and the apex, heights drawn " +
+                  number_text::general(std::round(g.y_scale() / g.x_scale())) + " times larger";
+        for (std::size_t i = 0; i < l.first_pyramid; ++i) {
+            c.glass.push_back({g.px(m.stack[i].z), g.px(m.stack[i + 1].z)});
+            c.uprights.push_back({"flat", g.px(m.stack[i].z), g.top, g.bottom(), i == 0 ? "entrance face" : "", false});
+        }
+        const std::string apex_label = "apex";
+        c.uprights.push_back({"pyramid", g.px(apex), g.top, g.bottom(), apex_label,
+                              g.px(apex) + label_gap + text_width(apex_label) > g.right()});
+        c.aim = {g.px(l.aim_z), g.py(0.0)};
+        for (std::size_t i = 0; i < side.size(); ++i) {
+            const pupils::SideRay& r = side[i];
+            BenchPanelLayout::Ray ray{r.facet, r.pupil_x == 0.0, {}};
+            for (const Vec3& p : parts[i]) {
+                ray.points.push_back({g.px(p.z), g.py(p.x)});
+            }
+            // An edge ray's line in air, on from the entrance face to the beam's aim.
+            if (!ray.centre && r.path.size() >= 2) {
+                const Vec3 start = r.path[0];
+                const Vec3 face = r.path[1];
+                const double on = (l.aim_z - start.z) / (face.z - start.z);
+                c.aims.push_back({Point2{g.px(face.z), g.py(face.x)}, Point2{g.px(l.aim_z), g.py(start.x + on * (face.x - start.x))}});
+            }
+            c.rays.push_back(std::move(ray));
+        }
+        layout.close_up = std::move(c);
+    }
+
     LegendLayout legend(grid.legend_left, grid.legend_top, grid.legend_width);
     legend.swatch(facet_colours[0], "pupil 1's rays", 0.0);
     legend.swatch(facet_colours[2], "pupil 3's rays", 0.0);
@@ -96,7 +178,7 @@ BenchPanelLayout bench_panel_layout(const PupilRun& run, const PanelBox& box) {
                 ",");
     if (l.first_pyramid > 0) {
         legend.note("the beam in air aimed at " + number_text::fixed(l.aim_z, 2) +
-                    " (its focus without the glass), which the flat face brings onto the apex,");
+                    " (its focus without the glass, dashed below), which the entrance face brings onto the apex,");
     }
     legend.note("the lens (f = " + number_text::general(m.camera.focal_length) + ") at " + number_text::general(l.lens_z) +
                 ", the detector at " + number_text::fixed(l.detector_z, 2) + " (z in mm)");
@@ -104,8 +186,80 @@ BenchPanelLayout bench_panel_layout(const PupilRun& run, const PanelBox& box) {
                 " times larger than lengths along z");
     layout.legend = legend.entries();
     layout.height = panel_height(box, grid, layout.legend.back().y + 6.0);
+    if (layout.close_up) {
+        layout.height = std::max(layout.height, layout.close_up->frame.bottom() + axis_room_below + 12.0 - box.top);
+    }
     return layout;
 }
+
+namespace {
+
+void draw_rays(SvgWriter& svg, const std::vector<BenchPanelLayout::Ray>& rays) {
+    for (const BenchPanelLayout::Ray& r : rays) {
+        if (r.points.size() < 2) {
+            continue;
+        }
+        const PathData path = polyline(r.points);
+        svg.leaf("path", {{"class", "ray"}, {"data-facet", r.facet}, {"d", path.text()}, {"fill", "none"},
+                          {"stroke", facet_colours[static_cast<std::size_t>(r.facet - 1)]},
+                          {"stroke-width", r.centre ? "1.6" : "1"}, {"stroke-opacity", "0.85"}})
+            .line();
+    }
+}
+
+void draw_label(SvgWriter& svg, const ChartFrame& f, const BenchPanelLayout::Upright& u) {
+    // Beside the line's top, clear of a lens's arrowhead, inside the plot.
+    svg.text("text", {{"x", Px{u.label_left ? u.x - label_gap : u.x + label_gap}},
+                      {"y", Px{std::max(u.top - 6.0, f.top + 14.0)}},
+                      {"text-anchor", u.label_left ? "end" : "start"},
+                      {"stroke", "white"}, {"stroke-width", "3"}, {"paint-order", "stroke"}},
+             u.label)
+        .line();
+}
+
+void draw_close_up(SvgWriter& svg, const BenchPanelLayout::CloseUp& c) {
+    const ChartFrame& f = c.frame;
+    svg.open("g", {{"id", "bench-close-up"}, {"class", "close-up"}}).line();
+    draw_panel_title(svg, f, c.title);
+    draw_axes(svg, f, "bench-close-up", {"z (mm)", "x (mm)"});
+    svg.open("g", {{"clip-path", "url(#clip-bench-close-up)"}}).line();
+    for (const BenchPanelLayout::Glass& g : c.glass) {
+        svg.leaf("rect", {{"class", "glass"}, {"x", Px{std::min(g.left, g.right)}}, {"y", Px{f.top}},
+                          {"width", Px{std::max(std::fabs(g.right - g.left), 1.0)}}, {"height", Px{f.height}},
+                          {"fill", "#dbe9f6"}})
+            .line();
+    }
+    svg.leaf("line", {{"class", "axis"}, {"x1", Px{f.left}}, {"y1", Px{f.py(0.0)}}, {"x2", Px{f.right()}},
+                      {"y2", Px{f.py(0.0)}}, {"stroke", "#bbb"}, {"stroke-dasharray", "6 4"}})
+        .line();
+    for (const std::array<Point2, 2>& a : c.aims) {
+        svg.leaf("line", {{"class", "aim"}, {"x1", Px{a[0].x}}, {"y1", Px{a[0].y}}, {"x2", Px{a[1].x}}, {"y2", Px{a[1].y}},
+                          {"stroke", "#777"}, {"stroke-width", "1.2"}, {"stroke-dasharray", "5 3"}})
+            .line();
+    }
+    draw_rays(svg, c.rays);
+    for (const BenchPanelLayout::Upright& u : c.uprights) {
+        svg.leaf("line", {{"class", u.kind}, {"x1", Px{u.x}}, {"y1", Px{u.top}}, {"x2", Px{u.x}}, {"y2", Px{u.bottom}},
+                          {"stroke", u.kind == "flat" ? "#6b8fb5" : "#222"}, {"stroke-width", u.kind == "flat" ? "1.5" : "3"}})
+            .line();
+    }
+    svg.leaf("circle", {{"class", "aim-point"}, {"cx", Px{c.aim.x}}, {"cy", Px{c.aim.y}}, {"r", "3.5"}, {"fill", "white"},
+                        {"stroke", "#555"}, {"stroke-width", "1.5"}})
+        .line();
+    svg.close("g").line();
+    for (const BenchPanelLayout::Upright& u : c.uprights) {
+        if (!u.label.empty()) {
+            draw_label(svg, f, u);
+        }
+    }
+    svg.text("text", {{"x", Px{c.aim.x}}, {"y", Px{c.aim.y - 10.0}}, {"text-anchor", "middle"}, {"stroke", "white"},
+                      {"stroke-width", "3"}, {"paint-order", "stroke"}},
+             "aim in air")
+        .line();
+    svg.close("g").line();
+}
+
+}  // namespace
 
 void draw_bench_panel(SvgWriter& svg, const BenchPanelLayout& layout) {
     const ChartFrame& f = layout.frame;
@@ -121,13 +275,7 @@ void draw_bench_panel(SvgWriter& svg, const BenchPanelLayout& layout) {
     svg.leaf("line", {{"class", "axis"}, {"x1", Px{f.left}}, {"y1", Px{f.py(0.0)}}, {"x2", Px{f.right()}},
                       {"y2", Px{f.py(0.0)}}, {"stroke", "#bbb"}, {"stroke-dasharray", "6 4"}})
         .line();
-    for (const BenchPanelLayout::Ray& r : layout.rays) {
-        const PathData path = polyline(r.points);
-        svg.leaf("path", {{"class", "ray"}, {"data-facet", r.facet}, {"d", path.text()}, {"fill", "none"},
-                          {"stroke", facet_colours[static_cast<std::size_t>(r.facet - 1)]},
-                          {"stroke-width", r.centre ? "1.6" : "1"}, {"stroke-opacity", "0.85"}})
-            .line();
-    }
+    draw_rays(svg, layout.rays);
     for (const BenchPanelLayout::Upright& u : layout.uprights) {
         const bool strong = u.kind == "pyramid" || u.kind == "detector" || u.kind == "pupil";
         svg.leaf("line", {{"class", u.kind}, {"x1", Px{u.x}}, {"y1", Px{u.top}}, {"x2", Px{u.x}}, {"y2", Px{u.bottom}},
@@ -143,14 +291,11 @@ void draw_bench_panel(SvgWriter& svg, const BenchPanelLayout& layout) {
     svg.close("g").line();
     for (const BenchPanelLayout::Upright& u : layout.uprights) {
         if (!u.label.empty()) {
-            // Beside the line's top, clear of a lens's arrowhead, inside the plot.
-            svg.text("text", {{"x", Px{u.label_left ? u.x - label_gap : u.x + label_gap}},
-                              {"y", Px{std::max(u.top - 6.0, f.top + 14.0)}},
-                              {"text-anchor", u.label_left ? "end" : "start"},
-                              {"stroke", "white"}, {"stroke-width", "3"}, {"paint-order", "stroke"}},
-                     u.label)
-                .line();
+            draw_label(svg, f, u);
         }
+    }
+    if (layout.close_up) {
+        draw_close_up(svg, *layout.close_up);
     }
     draw_legend(svg, layout.legend);
     svg.close("g").line();

@@ -148,19 +148,42 @@ Point2 nearest_in_sector(Point2 p, const FacetArc& arc) {
     return best;
 }
 
-// The point pupil k's beam is aimed at when, at its wavelength, it meets the apex plane as a
-// disc of radius `spread` (its focus off the apex along the light): the arc's middle, moved on
-// from the apex until the disc lies wholly in the facet's sector, whose half-angle is half the
-// arc's (a sector is bounded by the ridges, lines from the apex). With no spread, the arc's
-// middle itself.
+// How far from its centre ray the beam aimed at `focus` meets the apex plane, at the tracer's
+// wavelength: its rim's rays, traced through the surfaces in front of the pyramid. None in
+// front of it: every ray aimed at the focus meets the plane there.
+double footprint(const StackTracer& tracer, Point2 focus) {
+    const BenchLayout& l = tracer.layout();
+    if (l.first_pyramid == 0) {
+        return 0.0;
+    }
+    const Vec3 towards = tracer.focal_point(focus);
+    const std::optional<Point2> centre = tracer.in_apex_plane(tracer.ray_start({0.0, 0.0}, focus), towards);
+    if (!centre) {
+        return 0.0;
+    }
+    const double radius = 0.5 * pupil_grid_diameter(tracer.model().light);
+    double largest = 0.0;
+    for (int j = 0; j < rim_rays; ++j) {
+        const double a = (2.0 * std::numbers::pi / rim_rays) * j;
+        const auto at = tracer.in_apex_plane(tracer.ray_start({radius * std::cos(a), radius * std::sin(a)}, focus), towards);
+        if (at) {
+            largest = std::max(largest, distance(*at, *centre));
+        }
+    }
+    return largest;
+}
+
+// The arc's middle, moved on from the apex until a patch of radius `spread` about it lies
+// wholly in the facet's sector, whose half-angle is half the arc's (a sector is bounded by
+// the ridges, lines from the apex). With no spread, the arc's middle itself.
 Point2 clear_of_the_ridges(const FacetArc& arc, double radius, double spread) {
     if (!(spread > 0.0)) {
         return arc.middle;
     }
     constexpr double radians_per_degree = std::numbers::pi / 180.0;
-    // A tenth more, for the paraxial focus's own aberrations at the flat face.
     const double half = std::min(0.5 * arc.length_deg, 90.0) * radians_per_degree;
-    const double from_apex = radius + 1.1 * spread / std::sin(half);
+    // A fifth more, for the module's facets rising from the plane.
+    const double from_apex = radius + 1.2 * spread / std::sin(half);
     const double scale = from_apex / radius;
     return {scale * arc.middle.x, scale * arc.middle.y};
 }
@@ -190,6 +213,18 @@ const char* warning_kind_name(WarningKind kind) {
     case WarningKind::pupil_split: return "pupil-split";
     }
     return "?";
+}
+
+std::array<std::optional<Point2>, 4> image_foci(StackTracer& tracer, const CircleSplit& about_apex) {
+    const double r = tracer.model().light.focus_offset;
+    std::array<std::optional<Point2>, 4> foci;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const FacetArc& arc = about_apex.arcs[k];
+        if (arc.present) {
+            foci[k] = clear_of_the_ridges(arc, r, footprint(tracer, arc.middle));
+        }
+    }
+    return foci;
 }
 
 std::array<std::optional<Point2>, 4> pupil_foci(StackTracer& tracer, Point2 focus) {
@@ -251,19 +286,15 @@ PupilReport trace_pupils(StackTracer& tracer, const std::vector<double>& wavelen
         }
     }
     const int images = static_cast<int>(4 * wavelengths_um.size());
-    for (std::size_t w = 0; w < wavelengths_um.size(); ++w) {
-        const double lambda = wavelengths_um[w];
+    for (double lambda : wavelengths_um) {
         tracer.set_wavelength(lambda);
-        // Off its focus the beam meets the apex plane as a disc: |focus| / 2N across (the cone's
-        // tangents are 1/2N in air; in glass both the distance and the tangents scale by n).
-        const double spread = std::fabs(report.focus_from_apex_mm[w]) / (2.0 * m.light.f_number);
+        const auto foci = image_foci(tracer, report.focus_circle);
         for (int facet = 1; facet <= 4; ++facet) {
             if (progress) {
                 progress(static_cast<int>(report.pupils.size()), images);
             }
-            const FacetArc& arc = report.focus_circle.arcs[static_cast<std::size_t>(facet - 1)];
-            PupilImage image = arc.present ? trace_one_pupil(tracer, facet, clear_of_the_ridges(arc, m.light.focus_offset, spread))
-                                           : missing_pupil(facet, lambda);
+            const auto& focus = foci[static_cast<std::size_t>(facet - 1)];
+            PupilImage image = focus ? trace_one_pupil(tracer, facet, *focus) : missing_pupil(facet, lambda);
             if (image.missing == MissingReason::centre_ray_lost || image.missing == MissingReason::no_ray_arrives) {
                 BenchWarning w = warning(WarningKind::facet_without_light, facet, lambda);
                 w.reason = image.missing;

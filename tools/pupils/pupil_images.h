@@ -103,6 +103,13 @@ using PupilProgress = std::function<void(int done, int total)>;
 PupilReport trace_pupils(StackTracer& tracer, const std::vector<double>& wavelengths_um,
                          const PupilProgress& progress = {});
 
+// The four points the pupil images are traced through at the tracer's wavelength: each
+// facet's arc's middle (none for a facet without an arc), moved on from the apex, where the
+// beam meets the apex plane as a patch rather than a point (a surface in front of the pyramid
+// moving its focus off the apex, or the flat face's own aberrations), until the whole patch
+// lies in the facet's sector.
+std::array<std::optional<Point2>, 4> image_foci(StackTracer& tracer, const CircleSplit& about_apex);
+
 // The four points the pupils are traced through when the beam's focus is at `focus` in the
 // apex plane: for each facet the point of its sector nearest to the focus, moved on by the
 // middle of its arc on the circle of radius r about the apex (none for a facet without an

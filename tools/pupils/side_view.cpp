@@ -6,7 +6,8 @@ namespace tolix::pupils {
 
 std::vector<SideRay> side_view_rays(const BenchModel& model) {
     StackTracer tracer(model);
-    const auto foci = pupil_foci(tracer, {0.0, 0.0});
+    const auto foci = image_foci(tracer, split_circle(tracer, {0.0, 0.0}, model.light.focus_offset, focus_circle_points,
+                                                      ArcEnds::halved));
     const double radius = 0.5 * pupil_grid_diameter(model.light);
     std::vector<SideRay> rays;
     for (int facet : {1, 3}) {

@@ -142,6 +142,22 @@ RayEnd StackTracer::trace(Vec3 from, Vec3 towards, std::vector<Vec3>* path) {
     return end;
 }
 
+std::optional<Point2> StackTracer::in_apex_plane(Vec3 from, Vec3 towards) const {
+    const std::size_t first = layout_.first_pyramid;
+    Vec3 p = from;
+    Vec3 d = unit_towards(from, towards);
+    for (std::size_t i = 0; i < first; ++i) {
+        RayLoss loss = RayLoss::none;
+        if (!through_flat(i, p, d, loss)) {
+            return std::nullopt;
+        }
+    }
+    if (!advance_to(p, d, model_.stack[first].z)) {
+        return std::nullopt;
+    }
+    return Point2{p.x, p.y};
+}
+
 int StackTracer::facet_at(Point2 focal) {
     const std::size_t first = layout_.first_pyramid;
     const Vec3 apex{0.0, 0.0, model_.stack[first].z};

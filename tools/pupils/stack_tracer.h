@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "tools/kit/facet_geometry.h"
@@ -77,6 +78,10 @@ public:
     // the ray passes are added to it: its start, each surface it crosses, the lens and the
     // detector's plane, as far as it gets.
     RayEnd trace(Vec3 from, Vec3 towards, std::vector<Vec3>* path = nullptr);
+
+    // Where a ray from `from` towards `towards` crosses the first pyramid face's apex plane,
+    // through the surfaces in front of that face (none when it is lost on one of them).
+    std::optional<Point2> in_apex_plane(Vec3 from, Vec3 towards) const;
 
     // The facet of the first pyramid face the module gives the pupil's centre ray aimed at
     // this point of the apex plane: 0 when it meets none (or only on its retry), or is lost on
