@@ -116,10 +116,13 @@ private:
     std::mt19937_64 engine_;
 };
 
+enum class Rays { every_kind, first_hit_only };
+
 // Fails when the pyramid has no ray that needs the retry.
-std::optional<PyramidCase> make_case(const optics::PyramidAngles& angles, Draws& draws, std::size_t index) {
+std::optional<PyramidCase> make_case(const optics::PyramidAngles& angles, Draws& draws, std::size_t index,
+                                     Rays rays = Rays::every_kind) {
     PyramidCase c{angles, plain::build_pyramid(angles), {}, {}, {}};
-    if (!find_retry_ray(c.pyramid, index, c.retry)) {
+    if (rays == Rays::every_kind && !find_retry_ray(c.pyramid, index, c.retry)) {
         return std::nullopt;
     }
     while (c.first_hit.size() < rays_per_pyramid) {
@@ -130,7 +133,7 @@ std::optional<PyramidCase> make_case(const optics::PyramidAngles& angles, Draws&
         }
     }
     c.miss = {{0.3, -0.2, 0.0}, {0.0, 0.0, -1.0}};
-    if (hits(c.miss, c.pyramid) || !no_retry_hits(c.miss, c.pyramid)) {
+    if (rays == Rays::every_kind && (hits(c.miss, c.pyramid) || !no_retry_hits(c.miss, c.pyramid))) {
         fail("the miss ray hits", index);
     }
     return c;
@@ -157,10 +160,10 @@ CaseSet make_default_set() {
     return {"default", {*c}};
 }
 
-CaseSet make_random_set() {
-    Draws draws(0x72616E646F6D);
-    CaseSet set{"random", {}};
-    while (set.pyramids.size() < 16) {
+CaseSet make_random_set(const char* name, std::uint64_t seed, std::size_t pyramids, Rays rays) {
+    Draws draws(seed);
+    CaseSet set{name, {}};
+    while (set.pyramids.size() < pyramids) {
         optics::PyramidAngles a{};
         std::set<double> seen;
         for (std::size_t k = 0; k < 4; ++k) {
@@ -172,7 +175,7 @@ CaseSet make_random_set() {
         if (seen.size() != 12 || !rises_on_every_ridge(plain::build_pyramid(a))) {
             continue;
         }
-        if (std::optional<PyramidCase> c = make_case(a, draws, set.pyramids.size())) {
+        if (std::optional<PyramidCase> c = make_case(a, draws, set.pyramids.size(), rays)) {
             set.pyramids.push_back(*c);
         }
     }
@@ -191,12 +194,25 @@ const CaseSet& default_pyramid_set() {
 }
 
 const CaseSet& random_pyramid_set() {
-    static const CaseSet set = make_random_set();
+    static const CaseSet set = make_random_set("random", 0x72616E646F6D, 16, Rays::every_kind);
     return set;
 }
 
+const CaseSet& fresh_pyramid_set() {
+    static const CaseSet set = make_random_set("fresh", 0x6672657368, fresh_pyramids, Rays::first_hit_only);
+    return set;
+}
+
+const CaseSet& set_of(const HostOrder& order) {
+    return fresh_every_call(order) ? fresh_pyramid_set() : random_pyramid_set();
+}
+
 std::vector<HostRecords> host_records_for(const CaseSet& set, std::int32_t request) {
-    std::vector<HostRecords> records(set.pyramids.size());
+    return host_records_for(set, request, set.pyramids.size());
+}
+
+std::vector<HostRecords> host_records_for(const CaseSet& set, std::int32_t request, std::size_t count) {
+    std::vector<HostRecords> records(count);
     for (std::size_t i = 0; i < records.size(); ++i) {
         HostRecords& h = records[i];
         h.ray = {};
@@ -245,11 +261,16 @@ std::vector<Step> plan_for(const CaseSet& set, RayKind kind) {
     return plan;
 }
 
-std::vector<Step> plan_for(const CaseSet& set, HostOrder order) {
+std::vector<Step> plan_for(HostOrder order) {
+    const CaseSet& set = set_of(order);
+    const std::size_t pyramids = fresh_every_call(order) ? set.pyramids.size() : order.pyramids;
+    // The fresh set once through, each pyramid with a ray of its own; the others with every
+    // ray of each pyramid.
+    const std::size_t rounds = fresh_every_call(order) ? 1 : rays_per_pyramid;
     std::vector<Step> plan;
-    for (std::size_t round = 0; round < rays_per_pyramid; ++round) {
-        for (std::size_t p = 0; p < order.pyramids; ++p) {
-            plan.push_back({p, set.pyramids.at(p).first_hit[round]});
+    for (std::size_t round = 0; round < rounds; ++round) {
+        for (std::size_t p = 0; p < pyramids; ++p) {
+            plan.push_back({p, set.pyramids.at(p).first_hit[(round + p) % rays_per_pyramid]});
         }
     }
     return plan;

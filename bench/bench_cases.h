@@ -43,6 +43,11 @@ const CaseSet& default_pyramid_set();
 // rising from the apex (so that rays along +z hit).
 const CaseSet& random_pyramid_set();
 
+// 64 pyramids drawn alike from another seed, four times as many as a thread keeps: each
+// with its first-hit rays only (no retry or miss ray).
+const CaseSet& fresh_pyramid_set();
+inline constexpr std::size_t fresh_pyramids = 64;
+
 inline constexpr std::size_t rays_per_pyramid = 16;
 
 // A host's records for one pyramid: the tables filled, bounds (3, 8), indices 1 and 1.5.
@@ -61,8 +66,9 @@ struct HostRecords {
     void set_angles(const optics::PyramidAngles& a) noexcept;
 };
 
-// One HostRecords per pyramid of the set, with `request` set.
+// One HostRecords per pyramid of the set (or for its first `count`), with `request` set.
 std::vector<HostRecords> host_records_for(const CaseSet& set, std::int32_t request);
+std::vector<HostRecords> host_records_for(const CaseSet& set, std::int32_t request, std::size_t count);
 
 }  // namespace tolix::bench
 
@@ -82,19 +88,25 @@ struct Step {
 // kind, so that consecutive calls never see the same angles (on the random set).
 std::vector<Step> plan_for(const CaseSet& set, RayKind kind);
 
-// How a host's calls meet the pyramids: the first `pyramids` of the random set in turn, each
-// with its next first-hit ray. One surface traced ray after ray, two pyramid faces
-// alternating ray by ray, four (as many as a thread keeps), and all sixteen cycled, so that
-// every call meets a pyramid the thread no longer holds.
+// How a host's calls meet the pyramids, each call with the next first-hit ray of its pyramid:
+// one surface traced ray after ray, two pyramid faces alternating ray by ray, a system of
+// sixteen faces (the random set) cycled call by call, and a host that writes new angles into
+// its table before every call (an optimizer or a tolerance run changing the pyramid call by
+// call: the fresh set in turn, so that no call meets a pyramid its thread has met).
 struct HostOrder {
     const char* name;
-    std::size_t pyramids;
+    std::size_t pyramids;  // the first of the random set, taken in turn; 0 for a fresh pyramid
 };
 
 inline constexpr HostOrder host_orders[] = {
-    {"one_surface", 1}, {"two_alternating", 2}, {"four_cycled", 4}, {"sixteen_cycled", 16}};
+    {"one_surface", 1}, {"two_alternating", 2}, {"sixteen_cycled", 16}, {"fresh_pyramid", 0}};
 
-std::vector<Step> plan_for(const CaseSet& set, HostOrder order);
+constexpr bool fresh_every_call(const HostOrder& order) noexcept { return order.pyramids == 0; }
+
+// The set an order's plan indexes: the random set, or the fresh set.
+const CaseSet& set_of(const HostOrder& order);
+
+std::vector<Step> plan_for(HostOrder order);
 
 // Walks a plan round and round.
 class Cycle {

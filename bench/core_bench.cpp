@@ -4,6 +4,8 @@
 // match) and trace_pyramid (the trace request's) in each variant of the facet kernel.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "optics/prepared_pyramid.h"
 #include "optics/trace_pyramid.h"
 #include "registry.h"
+#include "surface/prepare_call.h"
+#include "surface/pyramid_cache.h"
 
 namespace tolix::bench {
 
@@ -67,13 +71,13 @@ void intersect_benchmark(benchmark::State& state, const CaseSet* set) {
 }
 
 // One variant of the kernel for a trace with refraction, indices 1 and 1.5.
-void trace_benchmark(benchmark::State& state, const CaseSet* set, optics::KernelVariant variant) {
+void trace_benchmark(benchmark::State& state, const CaseSet* set, optics::KernelVariant variant,
+                     std::vector<Step> plan) {
     if (!variant.available()) {
         state.SkipWithError("this processor cannot run this variant");
         return;
     }
     const std::vector<optics::PreparedPyramid> pyramids = prepared(*set);
-    const std::vector<Step> plan = plan_for(*set, RayKind::first_hit);
     Cycle cycle(plan.size());
     for (auto _ : state) {
         const Step& s = plan[cycle.next()];
@@ -83,9 +87,53 @@ void trace_benchmark(benchmark::State& state, const CaseSet* set, optics::Kernel
     state.SetItemsProcessed(state.iterations());
 }
 
+// A call whose angles are new, in its parts: the host writes the fresh set's next angles into
+// its table, then they are prepared alone (read from the table, prepared into a place of
+// their own), or asked of a thread's pyramids, which look them up, find a place, keep the
+// key and prepare them. The difference is what keeping pyramids costs a call that finds
+// none.
+void fresh_angles_benchmark(benchmark::State& state, bool kept) {
+    const CaseSet& set = fresh_pyramid_set();
+    std::vector<HostRecords> records = host_records_for(set, Trace, 1);
+    HostRecords& h = records[0];
+    const auto cache = std::make_unique<surface::PyramidCache>();
+    const auto alone = std::make_unique<optics::PreparedPyramid>();
+    Cycle cycle(set.pyramids.size());
+    for (auto _ : state) {
+        h.set_angles(set.pyramids[cycle.next()].angles);
+        const surface::AngleBytes bytes = surface::angle_bytes(&h.surface);
+        if (kept) {
+            benchmark::DoNotOptimize(&cache->prepared(bytes));
+        } else {
+            optics::PyramidAngles angles;
+            std::memcpy(&angles.base_angle, bytes.base_angles, sizeof angles.base_angle);
+            std::memcpy(&angles.base_offset, bytes.offsets_and_tilts, 2 * sizeof angles.base_offset);
+            optics::prepare_pyramid(angles, *alone);
+            benchmark::DoNotOptimize(alone.get());
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// One surface's angles, unchanged, asked of a thread's pyramids: the call that finds its own.
+void kept_angles_benchmark(benchmark::State& state) {
+    const CaseSet& set = random_pyramid_set();
+    std::vector<HostRecords> records = host_records_for(set, Trace, 1);
+    const auto cache = std::make_unique<surface::PyramidCache>();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(&cache->prepared(surface::angle_bytes(&records[0].surface)));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 }  // namespace
 
 void register_core_benchmarks() {
+    benchmark::RegisterBenchmark(pyramids_name("new_angles_prepared_alone").c_str(), fresh_angles_benchmark, false);
+    benchmark::RegisterBenchmark(pyramids_name("new_angles_kept").c_str(), fresh_angles_benchmark, true);
+    benchmark::RegisterBenchmark(pyramids_name("same_angles_found").c_str(), kept_angles_benchmark);
     benchmark::RegisterBenchmark(jitter_name().c_str(), draw_jitter_benchmark);
     for (const CaseSet* set : {&default_pyramid_set(), &random_pyramid_set()}) {
         benchmark::RegisterBenchmark(core_name("build_pyramid", *set).c_str(), build_pyramid_benchmark, set);
@@ -93,8 +141,15 @@ void register_core_benchmarks() {
         benchmark::RegisterBenchmark(core_name("intersect_with_retry", *set).c_str(), intersect_benchmark, set);
         for (const optics::KernelVariant& variant : optics::kernel_variants()) {
             const std::string name = std::string("trace_pyramid/") + variant.name;
-            benchmark::RegisterBenchmark(core_name(name.c_str(), *set).c_str(), trace_benchmark, set, variant);
+            benchmark::RegisterBenchmark(core_name(name.c_str(), *set).c_str(), trace_benchmark, set, variant,
+                                         plan_for(*set, RayKind::first_hit));
         }
+    }
+    // The kernel on the rays of one surface, as the request handler's one_surface order.
+    const HostOrder& one = host_orders[0];
+    for (const optics::KernelVariant& variant : optics::kernel_variants()) {
+        benchmark::RegisterBenchmark(kernel_order_name(variant.name, one).c_str(), trace_benchmark, &set_of(one),
+                                     variant, plan_for(one));
     }
 }
 

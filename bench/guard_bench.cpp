@@ -53,7 +53,7 @@ void register_guard_benchmarks() {
     };
     for (const Request r : {Request{Trace, "Trace"}, Request{static_cast<RequestKind>(8), "unrecognised"}}) {
         for (const auto& [where, plan] : {std::pair{set.name, plan_for(set, RayKind::first_hit)},
-                                          std::pair{std::string(host_orders[0].name), plan_for(set, host_orders[0])}}) {
+                                          std::pair{std::string(host_orders[0].name), plan_for(host_orders[0])}}) {
             benchmark::RegisterBenchmark(guard_name(r.name, where, false).c_str(), handler_benchmark<false>, &set,
                                          r.kind, plan);
             benchmark::RegisterBenchmark(guard_name(r.name, where, true).c_str(), handler_benchmark<true>, &set,

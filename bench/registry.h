@@ -1,7 +1,10 @@
 // The benchmark groups, registered in this order by main, and the names the summary reads.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include <tolix/host_records.h>
 
 #include "bench_cases.h"
 
@@ -15,8 +18,18 @@ namespace tolix::bench {
 // many.
 void floor_benchmark(benchmark::State& state, const CaseSet* set, std::size_t pyramids);
 
+// UserDefinedSurface3 of this library or of the one given with --tolix_baseline.
+using SurfaceEntry = std::int32_t (*)(TolixRayData*, TolixSurfaceData*);
+
+// The library the host orders are also measured on, in the same run: the prefix of its
+// benchmarks' names.
+inline constexpr const char* baseline_library = "baseline/";
+
 void register_floor_benchmarks();
 void register_entry_benchmarks();
+// A Trace in each host order through `entry`; `library` is "" for this library, else
+// baseline_library.
+void register_order_benchmarks(SurfaceEntry entry, const char* library);
 void register_core_benchmarks();
 void register_peer_benchmarks();  // Embree's single-ray query; empty when built without it
 void register_thread_benchmarks();
@@ -34,9 +47,10 @@ inline std::string entry_name(const char* request, const CaseSet& set, RayKind k
 }
 
 // A Trace of first-hit rays in a host's order; with `flags_clear`, from a host thread whose
-// exception flags are clear.
-inline std::string order_name(const char* request, const HostOrder& order, bool flags_clear = false) {
-    return std::string("order/") + request + "/" + order.name + (flags_clear ? "/flags_clear" : "");
+// exception flags are clear; on this library, or on the baseline.
+inline std::string order_name(const char* request, const HostOrder& order, bool flags_clear = false,
+                              const char* library = "") {
+    return std::string(library) + "order/" + request + "/" + order.name + (flags_clear ? "/flags_clear" : "");
 }
 
 inline std::string order_floor_name(const HostOrder& order) { return std::string("floor/order/") + order.name; }
@@ -46,6 +60,14 @@ inline std::string tls_name(const char* model) { return std::string("tls/") + mo
 
 inline std::string core_name(const char* operation, const CaseSet& set) {
     return std::string("core/") + operation + "/" + set.name;
+}
+
+// A thread's pyramids asked for angles, alone (bench/core_bench.cpp).
+inline std::string pyramids_name(const char* what) { return std::string("core/pyramids/") + what; }
+
+// The kernel alone (trace_pyramid in one variant) in a host order.
+inline std::string kernel_order_name(const char* variant, const HostOrder& order) {
+    return std::string("core/trace_pyramid/") + variant + "/order/" + order.name;
 }
 
 inline std::string peer_name(const CaseSet& set) { return "embree/rtcIntersect1/" + set.name; }

@@ -5,7 +5,6 @@
 #include <thread>
 
 #include "registry.h"
-#include "surface/pyramid_cache.h"
 
 namespace tolix::bench {
 
@@ -98,27 +97,45 @@ bool print_module_summary(const Figures& figures, int cores, std::FILE* out) {
     bool complete = true;
     std::fprintf(out, "\nSummary of the module through its export (%d cores; the median of each benchmark's repetitions)\n", cores);
 
-    std::fprintf(out, "\nTrace by host order, over the floor on the same angles in the same order (ns per call;\n"
-                      "random pyramids, first-hit rays; target: at most 0.60 for one surface and two alternating)\n");
+    std::fprintf(out, "\nTrace by host order (ns per call; first-hit rays; the floor on the same angles in the same\n"
+                      "order; the baseline is the library given with --tolix_baseline, measured in this run)\n");
+    std::fprintf(out, "  %-16s %8s %9s %10s %8s %7s   %s\n", "order", "Trace", "baseline", "/baseline", "floor", "/floor",
+                 "target");
+    const auto one_surface = time_of(figures, order_name("Trace", host_orders[0]));
     for (const HostOrder& order : host_orders) {
         const auto floor = time_of(figures, order_floor_name(order));
         const auto trace = time_of(figures, order_name("Trace", order));
+        const auto baseline = time_of(figures, order_name("Trace", order, false, baseline_library));
         if (!floor || !trace) {
             complete = false;
             continue;
         }
-        const double ratio = *trace / *floor;
-        std::fprintf(out, "  %-16s %8.1f / %6.1f = %5.2f", order.name, *trace, *floor, ratio);
-        if (order.pyramids <= 2) {
-            std::fprintf(out, "  %s", verdict(ratio <= 0.6));
-        } else if (order.pyramids > surface::cached_pyramids) {
-            std::fprintf(out, "  (every call a miss)");
+        std::fprintf(out, "  %-16s %8.1f", order.name, *trace);
+        if (baseline) {
+            std::fprintf(out, " %9.1f %10.2f", *baseline, *trace / *baseline);
+        } else {
+            std::fprintf(out, " %9s %10s", "-", "-");
+        }
+        std::fprintf(out, " %8.1f %7.2f   ", *floor, *trace / *floor);
+        if (fresh_every_call(order)) {
+            // Every call prepares its pyramid: no dearer than the baseline's call.
+            if (baseline) {
+                std::fprintf(out, "at most 1.00 of the baseline: %s", verdict(*trace <= *baseline));
+            } else {
+                std::fprintf(out, "at most 1.00 of the baseline (none given)");
+            }
+        } else if (order.pyramids <= 2) {
+            std::fprintf(out, "at most 0.50 of the floor: %s", verdict(*trace <= 0.5 * *floor));
+        } else if (one_surface) {
+            // A system of faces served from the thread's pyramids: as one surface.
+            const double over_one = *trace / *one_surface;
+            std::fprintf(out, "%.2f of one surface, at most 1.10: %s", over_one, verdict(over_one <= 1.1));
         }
         std::fprintf(out, "\n");
     }
 
-    std::fprintf(out, "\nTrace over the floor (ns per call; the random set's sixteen pyramids cycled, every call a\n"
-                      "miss; target: at most 1.30 on the random pyramids)\n");
+    std::fprintf(out, "\nTrace over the floor (ns per call; each set's pyramids cycled: the default pyramid alone, the\n"
+                      "random set's sixteen in turn)\n");
     for (const CaseSet* set : {&random_pyramid_set(), &default_pyramid_set()}) {
         const auto floor = time_of(figures, floor_name(*set));
         for (const RayKind kind : {RayKind::first_hit, RayKind::retry, RayKind::miss}) {
@@ -128,12 +145,8 @@ bool print_module_summary(const Figures& figures, int cores, std::FILE* out) {
                 continue;
             }
             const double ratio = *trace / *floor;
-            std::fprintf(out, "  %-8s %-10s %8.1f / %6.1f = %5.2f", set->name.c_str(), ray_kind_name(kind), *trace,
+            std::fprintf(out, "  %-8s %-10s %8.1f / %6.1f = %5.2f\n", set->name.c_str(), ray_kind_name(kind), *trace,
                          *floor, ratio);
-            if (set == &random_pyramid_set()) {
-                std::fprintf(out, "  %s", verdict(ratio <= 1.3));
-            }
-            std::fprintf(out, "\n");
         }
     }
 
@@ -194,7 +207,7 @@ bool print_module_summary(const Figures& figures, int cores, std::FILE* out) {
     return complete;
 }
 
-bool print_core_summary(const Figures& figures, int cores, std::FILE* out) {
+bool print_core_summary(const Figures& figures, int cores, const char* chosen_kernel, std::FILE* out) {
     bool complete = true;
     std::fprintf(out, "\nSummary of the core alone (%d cores; the median of each benchmark's repetitions)\n", cores);
 
@@ -234,6 +247,18 @@ bool print_core_summary(const Figures& figures, int cores, std::FILE* out) {
         }
     }
 
+    std::fprintf(out, "\nA call's angles and the pyramids a thread keeps (ns per call; the host writes new angles into\n"
+                      "its table before each call, or leaves them)\n");
+    {
+        std::optional<double> before;
+        complete &= print_part(figures, "new angles, prepared alone", pyramids_name("new_angles_prepared_alone"),
+                               before, out);
+        complete &= print_part(figures, "new angles, looked up, given a place, prepared, kept",
+                               pyramids_name("new_angles_kept"), before, out);
+        before.reset();
+        complete &= print_part(figures, "the same angles, found kept", pyramids_name("same_angles_found"), before, out);
+    }
+
     std::fprintf(out, "\nThe floating-point state guard of the export (ns per call; the core's request handler,\n"
                       "from a thread whose inexact flag is raised)\n");
     {
@@ -252,6 +277,20 @@ bool print_core_summary(const Figures& figures, int cores, std::FILE* out) {
         }
         if (const auto alone = time_of(figures, guard_alone_name())) {
             std::fprintf(out, "  the guard alone (save, set where needed, restore) %7.1f\n", *alone);
+        } else {
+            complete = false;
+        }
+    }
+
+    std::fprintf(out, "\nA Trace of one surface over the kernel alone (ns per call; the request handler in the export's\n"
+                      "guard, and trace_pyramid in the variant the module chose, on the same rays; target: at most 1.30)\n");
+    {
+        const HostOrder& one = host_orders[0];
+        const auto trace = time_of(figures, guard_name("Trace", one.name, true));
+        const auto kernel = time_of(figures, kernel_order_name(chosen_kernel, one));
+        if (trace && kernel) {
+            std::fprintf(out, "  %-16s %8.1f / %6.1f = %5.2f  %s\n", one.name, *trace, *kernel, *trace / *kernel,
+                         verdict(*trace <= 1.3 * *kernel));
         } else {
             complete = false;
         }

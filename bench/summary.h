@@ -32,7 +32,7 @@ private:
 // thread count.
 bool print_module_summary(const Figures& figures, int cores, std::FILE* out);
 // tolix_core_bench, the core linked in: its operations alone, intersect_with_retry over
-// Embree's query.
-bool print_core_summary(const Figures& figures, int cores, std::FILE* out);
+// Embree's query; `chosen_kernel` the name of the kernel variant the module takes here.
+bool print_core_summary(const Figures& figures, int cores, const char* chosen_kernel, std::FILE* out);
 
 }  // namespace tolix::bench

@@ -19,7 +19,8 @@ public:
         std::uint64_t z = state_;
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
-        z ^= z >> 31;
+        // The sequence's last step, z ^= z >> 31, changes no bit of the top 30 (those take
+        // bits 65 and above of z >> 31, which are zero), so the value is taken before it.
         return static_cast<std::uint32_t>(z >> 34);  // the top 30 bits
     }
 

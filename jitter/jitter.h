@@ -17,10 +17,13 @@ struct Jitter {
     std::int32_t jitter_y;  // -10..10
 };
 
+// The bound of every draw: random_int(19).
+inline constexpr IntBound jitter_draw_bound = int_bound(19);
+
 // Two to five draws of random_int(19) - 9, each in [-9, 10].
 template <class Source>
 constexpr Jitter draw_jitter(Source& source) noexcept {
-    auto draw = [&source] { return static_cast<std::int32_t>(random_int(19, source)) - 9; };
+    auto draw = [&source] { return static_cast<std::int32_t>(random_int(jitter_draw_bound, source)) - 9; };
     Jitter j{};
     j.jitter_x = draw();
     j.jitter_y = draw();

@@ -196,23 +196,98 @@ TOLIX_LANES_INLINE PyramidTrace run(const PreparedPyramid& pyramid, const Vector
     return t;
 }
 
+// The values of the facet before and of the facet after each facet of group g, in the cycle
+// 4, 1, 2, 3, 4, 1 (lanes moved, never computed).
+template <class L>
+TOLIX_LANES_INLINE L facets_before(const L (&v)[groups<L>], int g) noexcept {
+    if constexpr (lanes::width<L> == 4) {
+        static_cast<void>(g);
+        return __builtin_shufflevector(v[0], v[0], 3, 0, 1, 2);
+    } else {
+        return L{v[1 - g][1], v[g][0]};
+    }
+}
+
+template <class L>
+TOLIX_LANES_INLINE L facets_after(const L (&v)[groups<L>], int g) noexcept {
+    if constexpr (lanes::width<L> == 4) {
+        static_cast<void>(g);
+        return __builtin_shufflevector(v[0], v[0], 1, 2, 3, 0);
+    } else {
+        return L{v[g][1], v[1 - g][0]};
+    }
+}
+
+// Facets first + 1 to first + width of a row written two facets at a time (by code that
+// knows only two lanes): loaded as it was stored, half by half, so that no load waits for
+// two stores.
+template <class L>
+TOLIX_LANES_INLINE L row_lanes_by_halves(const FacetRow& row, int first) noexcept {
+    if constexpr (lanes::width<L> == 4) {
+        const lanes::Double2 low = lanes::load<lanes::Double2>(row.facet, 0);
+        const lanes::Double2 high = lanes::load<lanes::Double2>(row.facet, 2);
+        static_cast<void>(first);
+        return __builtin_shufflevector(low, high, 0, 1, 2, 3);
+    } else {
+        return lanes::load<L>(row.facet, first);
+    }
+}
+
+// The prepared pyramid of these normals: the normals themselves, the ridges a = s·(N_before × N)
+// and b = s·(N × N_after) of every facet, their squares and their product (s = orient_sign).
+// b of a facet is a of the facet after it, the same operations on the same operands, so it is
+// moved there, not formed again; so is the square of b. Each row is stored whole, as the
+// kernel of the same lanes loads it.
+template <class L>
+TOLIX_LANES_INLINE void prepare_rows(const FacetNormals& n, PreparedPyramid& p) noexcept {
+    constexpr int w = lanes::width<L>;
+    const L s = lanes::every<L>(n.orient_sign);
+    L nx[groups<L>], ny[groups<L>], nz[groups<L>];
+    each_group<L>([&](int g) TOLIX_LANES_LAMBDA {
+        nx[g] = row_lanes_by_halves<L>(n.normal.x, g * w);
+        ny[g] = row_lanes_by_halves<L>(n.normal.y, g * w);
+        nz[g] = row_lanes_by_halves<L>(n.normal.z, g * w);
+    });
+    L ax[groups<L>], ay[groups<L>], az[groups<L>], aa[groups<L>];
+    each_group<L>([&](int g) TOLIX_LANES_LAMBDA {
+        const Vec3<L> normal{nx[g], ny[g], nz[g]};
+        const Vec3<L> before{facets_before<L>(nx, g), facets_before<L>(ny, g), facets_before<L>(nz, g)};
+        const Vec3<L> a = scale(cross(before, normal), s);
+        ax[g] = a.x;
+        ay[g] = a.y;
+        az[g] = a.z;
+        aa[g] = dot(a, a);
+    });
+    each_group<L>([&](int g) TOLIX_LANES_LAMBDA {
+        const Vec3<L> a{ax[g], ay[g], az[g]};
+        const Vec3<L> b{facets_after<L>(ax, g), facets_after<L>(ay, g), facets_after<L>(az, g)};
+        const int first = g * w;
+        lanes::store<L>(p.normal.x.facet, first, nx[g]);
+        lanes::store<L>(p.normal.y.facet, first, ny[g]);
+        lanes::store<L>(p.normal.z.facet, first, nz[g]);
+        lanes::store<L>(p.first_ridge.x.facet, first, a.x);
+        lanes::store<L>(p.first_ridge.y.facet, first, a.y);
+        lanes::store<L>(p.first_ridge.z.facet, first, a.z);
+        lanes::store<L>(p.second_ridge.x.facet, first, b.x);
+        lanes::store<L>(p.second_ridge.y.facet, first, b.y);
+        lanes::store<L>(p.second_ridge.z.facet, first, b.z);
+        lanes::store<L>(p.first_square.facet, first, aa[g]);
+        lanes::store<L>(p.second_square.facet, first, facets_after<L>(aa, g));
+        lanes::store<L>(p.ridge_product.facet, first, dot(a, b));
+    });
+}
+
 // The variants compiled, each the kernel run for its lane type: two lanes
 // (optics/kernel_variants.cpp) and, in a build for x86, four lanes compiled for AVX2
 // (optics/facet_kernel_avx2.cpp).
 PyramidHit intersect_two_lanes(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start,
                                const Vector3& direction) noexcept;
-PyramidTrace trace_two_lanes(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start,
-                             const Vector3& direction, double index_before, double index_after) noexcept;
+void prepare_rows_two_lanes(const FacetNormals& n, PreparedPyramid& p) noexcept;
 #if TOLIX_AVX2_KERNEL
+void prepare_rows_avx2(const FacetNormals& n, PreparedPyramid& p) noexcept;
 PyramidHit intersect_avx2(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start,
                           const Vector3& direction) noexcept;
-PyramidTrace trace_avx2(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start,
-                        const Vector3& direction, double index_before, double index_after) noexcept;
-
-// Whether the module's queries take the AVX2 variant: chosen once, when the library is loaded
-// (optics/kernel_variants.cpp). Before that, in a static initializer of another file, it is
-// false and the queries take the two-lane variant, which gives the same bits.
-extern const bool avx2_chosen;
 #endif
+// trace_two_lanes, trace_avx2 and the choice between them: optics/trace_pyramid.h.
 
 }  // namespace tolix::optics::kernel

@@ -11,6 +11,10 @@
 
 namespace tolix::optics::kernel {
 
+void prepare_rows_avx2(const FacetNormals& n, PreparedPyramid& p) noexcept {
+    prepare_rows<lanes::Double4>(n, p);
+}
+
 PyramidHit intersect_avx2(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start,
                           const Vector3& direction) noexcept {
     const PyramidTrace t = run<lanes::Double4, false>(pyramid, start, retry_start, direction, no_refraction);

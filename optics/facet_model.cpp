@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "optics/angles.h"
+#include "optics/lanes.h"
 
 namespace tolix::optics {
 
@@ -42,44 +43,63 @@ void four_sine_cosines(const double (&angle)[4], bool zero_is_exact, SineCosine 
     }
 }
 
-// No two of the four angles are equal (NaN equals nothing, so it counts as distinct).
-bool distinct(const double (&a)[4]) noexcept {
-    return (a[0] != a[1]) & (a[0] != a[2]) & (a[0] != a[3]) & (a[1] != a[2]) & (a[1] != a[3]) & (a[2] != a[3]);
+// Two facets to a 128-bit vector, each lane the plain operation on its facet's values.
+using L = lanes::Double2;
+
+TOLIX_LANES_INLINE L pair(const std::array<double, 4>& a, int first) noexcept {
+    return L{a[static_cast<std::size_t>(first)], a[static_cast<std::size_t>(first) + 1]};
 }
 
-bool nonzero(const double (&a)[4]) noexcept {
-    return (a[0] != 0.0) & (a[1] != 0.0) & (a[2] != 0.0) & (a[3] != 0.0);
+TOLIX_LANES_INLINE L to_radians(L degrees) noexcept {
+    return (degrees / lanes::every<L>(180.0)) * lanes::every<L>(degree_pi);
+}
+
+// effective_tilt in each lane: a tilt within angle_floor of zero (either zero included)
+// becomes angle_floor with the tilt's sign, +angle_floor for a zero; NaN fails the test.
+TOLIX_LANES_INLINE L floored(L tilt) noexcept {
+    const L floor = lanes::every<L>(angle_floor);
+    const lanes::Mask<L> near_zero = lanes::magnitude(tilt) <= floor;
+    const L signed_floor = lanes::select(tilt < lanes::every<L>(0.0), lanes::every<L>(-angle_floor), floor);
+    return lanes::select(near_zero, signed_floor, tilt);
+}
+
+// No two of the four angles are equal (NaN equals nothing, so it counts as distinct), the
+// six pairs compared in three pairs of lanes.
+TOLIX_LANES_INLINE lanes::Mask<L> distinct(L first, L second) noexcept {
+    return (first != second) & (first != L{second[1], second[0]}) &
+           (L{first[0], second[0]} != L{first[1], second[1]});
 }
 
 }  // namespace
 
 double effective_tilt(double base_angle_degrees, double base_offset_degrees) noexcept {
-    double tilt = deg_to_rad(base_angle_degrees) + deg_to_rad(base_offset_degrees);
-    // A tilt that is exactly zero is tested as +angle_floor, so it becomes +angle_floor.
-    const double test = tilt == 0.0 ? angle_floor : tilt;
-    // NaN fails the comparison and stays as it is.
-    if (std::fabs(test) <= angle_floor) {
-        tilt = static_cast<double>(sign_of(test)) * angle_floor;
-    }
-    return tilt;
+    return floored(to_radians(L{base_angle_degrees, 0.0}) + to_radians(L{base_offset_degrees, 0.0}))[0];
 }
 
-Pyramid build_pyramid(const PyramidAngles& angles) noexcept {
+FacetNormals facet_normals(const PyramidAngles& angles) noexcept {
+    // Each angle converted on its own, the tilts kept away from zero; two facets to a lane
+    // pair, and the values one by one for the C library's sine and cosine.
     double tilt[4];
     double cross[4];
-    for (int k = 0; k < 4; ++k) {
-        tilt[k] = effective_tilt(angles.base_angle[k], angles.base_offset[k]);
-        cross[k] = deg_to_rad(angles.cross_tilt[k]);
+    L tilt_pairs[2];
+    L cross_pairs[2];
+    for (int first = 0; first < 4; first += 2) {
+        const L t = floored(to_radians(pair(angles.base_angle, first)) + to_radians(pair(angles.base_offset, first)));
+        const L d = to_radians(pair(angles.cross_tilt, first));
+        tilt_pairs[first / 2] = t;
+        cross_pairs[first / 2] = d;
+        lanes::store<L>(tilt, first, t);
+        lanes::store<L>(cross, first, d);
     }
     // A tilt is never zero (the floor keeps it away), so only the cross tilts can use the
-    // identity for zero.
+    // identity for zero. The three tests all made, with no branch between them.
+    const L zero = lanes::every<L>(0.0);
+    const lanes::Mask<L> nothing_shared = distinct(tilt_pairs[0], tilt_pairs[1]) &
+                                          distinct(cross_pairs[0], cross_pairs[1]) &
+                                          (cross_pairs[0] != zero) & (cross_pairs[1] != zero);
     SineCosine t[4];
     SineCosine d[4];
-    // The three tests all made, with no branch between them.
-    const bool tilts_distinct = distinct(tilt);
-    const bool cross_distinct = distinct(cross);
-    const bool cross_nonzero = nonzero(cross);
-    if (tilts_distinct & cross_distinct & cross_nonzero) {
+    if (lanes::bits<L>(nothing_shared) == 3) {
         // Nothing to share: the eight pairs one after another, as fast as the library goes.
         for (int k = 0; k < 4; ++k) {
             t[k] = sine_cosine(tilt[k]);
@@ -93,12 +113,22 @@ Pyramid build_pyramid(const PyramidAngles& angles) noexcept {
     // Facet 1 tipped by d1 towards +y, then by t1 towards -x; facets 2 to 4 are the same
     // construction turned by one, two and three quarter turns about z. A leading minus is
     // a negation, so a zero cross tilt leaves -0 in facet 2's x and facet 3's y.
-    const Vector3 n1{-(d[0].cosine * t[0].sine), d[0].sine, t[0].cosine * d[0].cosine};
-    const Vector3 n2{-d[1].sine, -(d[1].cosine * t[1].sine), t[1].cosine * d[1].cosine};
-    const Vector3 n3{d[2].cosine * t[2].sine, -d[2].sine, t[2].cosine * d[2].cosine};
-    const Vector3 n4{d[3].sine, d[3].cosine * t[3].sine, t[3].cosine * d[3].cosine};
+    // Each pair of facets stored as the preparation loads it.
+    FacetNormals n;
+    lanes::store<L>(n.normal.x.facet, 0, L{-(d[0].cosine * t[0].sine), -d[1].sine});
+    lanes::store<L>(n.normal.x.facet, 2, L{d[2].cosine * t[2].sine, d[3].sine});
+    lanes::store<L>(n.normal.y.facet, 0, L{d[0].sine, -(d[1].cosine * t[1].sine)});
+    lanes::store<L>(n.normal.y.facet, 2, L{-d[2].sine, d[3].cosine * t[3].sine});
+    lanes::store<L>(n.normal.z.facet, 0, L{t[0].cosine * d[0].cosine, t[1].cosine * d[1].cosine});
+    lanes::store<L>(n.normal.z.facet, 2, L{t[2].cosine * d[2].cosine, t[3].cosine * d[3].cosine});
     // NaN in facet 1's normal.x fails the comparison and gives -1.
-    return {{{n1}, {n2}, {n3}, {n4}}, n1.x <= 0.0 ? 1.0 : -1.0};
+    n.orient_sign = n.normal.x.facet[0] <= 0.0 ? 1.0 : -1.0;
+    return n;
+}
+
+Pyramid build_pyramid(const PyramidAngles& angles) noexcept {
+    const FacetNormals n = facet_normals(angles);
+    return {{{n.normal.at(0)}, {n.normal.at(1)}, {n.normal.at(2)}, {n.normal.at(3)}}, n.orient_sign};
 }
 
 }  // namespace tolix::optics

@@ -22,6 +22,30 @@ struct Pyramid {
     double orient_sign;  // +1.0 or -1.0, chosen by facet 1's normal.x
 };
 
+// One value of each facet, facet k + 1 at index k: the layout a group of facets is loaded
+// into the lanes of a vector from. No alignment is asked for beyond a double's: a thread's
+// copy in a Windows DLL's TLS block is only as aligned as the loader makes it.
+struct FacetRow {
+    double facet[4];
+};
+
+struct FacetRows {
+    FacetRow x;
+    FacetRow y;
+    FacetRow z;
+
+    // Always inlined: the AVX2 kernel uses it, and no copy compiled for AVX2 may stand in for
+    // the portable code's.
+    [[gnu::always_inline]] Vector3 at(int k) const noexcept { return {x.facet[k], y.facet[k], z.facet[k]}; }
+};
+
+// The four facet normals as rows by component, and orient_sign: the pyramid as the facet
+// kernel reads it.
+struct FacetNormals {
+    FacetRows normal;
+    double orient_sign;
+};
+
 // The twelve angles of the host's tables, in degrees, index 0 for facet 1.
 struct PyramidAngles {
     std::array<double, 4> base_angle;   // "Angle B1".."Angle B4"
@@ -35,6 +59,9 @@ inline constexpr double angle_floor = (1e-9 / 180.0) * 3.141592654;
 // Base angle plus offset in radians (each converted on its own), kept at least
 // angle_floor away from zero; NaN stays NaN.
 double effective_tilt(double base_angle_degrees, double base_offset_degrees) noexcept;
+
+// The normals of build_pyramid, by rows.
+FacetNormals facet_normals(const PyramidAngles& angles) noexcept;
 
 Pyramid build_pyramid(const PyramidAngles& angles) noexcept;
 

@@ -11,6 +11,10 @@ namespace kernel {
 // Two facets to a 128-bit vector, on every processor: measured beside the plain scalar form
 // of the same source in one run, a quarter to a third faster, so it is the one kept where the
 // processor has no AVX2.
+void prepare_rows_two_lanes(const FacetNormals& n, PreparedPyramid& p) noexcept {
+    prepare_rows<lanes::Double2>(n, p);
+}
+
 PyramidHit intersect_two_lanes(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start,
                                const Vector3& direction) noexcept {
     const PyramidTrace t = run<lanes::Double2, false>(pyramid, start, retry_start, direction, no_refraction);

@@ -55,11 +55,10 @@ TOLIX_LANES_INLINE L load(const double (&v)[4], int first) noexcept {
 }
 
 // v[first + i] := lane i: the inverse of load.
+// One store of the whole vector: a load of the same lanes is then served from it.
 template <class L>
 TOLIX_LANES_INLINE void store(double (&v)[4], int first, L value) noexcept {
-    for (int i = 0; i < width<L>; ++i) {
-        v[first + i] = value[i];
-    }
+    __builtin_memcpy(v + first, &value, sizeof value);
 }
 
 // Lane i of v.

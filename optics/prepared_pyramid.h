@@ -15,23 +15,6 @@
 
 namespace tolix::optics {
 
-// One value of each facet, facet k + 1 at index k: the layout a group of facets is loaded
-// into the lanes of a vector from. No alignment is asked for beyond a double's: a thread's
-// copy in a Windows DLL's TLS block is only as aligned as the loader makes it.
-struct FacetRow {
-    double facet[4];
-};
-
-struct FacetRows {
-    FacetRow x;
-    FacetRow y;
-    FacetRow z;
-
-    // Always inlined: the AVX2 kernel uses it, and no copy compiled for AVX2 may stand in for
-    // the portable code's.
-    [[gnu::always_inline]] Vector3 at(int k) const noexcept { return {x.facet[k], y.facet[k], z.facet[k]}; }
-};
-
 struct PreparedPyramid {
     FacetRows normal;        // N, as build_pyramid gives it
     FacetRows first_ridge;   // a = orient_sign · (N_before × N), the cycle 4, 1, 2, 3

@@ -29,7 +29,35 @@ struct PyramidTrace {
     Vector3 direction;   // refracted at the facet hit; meaningful only when refracted
 };
 
-PyramidTrace trace_pyramid(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start, const Vector3& direction,
-                           double index_before, double index_after) noexcept;
+namespace kernel {
+
+// trace_pyramid in each variant of the facet kernel (optics/kernel_variants.h): two facets to
+// a 128-bit vector on every processor, and, in a build for x86, four to a 256-bit vector for
+// processors with AVX2.
+PyramidTrace trace_two_lanes(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start,
+                             const Vector3& direction, double index_before, double index_after) noexcept;
+#if TOLIX_AVX2_KERNEL
+PyramidTrace trace_avx2(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start,
+                        const Vector3& direction, double index_before, double index_after) noexcept;
+
+// Whether the module's queries take the AVX2 variant: chosen once, when the library is loaded
+// (optics/kernel_variants.cpp). Before that, in a static initializer of another file, it is
+// false and the queries take the two-lane variant, which gives the same bits.
+extern const bool avx2_chosen;
+#endif
+
+}  // namespace kernel
+
+// In the variant chosen for this processor. Inline, so that a trace request calls the
+// variant itself.
+inline PyramidTrace trace_pyramid(const PreparedPyramid& pyramid, const Vector3& start, const Vector3& retry_start,
+                                  const Vector3& direction, double index_before, double index_after) noexcept {
+#if TOLIX_AVX2_KERNEL
+    if (kernel::avx2_chosen) {
+        return kernel::trace_avx2(pyramid, start, retry_start, direction, index_before, index_after);
+    }
+#endif
+    return kernel::trace_two_lanes(pyramid, start, retry_start, direction, index_before, index_after);
+}
 
 }  // namespace tolix::optics

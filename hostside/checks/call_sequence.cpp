@@ -85,40 +85,82 @@ SurfaceCase step_case(const SurfaceCase& first, const SequenceStep& step, const 
     return c;
 }
 
+// The twenty pyramids at the start: the first case's angles, and in each other one bit of
+// them flipped.
+std::array<Angles, sequence_pyramids> first_pyramids(const SurfaceCase& first) {
+    std::array<Angles, sequence_pyramids> pyramids;
+    pyramids.fill(twelve_angles(first));
+    const std::size_t angles = pyramids[0].size();
+    for (std::size_t i = 1; i < sequence_pyramids; ++i) {
+        double& angle = pyramids[i][(i - 1) % angles];
+        angle = std::bit_cast<double>(std::bit_cast<std::uint64_t>(angle) ^ (std::uint64_t{1} << ((i - 1) / angles)));
+    }
+    return pyramids;
+}
+
 SequenceFindings run(const CallSequence& s) {
     SequenceFindings findings;
-    std::array<Angles, sequence_pyramids> pyramids;
-    pyramids.fill(twelve_angles(s.first));
-    for (std::size_t call = 0; call <= s.steps.size(); ++call) {
-        std::size_t which = 0;
-        SurfaceCase c = s.first;
-        if (call > 0) {
-            const SequenceStep& step = s.steps[call - 1];
-            which = step.pyramid % sequence_pyramids;
-            Angles& angles = pyramids[which];
-            const auto change = static_cast<AngleChange>(step.change % angle_changes);
-            if (change == AngleChange::copy_pyramid) {
-                angles = pyramids[step.value % sequence_pyramids];
-            } else {
-                double& angle = angles[step.angle % angles.size()];
-                angle = changed(angle, change, step.value);
-            }
-            c = step_case(s.first, step, angles);
-        }
+    std::array<Angles, sequence_pyramids> pyramids = first_pyramids(s.first);
+    // The call on one pyramid, and its checks; false when it broke a rule.
+    const auto call_on = [&](const SurfaceCase& c, std::size_t which) {
         const CallOutcome outcome = call_module(c, CallThread::current);
         findings.results.push_back(outcome.result);
         findings.requests.push_back(c.request);
         findings.lines = check_outcome(outcome);
         if (!findings.lines.empty()) {
-            findings.call = call;
-            return findings;
+            findings.call = findings.results.size() - 1;
+            return false;
         }
         pyramids[which] = angle_entries::angles_in(outcome.after.surface);  // only Defaults changes them
+        return true;
+    };
+    if (!call_on(s.first, 0)) {
+        return findings;
+    }
+    for (const SequenceStep& step : s.steps) {
+        Angles& angles = pyramids[step.pyramid % sequence_pyramids];
+        const auto change = static_cast<AngleChange>(step.change % angle_changes);
+        if (change == AngleChange::copy_pyramid) {
+            angles = pyramids[step.value % sequence_pyramids];
+        } else {
+            double& angle = angles[step.angle % angles.size()];
+            angle = changed(angle, change, step.value);
+        }
+        for (const std::size_t which : step_pyramids(step)) {
+            if (!call_on(step_case(s.first, step, pyramids[which]), which)) {
+                return findings;
+            }
+        }
     }
     return findings;
 }
 
 }  // namespace
+
+std::vector<std::size_t> step_pyramids(const SequenceStep& step) {
+    const std::size_t first = step.pyramid % sequence_pyramids;
+    const std::size_t rounds = 1 + ((step.turn >> 4) & 0x3);
+    std::size_t per_round = 1;
+    std::size_t cycle = 1;
+    switch (static_cast<StepRun>((step.turn >> 2) & 0x3)) {
+    case StepRun::once:
+        return {first};
+    case StepRun::repeat:
+        per_round = 2;
+        break;
+    case StepRun::alternate:
+        per_round = cycle = 2;
+        break;
+    case StepRun::cycle:
+        per_round = cycle = (step.turn & cycle_all_bit) != 0 ? sequence_pyramids : cycle_pyramids;
+        break;
+    }
+    std::vector<std::size_t> calls;
+    for (std::size_t i = 0; i < rounds * per_round; ++i) {
+        calls.push_back((first + i % cycle) % sequence_pyramids);
+    }
+    return calls;
+}
 
 std::vector<unsigned char> encode_sequence(const CallSequence& s) {
     std::vector<unsigned char> bytes = encode_case(s.first);

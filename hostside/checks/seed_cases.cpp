@@ -110,15 +110,46 @@ std::vector<SequenceStep> alternating_faces() {
     return steps;
 }
 
-// Six pyramids, each with an angle of its own, traced in turn twice: more than a thread keeps.
+// The step made as a run of calls: `rounds` (1 to 4) of it repeated, alternated with the next
+// pyramid, or cycled through sixteen pyramids or all twenty.
+SequenceStep run_of(SequenceStep s, StepRun run, std::uint8_t rounds, bool all_twenty = false) {
+    s.turn = static_cast<std::uint8_t>((s.turn & 0x3) | static_cast<std::uint8_t>(run) << 2 | (rounds - 1) << 4 |
+                                       (all_twenty ? cycle_all_bit : 0));
+    return s;
+}
+
+// All twenty pyramids in turn, with an angle of some changed on the way: more than a thread
+// keeps, so that each call meets a pyramid that has given its place to another.
 std::vector<SequenceStep> more_faces_than_kept() {
-    std::vector<SequenceStep> steps;
-    for (std::uint8_t p = 1; p < sequence_pyramids; ++p) {
-        steps.push_back(then(across(p, p), AngleChange::flip_bit, static_cast<std::uint8_t>(p - 1), 50));
+    return {then(across(3, 1), AngleChange::flip_bit, 4, 50), run_of(across(0, 0), StepRun::cycle, 2, true),
+            then(across(7, 2), AngleChange::flip_bit, 9, 20), run_of(across(5, 4), StepRun::cycle, 2, true),
+            run_of(across(0, 1, sag_step), StepRun::cycle, 1)};
+}
+
+// One surface's rays one after another, a bit of an angle changed between the runs, and back.
+std::vector<SequenceStep> repeated_surface() {
+    return {run_of(across(0, 0), StepRun::repeat, 4), then(run_of(across(0, 1), StepRun::repeat, 3), AngleChange::flip_bit, 6, 3),
+            then(run_of(across(0, 2, sag_step), StepRun::repeat, 2), AngleChange::flip_bit, 6, 3),
+            run_of(across(0, 3, trace_flat_step), StepRun::repeat, 4)};
+}
+
+// Two faces ray by ray, a bit of one changed between the runs, then its sign.
+std::vector<SequenceStep> alternating_runs() {
+    return {run_of(across(0, 0), StepRun::alternate, 4), then(run_of(across(1, 1), StepRun::alternate, 4), AngleChange::flip_bit, 2, 30),
+            then(run_of(across(0, 2, sag_step), StepRun::alternate, 3), AngleChange::flip_sign, 11),
+            run_of(across(1, 5), StepRun::alternate, 2)};
+}
+
+// A system of sixteen faces traced ray by ray, then one bit changed at one face after
+// another while the cycle goes on: each must be met as the pyramid it is now.
+std::vector<SequenceStep> cycle_of_sixteen() {
+    std::vector<SequenceStep> steps{run_of(across(0, 0), StepRun::cycle, 4)};
+    for (std::uint8_t p = 0; p < 16; p += 3) {
+        steps.push_back(then(run_of(across(p, p), StepRun::cycle, 1), AngleChange::flip_bit,
+                             static_cast<std::uint8_t>(p % 12), static_cast<std::uint8_t>(p * 5)));
     }
-    for (int i = 0; i < 12; ++i) {
-        steps.push_back(across(static_cast<std::uint8_t>(i % sequence_pyramids), i + 1));
-    }
+    steps.push_back(run_of(across(4, 2, sag_step), StepRun::cycle, 2));
+    steps.push_back(then(run_of(across(8, 1), StepRun::cycle, 1), AngleChange::copy_pyramid, 0, 9));
     return steps;
 }
 
@@ -236,6 +267,9 @@ std::vector<NamedCase> seed_cases() {
         {"request-min", host_case(int32_min)},
         {"sequence-alternating-faces", host_case(trace), alternating_faces()},
         {"sequence-more-faces-than-kept", host_case(trace), more_faces_than_kept()},
+        {"sequence-repeated-surface", host_case(trace), repeated_surface()},
+        {"sequence-alternating-runs", host_case(trace), alternating_runs()},
+        {"sequence-cycle-of-sixteen", host_case(trace), cycle_of_sixteen()},
         {"sequence-signed-zero", host_case(trace), signed_zero()},
         {"sequence-nan-payloads", host_case(trace), nan_payloads()},
         {"sequence-subnormal-angles", host_case(trace), subnormal_angles()},

@@ -40,9 +40,10 @@ extern "C" {
  *
  * Every call, whatever the request, reads the ray position and direction and the twelve
  * angles (param[0..3], extra[1..8]), and advances the calling thread's jitter generator by
- * two to five draws. The thread keeps the last four pyramids it prepared, each under the
- * exact bits of its twelve angles, so that a host tracing one surface ray after ray, or two
- * to four pyramid faces in turn, prepares each once; no answer depends on what it keeps.
+ * two to five draws. The thread keeps up to sixteen pyramids it prepared, each under the
+ * exact bits of its twelve angles, so that a host tracing one surface ray after ray, or a
+ * system of up to sixteen pyramid faces in any order, prepares each once; no answer depends
+ * on what it keeps.
  * It then answers, writing only the fields named here:
  *
  *   TolixDescribe (0)       item_index 0: text "tolix_v1.0"; 1 or 2: text ""; else nothing.

@@ -1,6 +1,7 @@
 // random_int's rejection and draw_jitter's redraw rules, fed exact sequences.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -63,6 +64,31 @@ TEST(RandomInt, RejectsTheTopValuesAndMapsBuckets) {
     EXPECT_EQ(edges.taken, 6u);
 }
 
+// The division by the bucket as a multiplication, against the division itself: at both sides
+// of every bucket edge where there are few buckets, and at seeded values everywhere.
+TEST(RandomInt, DividesByTheBucketExactly) {
+    std::uint64_t seed = 0x6275636B6574;
+    const auto next_seed = [&seed] {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<std::uint32_t>(seed >> 34);  // below 2^30
+    };
+    for (const std::uint32_t n : {0u, 1u, 2u, 6u, 19u, 20u, 1000u, 65'535u, 999'999u, (1u << 29) - 1, (1u << 30) - 1}) {
+        const std::uint32_t bucket = random_range / (n + 1);
+        const BucketDivision d = bucket_division(bucket);
+        std::vector<std::uint32_t> values{0, random_range - 1};
+        for (std::uint64_t edge = bucket; edge < random_range && values.size() < 20'000; edge += bucket) {
+            values.push_back(static_cast<std::uint32_t>(edge - 1));
+            values.push_back(static_cast<std::uint32_t>(edge));
+        }
+        for (int i = 0; i < 100'000; ++i) {
+            values.push_back(next_seed());
+        }
+        for (const std::uint32_t r : values) {
+            ASSERT_EQ(divide(r, d), r / bucket) << "n " << n << ", r " << r;
+        }
+    }
+}
+
 TEST(RandomInt, ZeroBoundTakesOneValueAndGivesZero) {
     SequenceSource source{{0u, random_range - 1, 12345u}};
     for (int i = 0; i < 3; ++i) {
@@ -87,6 +113,20 @@ TEST(Generator, StaysInRangeAndCoversEveryResult) {
     Generator b;
     for (int i = 0; i < 100; ++i) {
         ASSERT_EQ(a.next(), b.next()) << "every generator starts from the same fixed state";
+    }
+}
+
+// The top 30 bits of splitmix64, its last step included, from the generator's fixed state.
+TEST(Generator, GivesTheTopBitsOfTheWholeSequence) {
+    std::uint64_t state = Generator::initial_state;
+    Generator g;
+    for (int i = 0; i < 100'000; ++i) {
+        state += 0x9E3779B97F4A7C15;
+        std::uint64_t z = state;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
+        z ^= z >> 31;
+        ASSERT_EQ(g.next(), static_cast<std::uint32_t>(z >> 34)) << i;
     }
 }
 

@@ -1,5 +1,5 @@
 # The object compiled with -mavx2 defines no code that a portable object could define too:
-# no inline function and no template for plain doubles, only its two entry points and what
+# no inline function and no template for plain doubles, only its entry points and what
 # is made for four lanes (mangled "Dv4_d"). Otherwise the linker might keep the AVX2 copy of
 # such a function for every caller, and a processor without AVX2 would meet its instructions.
 # -DNM=<nm> -DOBJECTS=<the core's objects, ;-separated>
@@ -20,7 +20,7 @@ foreach(object IN LISTS OBJECTS)
     # data (an inline constant) has the same bytes whatever the instruction set.
     if(line MATCHES "^[0-9a-fA-F]* [TWi] (.*)$")
       set(name "${CMAKE_MATCH_1}")
-      if(NOT name MATCHES "(intersect_avx2|trace_avx2|Dv4_d)")
+      if(NOT name MATCHES "(intersect_avx2|trace_avx2|prepare_rows_avx2|Dv4_d)")
         message(SEND_ERROR "${object} defines ${name}, which a portable object may define too")
       endif()
     endif()
