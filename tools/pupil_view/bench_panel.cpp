@@ -13,7 +13,8 @@ namespace tolix::pupil_view {
 namespace {
 
 constexpr double label_gap = 8.0;  // between an upright and its label
-constexpr double close_up_gap = 84.0;  // between the bench's axes and the close-up's title
+constexpr double close_up_gap = 84.0;     // between the bench's axes (or its legend) and the close-up's title
+constexpr double close_up_height = 0.36;  // the close-up's height over its width
 
 // The part of a path between two planes z = lo and z = hi, its ends on them: what a close-up
 // of that stretch draws.
@@ -93,7 +94,6 @@ BenchPanelLayout bench_panel_layout(const PupilRun& run, const PanelBox& box) {
         const bool left = x + label_gap + text_width(label) > f.right();
         layout.uprights.push_back({kind, x, f.py(half), f.py(-half), std::move(label), left});
     };
-    const double close_up_top = grid.plot_top + grid.plot_height + close_up_gap;
     if (!l.telecentric) {
         upright("pupil", l.pupil_z, half_pupil, "pupil");
     }
@@ -114,52 +114,30 @@ BenchPanelLayout bench_panel_layout(const PupilRun& run, const PanelBox& box) {
         layout.rays.push_back(std::move(ray));
     }
 
+    // From a little before the entrance face to a little beyond the apex, as high as the beam
+    // is wide there: the close-up below the bench (flat first).
+    struct CloseUpWorld {
+        double lo, hi, half, ratio;
+        std::vector<std::vector<Vec3>> parts;
+    };
+    std::optional<CloseUpWorld> near;
     if (l.first_pyramid > 0) {
-        // From a little before the entrance face to a little beyond the apex, as high as the
-        // beam is wide there.
-        BenchPanelLayout::CloseUp c;
+        CloseUpWorld w;
         const double entrance = m.stack.front().z;
         const double apex = m.stack[l.first_pyramid].z;
         const double margin = 0.3 * (apex - entrance);
-        const double lo = entrance - margin;
-        const double hi = apex + margin;
-        double half = 0.0;
-        std::vector<std::vector<Vec3>> parts;
+        w.lo = entrance - margin;
+        w.hi = apex + margin;
+        w.half = 0.0;
         for (const pupils::SideRay& r : side) {
-            parts.push_back(between(r.path, lo, hi));
-            for (const Vec3& p : parts.back()) {
-                half = std::max(half, std::fabs(p.x));
+            w.parts.push_back(between(r.path, w.lo, w.hi));
+            for (const Vec3& p : w.parts.back()) {
+                w.half = std::max(w.half, std::fabs(p.x));
             }
         }
-        half = half > 0.0 ? 1.25 * half : 1.0;
-        c.frame = {grid.plot_left, close_up_top, grid.plot_width, 0.36 * grid.plot_width, lo, hi - lo, -half, 2.0 * half};
-        const ChartFrame& g = c.frame;
-        c.title = "Closer: the entrance face and the apex, heights drawn " +
-                  number_text::general(std::round(g.y_scale() / g.x_scale())) + " times larger";
-        for (std::size_t i = 0; i < l.first_pyramid; ++i) {
-            c.glass.push_back({g.px(m.stack[i].z), g.px(m.stack[i + 1].z)});
-            c.uprights.push_back({"flat", g.px(m.stack[i].z), g.top, g.bottom(), i == 0 ? "entrance face" : "", false});
-        }
-        const std::string apex_label = "apex";
-        c.uprights.push_back({"pyramid", g.px(apex), g.top, g.bottom(), apex_label,
-                              g.px(apex) + label_gap + text_width(apex_label) > g.right()});
-        c.aim = {g.px(l.aim_z), g.py(0.0)};
-        for (std::size_t i = 0; i < side.size(); ++i) {
-            const pupils::SideRay& r = side[i];
-            BenchPanelLayout::Ray ray{r.facet, r.pupil_x == 0.0, {}};
-            for (const Vec3& p : parts[i]) {
-                ray.points.push_back({g.px(p.z), g.py(p.x)});
-            }
-            // An edge ray's line in air, on from the entrance face to the beam's aim.
-            if (!ray.centre && r.path.size() >= 2) {
-                const Vec3 start = r.path[0];
-                const Vec3 face = r.path[1];
-                const double on = (l.aim_z - start.z) / (face.z - start.z);
-                c.aims.push_back({Point2{g.px(face.z), g.py(face.x)}, Point2{g.px(l.aim_z), g.py(start.x + on * (face.x - start.x))}});
-            }
-            c.rays.push_back(std::move(ray));
-        }
-        layout.close_up = std::move(c);
+        w.half = w.half > 0.0 ? 1.25 * w.half : 1.0;
+        w.ratio = (close_up_height * (w.hi - w.lo)) / (2.0 * w.half);
+        near = std::move(w);
     }
 
     LegendLayout legend(grid.legend_left, grid.legend_top, grid.legend_width);
@@ -183,8 +161,49 @@ BenchPanelLayout bench_panel_layout(const PupilRun& run, const PanelBox& box) {
     legend.note("the lens (f = " + number_text::general(m.camera.focal_length) + ") at " + number_text::general(l.lens_z) +
                 ", the detector at " + number_text::fixed(l.detector_z, 2) + " (z in mm)");
     legend.note("heights drawn " + number_text::general(std::round(f.y_scale() / f.x_scale())) +
-                " times larger than lengths along z");
-    layout.legend = legend.entries();
+                " times larger than lengths along z" + (near ? ";" : ""));
+    if (near) {
+        legend.note("below, the entrance face and the apex closer, heights drawn " +
+                    number_text::general(std::round(near->ratio)) + " times larger");
+    }
+    const std::vector<LegendEntry> legend_entries = legend.entries();
+
+    if (near) {
+        // Below the bench where the legend stands beside it, else below the legend.
+        const double top = grid.legend_beside ? grid.plot_top + grid.plot_height + close_up_gap
+                                              : legend_entries.back().y + panel_title_height;
+        BenchPanelLayout::CloseUp c;
+        const double apex = m.stack[l.first_pyramid].z;
+        c.frame = {grid.plot_left, top, grid.plot_width, close_up_height * grid.plot_width, near->lo, near->hi - near->lo,
+                   -near->half, 2.0 * near->half};
+        const ChartFrame& g = c.frame;
+        c.title = "Closer: the entrance face and the apex";
+        for (std::size_t i = 0; i < l.first_pyramid; ++i) {
+            c.glass.push_back({g.px(m.stack[i].z), g.px(m.stack[i + 1].z)});
+            c.uprights.push_back({"flat", g.px(m.stack[i].z), g.top, g.bottom(), i == 0 ? "entrance face" : "", false});
+        }
+        const std::string apex_label = "apex";
+        c.uprights.push_back({"pyramid", g.px(apex), g.top, g.bottom(), apex_label,
+                              g.px(apex) + label_gap + text_width(apex_label) > g.right()});
+        c.aim = {g.px(l.aim_z), g.py(0.0)};
+        for (std::size_t i = 0; i < side.size(); ++i) {
+            const pupils::SideRay& r = side[i];
+            BenchPanelLayout::Ray ray{r.facet, r.pupil_x == 0.0, {}};
+            for (const Vec3& p : near->parts[i]) {
+                ray.points.push_back({g.px(p.z), g.py(p.x)});
+            }
+            // An edge ray's line in air, on from the entrance face to the beam's aim.
+            if (!ray.centre && r.path.size() >= 2) {
+                const Vec3 start = r.path[0];
+                const Vec3 face = r.path[1];
+                const double on = (l.aim_z - start.z) / (face.z - start.z);
+                c.aims.push_back({Point2{g.px(face.z), g.py(face.x)}, Point2{g.px(l.aim_z), g.py(start.x + on * (face.x - start.x))}});
+            }
+            c.rays.push_back(std::move(ray));
+        }
+        layout.close_up = std::move(c);
+    }
+    layout.legend = legend_entries;
     layout.height = panel_height(box, grid, layout.legend.back().y + 6.0);
     if (layout.close_up) {
         layout.height = std::max(layout.height, layout.close_up->frame.bottom() + axis_room_below + 12.0 - box.top);
