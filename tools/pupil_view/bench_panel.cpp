@@ -17,31 +17,38 @@ constexpr double close_up_gap = 84.0;     // between the bench's axes (or its le
 constexpr double close_up_height = 0.36;  // the close-up's height over its width
 
 // The part of a path between two planes z = lo and z = hi, its ends on them: what a close-up
-// of that stretch draws.
+// of that stretch draws (on and back, behind a mirror), up to where it leaves the stretch.
 std::vector<Vec3> between(const std::vector<Vec3>& path, double lo, double hi) {
     std::vector<Vec3> part;
-    const auto at = [](Vec3 a, Vec3 b, double z) {
-        const double t = (z - a.z) / (b.z - a.z);
-        return Vec3{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), z};
+    const auto at = [](Vec3 a, Vec3 b, double t) {
+        return Vec3{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)};
     };
     for (std::size_t i = 0; i + 1 < path.size(); ++i) {
-        Vec3 a = path[i];
-        Vec3 b = path[i + 1];
-        if (a.z > b.z) {
-            std::swap(a, b);  // the light's way back behind a mirror: the same stretch
-        }
-        if (b.z < lo || a.z > hi || a.z == b.z) {
-            continue;
-        }
-        const Vec3 from = a.z < lo ? at(a, b, lo) : a;
-        const Vec3 to = b.z > hi ? at(a, b, hi) : b;
-        if (part.empty() || part.back().z != from.z || part.back().x != from.x) {
-            if (!part.empty()) {
-                break;  // one stretch of the path only
+        const Vec3 a = path[i];
+        const Vec3 b = path[i + 1];
+        double enter = 0.0;
+        double leave = 1.0;
+        if (a.z == b.z) {
+            if (a.z < lo || a.z > hi) {
+                continue;
             }
+        } else {
+            const double to_lo = (lo - a.z) / (b.z - a.z);
+            const double to_hi = (hi - a.z) / (b.z - a.z);
+            enter = std::max(0.0, std::min(to_lo, to_hi));
+            leave = std::min(1.0, std::max(to_lo, to_hi));
+            if (enter > leave) {
+                continue;
+            }
+        }
+        const Vec3 from = enter == 0.0 ? a : at(a, b, enter);
+        if (!part.empty() && (part.back().z != from.z || part.back().x != from.x)) {
+            break;  // it comes back into the stretch later: one stretch of the path only
+        }
+        if (part.empty()) {
             part.push_back(from);
         }
-        part.push_back(to);
+        part.push_back(leave == 1.0 ? b : at(a, b, leave));
     }
     return part;
 }
