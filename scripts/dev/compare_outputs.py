@@ -279,7 +279,11 @@ PARTS = {"cli": cli_outputs, "guide": guide_outputs, "page": page_outputs, "pyth
 
 def covers(old, new):
     """Whether `new` holds all of `old`: a JSON object's fields with their values, a list's
-    items in order (more of them allowed), and otherwise the same value of the same type."""
+    items in order (more of them allowed), a text that holds a JSON object (a file the page
+    hands over) or lines as the whole output would, and otherwise the same value of the same
+    type."""
+    if isinstance(old, str) and isinstance(new, str) and old != new:
+        return holds_all_of(old.encode("utf-8", "surrogatepass"), new.encode("utf-8", "surrogatepass"))
     if isinstance(old, dict):
         return isinstance(new, dict) and all(k in new and covers(v, new[k]) for k, v in old.items())
     if isinstance(old, list):
@@ -300,10 +304,23 @@ def holds_all_of(old, new):
     """--additions: the new output holds all of the old one, as JSON where both are, else
     every line of the old one, in order."""
     try:
-        return covers(json.loads(old), json.loads(new))
+        old_json, new_json = json.loads(old), json.loads(new)
+        if isinstance(old_json, (dict, list)):
+            return covers(old_json, new_json)
     except ValueError:
         pass
-    return covers(old.decode("utf-8", "replace").splitlines(), new.decode("utf-8", "replace").splitlines())
+    old_lines = old.decode("utf-8", "replace").splitlines()
+    new_lines = new.decode("utf-8", "replace").splitlines()
+    if len(old_lines) < 2:
+        return old == new
+    at = 0
+    for line in old_lines:
+        while at < len(new_lines) and new_lines[at] != line:
+            at += 1
+        if at == len(new_lines):
+            return False
+        at += 1
+    return True
 
 
 def first_difference(a, b):
