@@ -256,7 +256,8 @@ EMSCRIPTEN_KEEPALIVE void tolix_web_give_all(const char* packed) {
 }
 
 // Checks the given values without running: {"ok": {"large", "job", ...}}, whether the page
-// runs them in its worker and the label of its bar there, or the first problem.
+// runs them in its worker and the label of its bar there (with "size", what a long run states
+// of its size), or the first problem.
 EMSCRIPTEN_KEEPALIVE const char* tolix_web_check(const char* view) {
     Session& s = session();
     PreparedRun prepared = prepare(s, view);

@@ -2,15 +2,18 @@
 // module like tolix-preview pupils: its options go through the pupil view's option table
 // exactly as the command line's do (the values as text, read by each row's rule, then checked
 // together), and its answers are the bench's own structs, handed over as dicts and numpy
-// arrays. The bench runs with the interpreter's lock released; it calls the module through
-// UserDefinedSurface3, which in the package's extension is its door's (python/door/), beside
-// the one copy of the core. A second module of that extension, beside tolix._tolix.
+// arrays. The bench runs with the interpreter's lock released, taking it only between blocks
+// of module calls, to look for a KeyboardInterrupt and to draw its progress; it calls the
+// module through UserDefinedSurface3, which in the package's extension is its door's
+// (python/door/), beside the one copy of the core. A second module of that extension, beside
+// tolix._tolix.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -18,6 +21,8 @@
 #include "answer_objects.h"
 #include "option_rows.h"
 #include "tools/kit/host_session.h"
+#include "tools/kit/progress.h"
+#include "tools/kit/progress_bar.h"
 #include "tools/kit/view.h"
 #include "tools/pupil_view/pupil_view.h"
 #include "tools/pupils/pupil_bench.h"
@@ -37,45 +42,78 @@ py::dict error_reply(const kit::OptionProblem& p) {
     return reply;
 }
 
+// A line on sys.stderr, as the interpreter's own stream has it (a notebook's too).
+void to_stderr(const std::string& text) {
+    py::object err = py::module_::import("sys").attr("stderr");
+    if (!err.is_none()) {
+        err.attr("write")(text);
+        err.attr("flush")();
+    }
+}
+
+bool stderr_is_terminal() {
+    py::object err = py::module_::import("sys").attr("stderr");
+    return !err.is_none() && py::hasattr(err, "isatty") && err.attr("isatty")().cast<bool>();
+}
+
 // {"ok": the answer} or {"error": {"option", "reason"}}: the given values, (option name, text)
 // pairs as the command line takes them, applied to the view's defaults in turn and checked
-// together, then the view run on them, as every front end runs a view. A KeyboardInterrupt
-// (or another signal's exception) stops a Monte Carlo between its blocks of draws.
+// together, then the view run on them, as every front end runs a view. A long run states its
+// size on sys.stderr first and shows its progress there when it is a terminal. A
+// KeyboardInterrupt (or another signal's exception) stops the run at its next block of module
+// calls, in any of its stages, and is raised.
 py::dict run(const std::vector<std::pair<std::string, std::string>>& values) {
     kit::GivenValues given;
     for (const auto& [option, text] : values) {
         given.push_back({option, text});
     }
     const kit::View& view = pupil_view::view();
+    kit::HostSession host;
+    kit::PreparedRun prepared = view.prepare(host, given);
+    if (kit::OptionProblem* refused = std::get_if<kit::OptionProblem>(&prepared)) {
+        return error_reply(*refused);
+    }
+    std::unique_ptr<kit::ViewRun> run = std::move(std::get<std::unique_ptr<kit::ViewRun>>(prepared));
+    const kit::RunSize size = run->size();
+    const bool stated = kit::is_long(size);
+    if (stated) {
+        to_stderr("tolix.pupils: " + kit::size_text(size) + "; Ctrl-C stops it (KeyboardInterrupt)\n");
+    }
+    const auto draw = [](std::string_view line) {
+        try {
+            to_stderr(std::string(line));
+        } catch (const py::error_already_set&) {  // a stream that fails shows no bar
+        }
+    };
+    kit::ProgressBar bar("tolix.pupils", size.steps, draw, stated && stderr_is_terminal());
+
     std::optional<kit::OptionProblem> problem;
-    std::unique_ptr<kit::ViewRun> run;
     bool interrupted = false;
     {
         py::gil_scoped_release unlocked;
-        kit::HostSession host;
-        kit::PreparedRun prepared = view.prepare(host, given);
-        if (kit::OptionProblem* refused = std::get_if<kit::OptionProblem>(&prepared)) {
-            problem = std::move(*refused);
-        } else {
-            run = std::move(std::get<std::unique_ptr<kit::ViewRun>>(prepared));
-            kit::RunRequest request;
-            request.progress = [&interrupted](std::int64_t, std::int64_t) {
-                if (!interrupted) {
-                    py::gil_scoped_acquire locked;
-                    interrupted = PyErr_CheckSignals() != 0;
-                }
-                return !interrupted;
-            };
-            try {
-                run->run(host, request);
-            } catch (const tolix::pupils::OptionError& e) {
-                problem = kit::OptionProblem{e.problem().option, e.problem().reason};
+        kit::RunRequest request;
+        request.progress = [&interrupted, &bar](std::int64_t done, std::int64_t) {
+            py::gil_scoped_acquire locked;
+            interrupted = interrupted || PyErr_CheckSignals() != 0;
+            if (!interrupted) {
+                bar.update(done);
             }
+            return !interrupted;
+        };
+        try {
+            run->run(host, request);
+        } catch (const kit::RunStopped&) {
+            // interrupted: raised below
+        } catch (const tolix::pupils::OptionError& e) {
+            problem = kit::OptionProblem{e.problem().option, e.problem().reason};
         }
     }
     if (interrupted) {
-        throw py::error_already_set();
+        py::error_already_set raised;  // fetched first: the bar's last line is Python's to write
+        bar.finish();
+        throw raised;
     }
+    bar.finish();
     if (problem) {
         return error_reply(*problem);
     }

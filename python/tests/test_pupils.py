@@ -385,19 +385,27 @@ import tolix
 print("ready", flush=True)
 began = time.perf_counter()
 try:
-    tolix.pupils.monte_carlo(draws=100000)
+    tolix.pupils.%s
     print("finished")
 except KeyboardInterrupt:
     print(f"interrupted {time.perf_counter() - began:.3f}")
 """
 
 
-def test_a_keyboard_interrupt_stops_a_long_monte_carlo():
+@pytest.mark.parametrize("call", [
+    "pupil_images(pupil_rays=1001, band=(0.6, 0.9, 100))",  # the pupils: some minutes
+    "modulation_response(modulation_points=100000, sweep_tips=1001)",  # the response: some 30 s
+    "monte_carlo(draws=100000)",  # the Monte Carlo: some 15 s
+])
+def test_a_keyboard_interrupt_stops_a_long_bench_call_that_stated_its_size(call):
     environment = {**os.environ, "PYTHONPATH": str(Path(tolix.__file__).parents[1])}
-    child = subprocess.Popen([sys.executable, "-c", INTERRUPTED], stdout=subprocess.PIPE, text=True, env=environment)
+    child = subprocess.Popen([sys.executable, "-c", INTERRUPTED % call], stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True, env=environment)
     assert child.stdout.readline() == "ready\n"
     time.sleep(0.5)
     child.send_signal(signal.SIGINT)
-    said = child.communicate(timeout=120)[0].split()
-    # 100,000 draws take some seconds; stopped between blocks of draws, well before.
-    assert said[0] == "interrupted" and float(said[1]) < 5.0
+    out, err = child.communicate(timeout=120)
+    said = out.split()
+    # Stopped at its next block of module calls, well before it would end.
+    assert said[0] == "interrupted" and float(said[1]) < 5.0, out
+    assert err.startswith("tolix.pupils: about ") and "Ctrl-C stops it" in err, err

@@ -35,7 +35,9 @@ A number that does not exist (a missing pupil's centre) is NaN.
 Each function runs the whole bench once (the pupils at every wavelength and the modulated
 response; the solvers when a separation is given, the Monte Carlo when asked for) with the
 interpreter's lock released, so threads run benches side by side. The answers do not depend
-on the order of the module's calls, nor on anything a thread did before.
+on the order of the module's calls, nor on anything a thread did before. A call that would
+take more than a few seconds says how large it is on sys.stderr first (and shows its progress
+there on a terminal); a KeyboardInterrupt stops any call at its next block of module calls.
 """
 
 # Every module this one uses is imported under a name of its own, so that only the API
@@ -403,7 +405,7 @@ def monte_carlo(**options) -> dict:
     Each draw gives every facet of every pyramid face a base-angle offset and a cross tilt and
     moves the focus off the apex; each pupil's centre ray at the centre wavelength then lands
     beside the undisturbed one, its misregistration. The same seed gives the same draws on
-    every machine. A KeyboardInterrupt stops it between blocks of draws.
+    every machine.
 
     ``draws``, ``draws_done``, ``stopped``, ``seed``, ``sigma_base_angle_arcsec``,
     ``sigma_cross_tilt_arcsec``, ``sigma_focus_um``; ``pupils``: ``facet``, ``nominal_px``

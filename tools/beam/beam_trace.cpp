@@ -46,7 +46,7 @@ std::optional<Vec3> follow_to_plane(Vec3 from, Vec3 travel, double plane_z) {
 }
 
 BeamRun trace_beam(HostSession& host, const TraceSetup& setup, const RayObserver& each_ray,
-                   const ProgressObserver& progress) {
+                   const RunProgress& progress) {
     const BeamLayout& beam = setup.beam;
     const int n = beam.rays_across;
     const Vec3 direction = beam_direction(beam);
@@ -59,8 +59,8 @@ BeamRun trace_beam(HostSession& host, const TraceSetup& setup, const RayObserver
 
     const std::int64_t points = static_cast<std::int64_t>(n) * n;
     for (int row = 0; row < n; ++row) {
-        if (progress) {
-            progress(static_cast<std::int64_t>(row) * n, points);
+        if (progress && !progress(static_cast<std::int64_t>(row) * n, points)) {
+            throw RunStopped();
         }
         const double y = grid_coordinate(beam, row);
         for (int column = 0; column < n; ++column) {

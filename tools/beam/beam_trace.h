@@ -88,8 +88,9 @@ struct TracedRay {
 // Told of every traced ray as it is answered (for the CSV, or to keep the answers).
 using RayObserver = std::function<void(const TracedRay&)>;
 
-// Either observer may be empty; the progress is told after each row of the grid.
+// Either may be empty. The progress is told before each row of the grid, and at the end; a
+// false there stops the trace (RunStopped).
 BeamRun trace_beam(HostSession& host, const TraceSetup& setup, const RayObserver& each_ray,
-                   const ProgressObserver& progress);
+                   const RunProgress& progress);
 
 }  // namespace tolix::beam

@@ -23,21 +23,29 @@ namespace {
 
 constexpr std::size_t csv_piece_bytes = 1 << 16;
 
+// About how long a ray takes, traced and counted (the sag map and the picture included), and
+// its line of the CSV besides: measured on one core for beams of a million rays.
+constexpr double seconds_per_ray = 0.4e-6;
+constexpr double seconds_per_csv_line = 0.6e-6;
+
 class BeamRunOfView final : public ViewRun {
 public:
     explicit BeamRunOfView(PreviewOptions options) : options_(std::move(options)) {}
 
     std::vector<OutputFile> output_files() const override {
         const PreviewOptions o = settled(options_);
-        std::vector<OutputFile> files{{OutputKind::picture, o.output, "picture"}};
+        std::vector<OutputFile> files{{OutputKind::picture, "output", o.output, "picture"}};
         if (!o.csv.empty()) {
-            files.push_back({OutputKind::csv, o.csv, "rays"});
+            files.push_back({OutputKind::csv, "csv", o.csv, "rays"});
         }
         return files;
     }
     std::string progress_label() const override { return "tracing"; }
-    std::int64_t progress_total() const override {
-        return static_cast<std::int64_t>(options_.beam.rays_across) * options_.beam.rays_across;
+    // The points of the grid, row by row, as the trace counts them.
+    RunSize size() const override {
+        const std::int64_t points = static_cast<std::int64_t>(options_.beam.rays_across) * options_.beam.rays_across;
+        const double each = seconds_per_ray + (options_.csv.empty() ? 0.0 : seconds_per_csv_line);
+        return {points, "ray", static_cast<double>(points) * each};
     }
 
     void run(HostSession& host, const RunRequest& request) override {
@@ -72,11 +80,7 @@ public:
                 }
             };
         }
-        ProgressObserver progress;
-        if (request.progress) {
-            progress = [&request](std::int64_t done, std::int64_t total) { request.progress(done, total); };
-        }
-        run_ = run_preview(host, options_, each_ray, progress);
+        run_ = run_preview(host, options_, each_ray, request.progress);
         if (request.csv) {
             hand_on();
         }
@@ -89,12 +93,11 @@ public:
         print_summary(out, done());
     }
 
-    void placement_json(Json& json) const override {
+    void placement_fields(Json& json) const override {
         const int n = options_.beam.rays_across;
-        json.raw("{").key("rays_across").number(n);
+        json.key("rays_across").number(n);
         json.key("large").boolean(n > inline_rays_across);
         json.key("job").string("tracing " + std::to_string(n) + " \u00d7 " + std::to_string(n) + " rays in the worker");
-        json.raw("}");
     }
 
     void page_json(Json& json) override {

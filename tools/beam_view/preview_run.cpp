@@ -62,7 +62,7 @@ std::vector<std::string> notes_for(const PreviewOptions& o, const TraceSetup& se
 }  // namespace
 
 PreviewRun run_preview(HostSession& host, const PreviewOptions& given, const RayObserver& each_ray,
-                       const ProgressObserver& progress) {
+                       const RunProgress& progress) {
     PreviewRun run;
     run.options = settled(given);
     const PreviewOptions& o = run.options;

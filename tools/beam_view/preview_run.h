@@ -38,6 +38,6 @@ struct PreviewRun {
 };
 
 PreviewRun run_preview(HostSession& host, const PreviewOptions& options, const RayObserver& each_ray,
-                       const ProgressObserver& progress);
+                       const RunProgress& progress);
 
 }  // namespace tolix::beam_view

@@ -1,6 +1,7 @@
 #include "tools/kit/progress_bar.h"
 
 #include <cstdio>
+#include <utility>
 
 #include <unistd.h>
 
@@ -12,16 +13,29 @@ constexpr auto quiet_time = std::chrono::milliseconds(700);
 constexpr auto redraw_interval = std::chrono::milliseconds(100);
 constexpr int bar_width = 40;
 
+void to_stderr(std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
 }  // namespace
 
-ProgressBar::ProgressBar(const char* label, std::int64_t total)
-    : label_(label), total_(total), terminal_(isatty(STDERR_FILENO) == 1),
+ProgressBar::ProgressBar(std::string label, std::int64_t total)
+    : ProgressBar(std::move(label), total, to_stderr, isatty(STDERR_FILENO) == 1) {}
+
+ProgressBar::ProgressBar(std::string label, std::int64_t total, Writer writer, bool shown)
+    : label_(std::move(label)), total_(total), writer_(std::move(writer)), shown_(shown && writer_),
       start_(std::chrono::steady_clock::now()), last_draw_(start_) {}
 
-ProgressBar::~ProgressBar() { finish(); }
+ProgressBar::~ProgressBar() {
+    try {
+        finish();
+    } catch (...) {  // a writer that fails (a closed stream) leaves the line as it is
+    }
+}
 
 void ProgressBar::update(std::int64_t done) {
-    if (!terminal_ || total_ <= 0) {
+    if (!shown_ || total_ <= 0) {
         return;
     }
     const auto now = std::chrono::steady_clock::now();
@@ -30,21 +44,21 @@ void ProgressBar::update(std::int64_t done) {
     }
     last_draw_ = now;
     drawn_ = true;
-    const int filled = static_cast<int>(bar_width * done / total_);
-    char bar[bar_width + 1];
+    const std::int64_t shown = done < 0 ? 0 : done > total_ ? total_ : done;
+    const int filled = static_cast<int>(bar_width * shown / total_);
+    std::string line = "\r" + label_ + " [";
     for (int i = 0; i < bar_width; ++i) {
-        bar[i] = i < filled ? '#' : '.';
+        line += i < filled ? '#' : '.';
     }
-    bar[bar_width] = '\0';
-    std::fprintf(stderr, "\r%s [%s] %3d%%", label_, bar, static_cast<int>(100 * done / total_));
-    std::fflush(stderr);
+    char percent[8];
+    std::snprintf(percent, sizeof percent, "] %3d%%", static_cast<int>(100 * shown / total_));
+    writer_(line + percent);
 }
 
 void ProgressBar::finish() {
     if (drawn_) {
-        std::fprintf(stderr, "\r\033[K");  // clear the bar's line
-        std::fflush(stderr);
         drawn_ = false;
+        writer_("\r\033[K");  // clear the bar's line
     }
 }
 

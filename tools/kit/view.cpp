@@ -2,6 +2,15 @@
 
 namespace tolix::kit {
 
+void ViewRun::placement_json(Json& json) const {
+    json.raw("{");
+    placement_fields(json);
+    if (const RunSize s = size(); is_long(s)) {
+        json.key("size").string(size_text(s));
+    }
+    json.raw("}");
+}
+
 std::optional<std::string> ViewRun::page_file(std::string_view) const { return std::nullopt; }
 
 void ViewRun::ray_under_json(Json& json, double, double) const { json.raw("null"); }

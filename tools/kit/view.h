@@ -6,8 +6,9 @@
 // the registry of views (tools/views/) lists them.
 //
 // A front end asks a view to prepare a run from the values given (as text, each read by its
-// option's rule, then checked together), opens the outputs the run's options ask for, runs it
-// on its host session and writes the outputs. A run makes the same calls of the module, in the
+// option's rule, then checked together), opens the outputs the run's options ask for, states
+// the run's size when it is long, runs it on its host session with its progress (which can stop
+// it) and writes the outputs. A run makes the same calls of the module, in the
 // same order, whichever front end runs it, so the answers are the same.
 #pragma once
 
@@ -33,7 +34,7 @@ using TextSink = std::function<void(std::string_view piece)>;
 
 // What a front end asks of one run besides its options.
 struct RunRequest {
-    RunProgress progress;           // may be empty
+    RunProgress progress;           // may be empty; false stops the run (progress.h)
     TextSink csv;                   // when set, the run's CSV is handed here as it is written
     bool keep_ray_answers = false;  // keep what questions about single rays need after the run
                                     // (the page's pointer over the beam's facet map)
@@ -45,6 +46,7 @@ enum class OutputKind { picture, json, csv };
 
 struct OutputFile {
     OutputKind kind;
+    std::string option;               // the option that names it: "output", "json", "csv"
     std::string path;
     std::string label;                // how the command line names it after writing it: "picture", "rays"
     bool on_standard_output = false;  // the path is standard_output, and that means standard output
@@ -57,12 +59,15 @@ public:
     virtual ~ViewRun() = default;
 
     // Before the run. The files the options ask for, in the order a front end opens them; the
-    // progress bar's label and the steps its progress counts.
+    // progress bar's label; the run's size: the steps its progress counts, out of how many
+    // (the progress ends at exactly this total), and about how long they take. A front end
+    // states the size of a long run (is_long) before it starts.
     virtual std::vector<OutputFile> output_files() const = 0;
     virtual std::string progress_label() const = 0;
-    virtual std::int64_t progress_total() const = 0;
+    virtual RunSize size() const = 0;
 
-    // The run itself, on the front end's host session.
+    // The run itself, on the front end's host session. Throws RunStopped when the request's
+    // progress stopped it; its outputs are then not to be asked for.
     virtual void run(HostSession& host, const RunRequest& request) = 0;
 
     // After the run: its outputs. A view without a JSON output answers "".
@@ -72,9 +77,9 @@ public:
     virtual void print_report(std::FILE* out) const = 0;
 
     // The page's replies (web/web_api.cpp): each writes one JSON value.
-    // Where the page runs it (large: in its worker) and the label of its bar there, with
-    // whatever else the page reads before the run.
-    virtual void placement_json(Json& json) const = 0;
+    // Where the page runs it, one object: the view's placement_fields and, for a long run
+    // (is_long), its size as the page states it in its bar's label ("size": "about ...").
+    void placement_json(Json& json) const;
     // The run as the page shows it: every cell, note and picture. May keep what the
     // questions about single rays below need.
     virtual void page_json(Json& json) = 0;
@@ -86,6 +91,11 @@ public:
     // for a view without rays.
     virtual void ray_under_json(Json& json, double x, double y) const;
     virtual void ray_at_json(Json& json, int row, int column) const;
+
+protected:
+    // Where the page runs it ("large": in its worker) and the label of its bar there ("job"),
+    // with whatever else the page reads before the run: fields of the placement's object.
+    virtual void placement_fields(Json& json) const = 0;
 };
 
 // A view's options read, or why not.

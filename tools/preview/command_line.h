@@ -27,5 +27,8 @@ ParsedCommandLine parse_command_line(int argc, char** argv, const std::vector<Vi
 void report_problem(const OptionProblem& problem);
 
 inline constexpr int usage_error = 2;
+// An output that cannot be written (its path, a full disk, a closed standard output): the
+// previous file stays as it was.
+inline constexpr int write_error = 2;
 
 }  // namespace tolix::preview

@@ -4,28 +4,28 @@ namespace tolix::pupil_view {
 
 namespace {
 
-std::int64_t pupil_images(const pupils::PupilOptions& o) {
-    return 4 * static_cast<std::int64_t>(pupils::bench_wavelengths(o).size());
+// About how long a call of the module takes in the bench, the ray's way through the stack,
+// the lens and the detector included: measured on one core for a fine pupil across a band.
+constexpr double seconds_per_call = 0.25e-6;
+
+RunSize size_of(const pupils::BenchModel& model) {
+    const std::int64_t calls = pupils::bench_module_calls(model);
+    return {calls, "module call", static_cast<double>(calls) * seconds_per_call};
 }
 
 }  // namespace
 
-std::int64_t progress_total(const pupils::PupilOptions& o) { return pupil_images(o) + (o.tolerance ? o.draws : 0); }
+RunSize run_size(const pupils::PupilOptions& o) { return size_of(pupils::bench_model(o)); }
 
 PupilRun run_pupils(HostSession& host, const PupilViewOptions& options, const RunProgress& progress) {
     PupilRun run;
     run.options = options;
     run.description = host.describe(0);
     run.changed = changed_options(options);
-    const pupils::PupilOptions& o = options.bench;
-    const std::int64_t images = pupil_images(o);
-    const std::int64_t total = progress_total(o);
-    pupils::BenchProgress told;
-    if (progress) {
-        told.pupils = [&progress, total](int done, int) { progress(done, total); };
-        told.draws = [&progress, images, total](int done, int) { return progress(images + done, total); };
-    }
-    run.answer = pupils::run_bench(o, told);
+    const pupils::BenchModel model = pupils::bench_model(options.bench);
+    kit::StepMeter meter(progress, size_of(model).steps);
+    run.answer = pupils::run_bench(model, &meter);
+    meter.finish();
     return run;
 }
 

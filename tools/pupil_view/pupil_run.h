@@ -21,12 +21,14 @@ struct PupilRun {
     pupils::BenchAnswer answer;
 };
 
-// The steps a run's progress counts: the pupil images, then the draws of the Monte Carlo.
-std::int64_t progress_total(const pupils::PupilOptions& options);
+// A run's size: the module calls its progress counts (pupils::bench_module_calls on the
+// options' model) and about how long they take. Throws OptionError for options that
+// check_options refuses.
+RunSize run_size(const pupils::PupilOptions& options);
 
-// The bench on options that the pupil view's table accepted. The progress counts pupil
-// images, then draws of the Monte Carlo; answering false stops the Monte Carlo between its
-// blocks of draws, and the answer holds the draws done.
+// The bench on options that the pupil view's table accepted. The progress counts the module's
+// calls, out of the run's size, and ends at exactly that; answering false stops the run at the
+// next call (RunStopped), except in the Monte Carlo, which ends early and keeps the draws done.
 PupilRun run_pupils(HostSession& host, const PupilViewOptions& options, const RunProgress& progress);
 
 }  // namespace tolix::pupil_view

@@ -31,17 +31,17 @@ public:
     explicit PupilRunOfView(PupilViewOptions options) : options_(std::move(options)) {}
 
     std::vector<OutputFile> output_files() const override {
-        std::vector<OutputFile> files{{OutputKind::picture, options_.output, "picture"}};
+        std::vector<OutputFile> files{{OutputKind::picture, "output", options_.output, "picture"}};
         if (!options_.json.empty()) {
-            files.push_back({OutputKind::json, options_.json, "json", options_.json == standard_output});
+            files.push_back({OutputKind::json, "json", options_.json, "json", options_.json == standard_output});
         }
         if (!options_.csv.empty()) {
-            files.push_back({OutputKind::csv, options_.csv, "csv", options_.csv == standard_output});
+            files.push_back({OutputKind::csv, "csv", options_.csv, "csv", options_.csv == standard_output});
         }
         return files;
     }
     std::string progress_label() const override { return "pupil bench"; }
-    std::int64_t progress_total() const override { return pupil_view::progress_total(options_.bench); }
+    RunSize size() const override { return run_size(options_.bench); }
 
     void run(HostSession& host, const RunRequest& request) override {
         run_ = run_pupils(host, options_, request.progress);
@@ -62,14 +62,13 @@ public:
         std::fputc('\n', out);
     }
 
-    void placement_json(Json& json) const override {
+    void placement_fields(Json& json) const override {
         const pupils::PupilOptions& b = options_.bench;
-        json.raw("{").key("large").boolean(pupil_module_calls(b) > inline_pupil_calls);
+        json.key("large").boolean(size().steps > inline_pupil_calls);
         json.key("job").string(std::string("tracing the pupils") +
                                (b.tolerance ? " and " + number_text::count(b.draws, "draw") + " of the Monte Carlo"
                                             : "") +
                                " in the worker");
-        json.raw("}");
     }
 
     // The cells of its printed tables and each panel's picture. The whole picture and the

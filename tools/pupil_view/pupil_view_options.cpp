@@ -234,23 +234,6 @@ const ViewTable<PupilViewOptions>& view_table() {
     return table;
 }
 
-std::int64_t pupil_module_calls(const PupilOptions& o) {
-    const double across = o.pupil_rays;
-    const double grid = std::numbers::pi / 4.0 * across * across + 1.0 + pupils::rim_rays;
-    const double wavelengths = o.wavelength_um ? 1.0 : o.band.steps + 1.0;
-    const double faces = o.preset == pupils::Preset::two_glasses ? 2.0 : 1.0;
-    // The circle about the apex with its four ends halved, once for the pupils and twice per
-    // slope of the response.
-    const double circle = pupils::focus_circle_points + 4.0 * 48.0;
-    const double pupil_calls = 4.0 * wavelengths * grid * faces + circle;
-    // The response: the circle once per tip and once untipped, two looks beside each of its
-    // four changes (for points on a ridge), and the four circles of the slopes, halved.
-    const double slope_points = std::max(o.modulation_points, pupils::focus_circle_points);
-    const double response = (o.sweep_tips + 1.0) * (o.modulation_points + 8.0) + 4.0 * (slope_points + 4.0 * 48.0);
-    const double tolerance = o.tolerance ? o.draws * (circle + 4.0 * faces) : 0.0;
-    return static_cast<std::int64_t>(pupil_calls + response + tolerance);
-}
-
 std::string changed_options(const PupilViewOptions& o) {
     const PupilViewOptions defaults;
     // An option another one sets follows from that one: it is not given again.

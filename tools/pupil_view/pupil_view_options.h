@@ -37,10 +37,6 @@ struct PupilViewOptions {
 // The pupil view's options, as the command line and the page take them.
 const ViewTable<PupilViewOptions>& view_table();
 
-// About how many calls of the module a run of these options makes: the page runs a large
-// one in its worker.
-std::int64_t pupil_module_calls(const pupils::PupilOptions& options);
-
 // The options given as the command line would take them, those that differ from the
 // defaults in the table's order: "--separation 120 --glass N-SF11".
 std::string changed_options(const PupilViewOptions& options);

@@ -28,11 +28,11 @@ std::size_t pyramid_faces(const BenchModel& m) {
 
 }  // namespace
 
-BenchAnswer run_bench(const BenchModel& model, const BenchProgress& progress) {
+BenchAnswer run_bench(const BenchModel& model, kit::StepMeter* meter) {
     BenchAnswer a{};
     a.model = model;
-    StackTracer tracer(a.model);
-    a.pupils = trace_pupils(tracer, a.model.light.wavelengths_um, progress.pupils);
+    StackTracer tracer(a.model, meter);
+    a.pupils = trace_pupils(tracer, a.model.light.wavelengths_um);
     const Modulation& modulation = a.model.modulation;
     a.modulation = modulation_response(tracer, modulation.radius_lambda_over_d, modulation.points, modulation.sweep_tips);
 
@@ -52,20 +52,20 @@ BenchAnswer run_bench(const BenchModel& model, const BenchProgress& progress) {
 
     if (a.model.separation_px) {
         const double separation = *a.model.separation_px;
-        SolverAnswer s{separation, solve_base_angle(a.model, separation), std::nullopt};
+        SolverAnswer s{separation, solve_base_angle(a.model, separation, meter), std::nullopt};
         if (pyramid_faces(a.model) == 2) {
-            s.glass_pair = solve_glass_pair(a.model, separation);
+            s.glass_pair = solve_glass_pair(a.model, separation, meter);
         }
         a.solver = s;
     }
     if (a.model.tolerance) {
-        a.tolerance = run_tolerance(a.model, *a.model.tolerance, progress.draws);
+        a.tolerance = run_tolerance(a.model, *a.model.tolerance, meter);
     }
     return a;
 }
 
-BenchAnswer run_bench(const PupilOptions& options, const BenchProgress& progress) {
-    return run_bench(bench_model(options), progress);
+BenchAnswer run_bench(const PupilOptions& options, kit::StepMeter* meter) {
+    return run_bench(bench_model(options), meter);
 }
 
 }  // namespace tolix::pupils

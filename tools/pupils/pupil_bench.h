@@ -9,7 +9,9 @@
 
 #include <optional>
 
+#include "tools/kit/progress.h"
 #include "tools/pupils/bench_model.h"
+#include "tools/pupils/bench_size.h"
 #include "tools/pupils/glass_table.h"
 #include "tools/pupils/modulation.h"
 #include "tools/pupils/pupil_images.h"
@@ -43,15 +45,12 @@ struct BenchAnswer {
     std::optional<ToleranceReport> tolerance; // when the tolerances are asked for
 };
 
-struct BenchProgress {
-    PupilProgress pupils;  // after each pupil image
-    DrawProgress draws;    // after each block of draws; false stops the Monte Carlo
-};
-
-// Every stage of the bench on a model that check_model accepts.
-BenchAnswer run_bench(const BenchModel& model, const BenchProgress& progress = {});
+// Every stage of the bench on a model that check_model accepts. A meter, when given, counts
+// every call of the module (bench_module_calls estimates them) and may stop the run at any of
+// them: kit::RunStopped, except in the Monte Carlo, which ends early and keeps the draws it made.
+BenchAnswer run_bench(const BenchModel& model, kit::StepMeter* meter = nullptr);
 
 // The same on the model of the options; throws OptionError when check_options refuses them.
-BenchAnswer run_bench(const PupilOptions& options, const BenchProgress& progress = {});
+BenchAnswer run_bench(const PupilOptions& options, kit::StepMeter* meter = nullptr);
 
 }  // namespace tolix::pupils

@@ -265,7 +265,7 @@ double opposite_separation_px(const std::array<std::optional<Point2>, 4>& l, dou
     return 0.5 * (distance(*l[0], *l[2]) + distance(*l[1], *l[3])) / pixel;
 }
 
-PupilReport trace_pupils(StackTracer& tracer, const std::vector<double>& wavelengths_um, const PupilProgress& progress) {
+PupilReport trace_pupils(StackTracer& tracer, const std::vector<double>& wavelengths_um) {
     const std::int64_t calls_before = tracer.module_calls();
     const BenchModel& m = tracer.model();
     const double pixel = m.detector.pixel;
@@ -285,14 +285,10 @@ PupilReport trace_pupils(StackTracer& tracer, const std::vector<double>& wavelen
             report.warnings.push_back(w);
         }
     }
-    const int images = static_cast<int>(4 * wavelengths_um.size());
     for (double lambda : wavelengths_um) {
         tracer.set_wavelength(lambda);
         const auto foci = image_foci(tracer, report.focus_circle);
         for (int facet = 1; facet <= 4; ++facet) {
-            if (progress) {
-                progress(static_cast<int>(report.pupils.size()), images);
-            }
             const auto& focus = foci[static_cast<std::size_t>(facet - 1)];
             PupilImage image = focus ? trace_one_pupil(tracer, facet, *focus) : missing_pupil(facet, lambda);
             if (image.missing == MissingReason::centre_ray_lost || image.missing == MissingReason::no_ray_arrives) {
@@ -319,9 +315,6 @@ PupilReport trace_pupils(StackTracer& tracer, const std::vector<double>& wavelen
         }
     }
 
-    if (progress) {
-        progress(images, images);
-    }
     for (std::size_t w = 0; w < wavelengths_um.size(); ++w) {
         for (const auto& [a, b] : pairs) {
             const PupilImage& pa = report.pupil(w, a);

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -96,12 +95,8 @@ struct PupilReport {
     const PupilImage& pupil(std::size_t wavelength, int facet) const { return pupils[wavelength * 4 + (facet - 1)]; }
 };
 
-// Told after each pupil image how many of them are done, out of how many.
-using PupilProgress = std::function<void(int done, int total)>;
-
-// Every pupil at these wavelengths (the tracer's angles as they stand); the progress may be empty.
-PupilReport trace_pupils(StackTracer& tracer, const std::vector<double>& wavelengths_um,
-                         const PupilProgress& progress = {});
+// Every pupil at these wavelengths (the tracer's angles as they stand).
+PupilReport trace_pupils(StackTracer& tracer, const std::vector<double>& wavelengths_um);
 
 // The four points the pupil images are traced through at the tracer's wavelength: each
 // facet's arc's middle (none for a facet without an arc), moved on from the apex, where the

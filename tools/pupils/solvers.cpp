@@ -18,7 +18,7 @@ constexpr double largest_angle_deg = 89.9;
 // The bench at one set of angles: the foci on their arcs, the centre rays to the detector.
 class Evaluator {
 public:
-    explicit Evaluator(const BenchModel& model) : tracer_(model) {
+    explicit Evaluator(const BenchModel& model, kit::StepMeter* meter = nullptr) : tracer_(model, meter) {
         for (std::size_t i = 0; i < model.stack.size(); ++i) {
             if (model.stack[i].kind == SurfaceKind::pyramid) {
                 faces_.push_back(i);
@@ -175,8 +175,8 @@ double band_motion_px(const BenchModel& model) {
     return largest_motion(e);
 }
 
-AngleSolution solve_base_angle(const BenchModel& model, double separation_px) {
-    Evaluator e(model);
+AngleSolution solve_base_angle(const BenchModel& model, double separation_px, kit::StepMeter* meter) {
+    Evaluator e(model, meter);
     const double centre = model.light.centre_um;
     AngleSolution s{false, NAN, NAN, thin_prism_base_angle(model, separation_px), 0, {}};
     const auto miss = [&](double degrees) {
@@ -202,8 +202,8 @@ AngleSolution solve_base_angle(const BenchModel& model, double separation_px) {
     return s;
 }
 
-PairSolution solve_glass_pair(const BenchModel& model, double separation_px) {
-    Evaluator e(model);
+PairSolution solve_glass_pair(const BenchModel& model, double separation_px, kit::StepMeter* meter) {
+    Evaluator e(model, meter);
     const ThinPrismPair thin = thin_prism_pair(model, separation_px);
     PairSolution s{false, NAN, NAN, NAN, NAN, thin.base_angle_deg, thin.second_base_angle_deg, 0, {}};
     if (e.faces() < 2) {

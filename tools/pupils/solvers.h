@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "tools/kit/progress.h"
 #include "tools/pupils/bench_model.h"
 
 namespace tolix::pupils {
@@ -28,7 +29,8 @@ struct AngleSolution {
 
 // The equal base angle of the first pyramid face (its offsets, cross tilts and every other
 // face as the model has them).
-AngleSolution solve_base_angle(const BenchModel& model, double separation_px);
+// A meter, when given, counts the module's calls and may stop the search (kit::RunStopped).
+AngleSolution solve_base_angle(const BenchModel& model, double separation_px, kit::StepMeter* meter = nullptr);
 
 struct PairSolution {
     bool solved;
@@ -45,7 +47,7 @@ struct PairSolution {
 // For a stack of two pyramid faces (two glasses): of the pairs of equal base angles that
 // give the separation, the one whose pupils move least across the band. The second angle
 // may come out negative: that face is then a hollow.
-PairSolution solve_glass_pair(const BenchModel& model, double separation_px);
+PairSolution solve_glass_pair(const BenchModel& model, double separation_px, kit::StepMeter* meter = nullptr);
 
 // The largest movement, over the four pupils, of a pupil's centre across the model's
 // wavelengths, in pixels (NaN when a pupil is missing).

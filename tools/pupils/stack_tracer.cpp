@@ -35,9 +35,9 @@ Vec3 unit_towards(Vec3 a, Vec3 b) {
     return (1.0 / kit::length(d)) * d;
 }
 
-StackTracer::StackTracer(const BenchModel& model)
+StackTracer::StackTracer(const BenchModel& model, kit::StepMeter* meter)
     : model_(model), layout_(bench_layout(model)), hosts_(model.stack.size()), geometry_(model.stack.size()),
-      n_before_(model.stack.size()), n_after_(model.stack.size()) {
+      n_before_(model.stack.size()), n_after_(model.stack.size()), meter_(meter) {
     for (std::size_t i = 0; i < model_.stack.size(); ++i) {
         if (model_.stack[i].kind == SurfaceKind::pyramid) {
             set_angles(i, model_.stack[i].angles);
@@ -98,7 +98,7 @@ RayEnd StackTracer::trace(Vec3 from, Vec3 towards, std::vector<Vec3>* path) {
         if (s.kind == SurfaceKind::pyramid) {
             const Vec3 apex{0.0, 0.0, s.z};
             const TraceAnswer a = hosts_[i].trace(p - apex, d);
-            ++module_calls_;
+            called();
             if (a.result == trace_fail_code || from_the_retry(p - apex, d, a.position)) {
                 return end;
             }
@@ -172,7 +172,7 @@ int StackTracer::facet_at(Point2 focal) {
     }
     const Vec3 start = p - apex;
     const TraceAnswer a = hosts_[first].trace(start, direction);
-    ++module_calls_;
+    called();
     if (a.result == trace_fail_code || from_the_retry(start, direction, a.position)) {
         return 0;
     }

@@ -13,6 +13,7 @@
 #include "tools/kit/facet_geometry.h"
 #include "tools/kit/geometry.h"
 #include "tools/kit/host_session.h"
+#include "tools/kit/progress.h"
 #include "tools/pupils/bench_model.h"
 
 namespace tolix::pupils {
@@ -43,8 +44,9 @@ struct RayEnd {
 
 class StackTracer {
 public:
-    // A model check_model accepts; the tracer starts at its centre wavelength.
-    explicit StackTracer(const BenchModel& model);
+    // A model check_model accepts; the tracer starts at its centre wavelength. A meter, when
+    // given, counts every call of the module and may stop the run there (kit::RunStopped).
+    explicit StackTracer(const BenchModel& model, kit::StepMeter* meter = nullptr);
 
     const BenchModel& model() const { return model_; }
     const BenchLayout& layout() const { return layout_; }
@@ -103,6 +105,14 @@ private:
     std::vector<double> n_after_;                   // with a mirror's sign
     double wavelength_ = 0.0;
     std::int64_t module_calls_ = 0;
+    kit::StepMeter* meter_;
+
+    void called() {
+        ++module_calls_;
+        if (meter_ != nullptr) {
+            meter_->step();
+        }
+    }
 };
 
 // The unit vector from a to b.

@@ -12,7 +12,6 @@ namespace tolix::pupils {
 namespace {
 
 constexpr std::array<std::array<int, 2>, 6> pairs = {{{1, 3}, {2, 4}, {1, 2}, {2, 3}, {3, 4}, {4, 1}}};
-constexpr int draws_per_report = 16;
 
 // Standard normal deviates from the generator's raw 64-bit words, two at a time.
 class NormalSource {
@@ -44,8 +43,8 @@ double distance(Point2 a, Point2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 }  // namespace
 
-ToleranceReport run_tolerance(const BenchModel& model, const ToleranceDraws& asked, const DrawProgress& progress) {
-    StackTracer tracer(model);
+ToleranceReport run_tolerance(const BenchModel& model, const ToleranceDraws& asked, kit::StepMeter* meter) {
+    StackTracer tracer(model, meter);
     const std::int64_t calls_before = tracer.module_calls();
     const double pixel = model.detector.pixel;
     ToleranceReport report{};
@@ -72,10 +71,6 @@ ToleranceReport run_tolerance(const BenchModel& model, const ToleranceDraws& ask
     std::vector<std::array<double, 6>> separations;
 
     for (int draw = 0; draw < asked.draws; ++draw) {
-        if (progress && draw % draws_per_report == 0 && !progress(draw, asked.draws)) {
-            report.stopped = true;
-            break;
-        }
         // Every facet of every face, offset then cross tilt, then the focus in x and y.
         for (std::size_t face : faces) {
             SurfaceAngles a = model.stack[face].angles;
@@ -86,7 +81,13 @@ ToleranceReport run_tolerance(const BenchModel& model, const ToleranceDraws& ask
             tracer.set_angles(face, a);
         }
         const Point2 focus{focus_sigma_mm * normal.next(), focus_sigma_mm * normal.next()};
-        const auto landed = centre_landings(tracer, pupil_foci(tracer, focus));
+        std::array<std::optional<Point2>, 4> landed;
+        try {
+            landed = centre_landings(tracer, pupil_foci(tracer, focus));
+        } catch (const kit::RunStopped&) {
+            report.stopped = true;  // this draw is left out; those before it are kept
+            break;
+        }
 
         std::array<std::optional<Point2>, 4> in_px;
         for (std::size_t k = 0; k < 4; ++k) {
@@ -108,9 +109,6 @@ ToleranceReport run_tolerance(const BenchModel& model, const ToleranceDraws& ask
         }
         separations.push_back(s);
         ++report.draws_done;
-    }
-    if (progress && !report.stopped) {
-        progress(report.draws_done, asked.draws);
     }
 
     for (std::size_t k = 0; k < 4; ++k) {

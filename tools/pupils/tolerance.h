@@ -13,9 +13,9 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
+#include "tools/kit/progress.h"
 #include "tools/pupils/bench_model.h"
 #include "tools/pupils/stack_tracer.h"
 
@@ -49,9 +49,8 @@ struct ToleranceReport {
     std::int64_t module_calls;
 };
 
-// Told after each block of draws how many are done; answering false stops the run.
-using DrawProgress = std::function<bool(int done, int total)>;
-
-ToleranceReport run_tolerance(const BenchModel& model, const ToleranceDraws& asked, const DrawProgress& progress);
+// A meter, when given, counts the module's calls; a stop there ends the draws early, and the
+// report holds those done (stopped).
+ToleranceReport run_tolerance(const BenchModel& model, const ToleranceDraws& asked, kit::StepMeter* meter = nullptr);
 
 }  // namespace tolix::pupils

@@ -350,7 +350,9 @@
       return;
     }
     markProblem(null);
-    const {large, job: label} = checked.ok;
+    // A long run's size stands in its bar's label: "tracing ... in the worker (about ...)".
+    const {large, job, size} = checked.ok;
+    const label = size ? `${job} (${size})` : job;
     if (running && !running.large) {
       pending = {values, started, large, label};
       return;

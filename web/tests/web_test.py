@@ -586,6 +586,40 @@ class Pupils(PageTest):
         self.assertSamePupils(cli_pupils("--preset", "flat-first", "--pupil-diameter", "6"))
         self.assertNoConsoleErrors()
 
+    def test_a_long_run_without_the_monte_carlo_states_its_size_and_stops(self):
+        # A fine pupil across a band: tens of millions of module calls, in the worker; its bar
+        # moves through the pupils' stage and its stop ends it. On a phone too.
+        for width, height in [(390, 844), (1366, 768)]:
+            with self.subTest(size=f"{width}x{height}"):
+                self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                    "width": width, "height": height, "deviceScaleFactor": 1, "mobile": width < 500})
+                try:
+                    self.browser.open_page(PAGE, "view=pupils&band=0.6%3A0.9%3A20")
+                    before = page_pupils(self.driver)
+                    set_field(self.driver, "pupil-rays", "1001")
+                    self.assertTrue(self.driver.find_element("id", "stop").is_displayed())
+                    self.assertRegex(self.driver.find_element("id", "progress-label").text,
+                                     r"^tracing the pupils in the worker "
+                                     r"\(about \d+ million module calls, some \d+ s\)$")
+                    progressed = self.driver.execute_async_script("""
+                        const done = arguments[arguments.length - 1];
+                        const bar = document.getElementById('progress');
+                        const t = setInterval(() => {
+                          if (bar.value > 0.02 && bar.value < 1) { clearInterval(t); done(bar.value); } }, 10);
+                        setTimeout(() => { clearInterval(t); done(null); }, 60000);""")
+                    self.assertIsNotNone(progressed, "the bar moved")
+                    self.assertLessEqual(self.driver.execute_script(
+                        "return document.documentElement.scrollWidth - innerWidth"), 0, "the label fits")
+                    self.driver.execute_script("document.getElementById('progress').scrollIntoView({block: 'center'})")
+                    self.shot(f"pupils-long-run-in-the-worker-{width}x{height}")
+                    self.driver.find_element("id", "stop").click()
+                    self.assertFalse(self.driver.find_element("id", "progress").is_displayed())
+                    self.assertIn("stopped", self.driver.find_element("id", "status").text)
+                    self.assertEqual(page_pupils(self.driver), before, "the last finished view stays")
+                    self.assertNoConsoleErrors()
+                finally:
+                    self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
     def test_the_view_from_390_pixels_up(self):
         for width, height in [(390, 844), (1366, 768)]:
             with self.subTest(size=f"{width}x{height}"):

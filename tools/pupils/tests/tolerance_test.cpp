@@ -119,18 +119,32 @@ TEST(Tolerance, TheFocusOffTheApexMovesPupilsOnlyOffTheirImage) {
     }
 }
 
-TEST(Tolerance, AStopAnsweredByTheProgressEndsTheRunEarly) {
-    int calls = 0;
-    const ToleranceReport r = run_tolerance(bench_model(PupilOptions{}), only(1000, 30.0, 30.0, 1.0),
-                                            [&](int done, int total) {
-                                                ++calls;
-                                                EXPECT_EQ(total, 1000);
-                                                return done < 32;
-                                            });
+TEST(Tolerance, AStopAnsweredByTheProgressEndsTheDrawsEarlyAndKeepsThoseDone) {
+    // The meter counts module calls; told to stop in the middle of a draw, the Monte Carlo
+    // leaves that draw out and keeps the ones before it.
+    int told = 0;
+    int told_after_stop = 0;
+    bool stopped = false;
+    kit::StepMeter meter(
+        [&](std::int64_t done, std::int64_t) {
+            ++told;
+            told_after_stop += stopped ? 1 : 0;
+            stopped = done >= 20000;
+            return !stopped;
+        },
+        1000000, 1000);
+    const ToleranceReport r = run_tolerance(bench_model(PupilOptions{}), only(1000, 30.0, 30.0, 1.0), &meter);
     EXPECT_TRUE(r.stopped);
-    EXPECT_EQ(r.draws_done, 32);
-    EXPECT_EQ(r.offsets_px[0].size(), 32u);
-    EXPECT_EQ(calls, 3);
+    EXPECT_TRUE(meter.stopped());
+    EXPECT_GT(r.draws_done, 0);
+    EXPECT_LT(r.draws_done, 1000);
+    // Every draw kept was made whole: its calls fit in those counted before the stop.
+    EXPECT_LE(static_cast<std::int64_t>(r.draws_done) * 500, meter.done());
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(r.offsets_px[k].size(), static_cast<std::size_t>(r.draws_done));
+    }
+    EXPECT_EQ(told_after_stop, 0);
+    EXPECT_GT(told, 2);
     EXPECT_GT(r.pupils[0].rms_px, 0.0);
 }
 

@@ -1,16 +1,19 @@
 // Every view of the registry through the one interface the front ends use: found by its
 // name, its values read and refused by its table, its progress ending where it said it would,
-// its CSV counted as it was written, and a run told to stop stopping where it can.
+// its CSV counted as it was written, and a run told to stop stopping at its next check.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "tools/kit/host_session.h"
 #include "tools/kit/json_writer.h"
+#include "tools/kit/progress.h"
 #include "tools/kit/view.h"
 #include "tools/pupil_view/pupil_view.h"
 #include "tools/views/views.h"
@@ -86,7 +89,7 @@ TEST(Views, ProgressEndsAtTheTotalTheRunAnnouncedAndTheCsvIsCountedAsWritten) {
         HostSession host;
         const std::unique_ptr<ViewRun> run = prepared(host, *view, small_run(*view));
         ASSERT_NE(run, nullptr);
-        const std::int64_t total = run->progress_total();
+        const std::int64_t total = run->size().steps;
         std::int64_t last = -1;
         bool backwards = false;
         bool other_total = false;
@@ -122,30 +125,72 @@ TEST(Views, ProgressEndsAtTheTotalTheRunAnnouncedAndTheCsvIsCountedAsWritten) {
     }
 }
 
-TEST(Views, ARunToldToStopStopsWhereItCan) {
-    // The pupil bench's Monte Carlo stops between its blocks of draws and keeps those done.
+// How many times a run's progress is told, when it always answers to go on.
+int tells_of_a_whole_run(const View& view, const GivenValues& given) {
+    HostSession host;
+    const std::unique_ptr<ViewRun> run = prepared(host, view, given);
+    int tells = 0;
+    RunRequest request;
+    request.progress = [&tells](std::int64_t, std::int64_t) { return ++tells > 0; };
+    run->run(host, request);
+    return tells;
+}
+
+TEST(Views, ARunToldToStopStopsAtItsNextCheckInEveryStage) {
+    // The beam between rows; the pupils between blocks of module calls, wherever the run is:
+    // the pupils across the band, the response, the base-angle and the pair solvers.
+    const std::vector<std::pair<const View*, GivenValues>> cases = {
+        {find_view("beam"), {{"rays", "101"}}},
+        {find_view("pupils"),
+         {{"pupil-rays", "41"}, {"preset", "two-glasses"}, {"separation", "120"}, {"band", "0.6:0.9:6"}}},
+    };
+    for (const auto& [view, given] : cases) {
+        SCOPED_TRACE(view->name());
+        const int whole = tells_of_a_whole_run(*view, given);
+        ASSERT_GE(whole, 8);
+        for (const int stop_at : {1, 2, whole / 4, whole / 2, 3 * whole / 4, whole - 1}) {
+            SCOPED_TRACE(stop_at);
+            HostSession host;
+            const std::unique_ptr<ViewRun> run = prepared(host, *view, given);
+            int tells = 0;
+            int tells_after_stop = 0;
+            RunRequest request;
+            request.progress = [&](std::int64_t, std::int64_t) {
+                tells_after_stop += tells >= stop_at ? 1 : 0;
+                return ++tells < stop_at;
+            };
+            EXPECT_THROW(run->run(host, request), RunStopped);
+            EXPECT_EQ(tells, stop_at);
+            EXPECT_EQ(tells_after_stop, 0);
+        }
+    }
+}
+
+TEST(Views, AMonteCarloToldToStopKeepsTheDrawsItMade) {
     HostSession host;
     const View& view = tolix::pupil_view::view();
     GivenValues given = small_run(view);
+    const std::unique_ptr<ViewRun> before_the_draws = prepared(host, view, given);
     given.push_back({"draws", "5000"});
     const std::unique_ptr<ViewRun> run = prepared(host, view, given);
     ASSERT_NE(run, nullptr);
-    const std::int64_t total = run->progress_total();
+    // The steps before the Monte Carlo: those of the same run with 20 draws, less the 20.
+    const std::int64_t draws_begin = before_the_draws->size().steps;
     RunRequest request;
-    std::int64_t calls_after_stop = 0;
+    std::int64_t tells_after_stop = 0;
     bool stopped = false;
     request.progress = [&](std::int64_t done, std::int64_t) {
-        calls_after_stop += stopped ? 1 : 0;
-        stopped = stopped || done > total - 5000;  // the first block of draws is done
+        tells_after_stop += stopped ? 1 : 0;
+        stopped = stopped || done > draws_begin + 100000;  // some hundred draws are done
         return !stopped;
     };
     run->run(host, request);
     const auto& tolerance = tolix::pupil_view::pupil_run(*run).answer.tolerance;
     ASSERT_TRUE(tolerance.has_value());
     EXPECT_TRUE(tolerance->stopped);
-    EXPECT_GT(tolerance->draws_done, 0);
+    EXPECT_GT(tolerance->draws_done, 100);
     EXPECT_LT(tolerance->draws_done, 5000);
-    EXPECT_EQ(calls_after_stop, 0);
+    EXPECT_EQ(tells_after_stop, 0);
 }
 
 }  // namespace
