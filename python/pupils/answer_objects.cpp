@@ -172,21 +172,29 @@ py::dict simulator_object(const SimulatorNumbers& s) {
 
 py::object problem_object(const std::string& problem) { return text_or_none(!problem.empty(), problem); }
 
+py::object number_or_none(const std::optional<double>& v) { return v ? py::object(py::float_(*v)) : py::none(); }
+
 py::object solver_object(const std::optional<SolverAnswer>& solver) {
     if (!solver) {
         return py::none();
     }
-    const AngleSolution& a = solver->base_angle;
-    py::dict base;
-    base["solved"] = a.solved;
-    base["base_angle_deg"] = a.base_angle_deg;
-    base["separation_px"] = a.separation_px;
-    base["thin_prism_deg"] = a.thin_prism_deg;
-    base["evaluations"] = a.evaluations;
-    base["problem"] = problem_object(a.problem);
+    const SolverAnswer& s = *solver;
+    py::object base = py::none();
+    if (s.base_angle) {
+        const AngleSolution& a = *s.base_angle;
+        py::dict d;
+        d["solved"] = a.solved;
+        d["base_angle_deg"] = a.base_angle_deg;
+        d["separation_px"] = a.separation_px;
+        d["thin_prism_deg"] = a.thin_prism_deg;
+        d["evaluations"] = a.evaluations;
+        d["problem"] = problem_object(a.problem);
+        d["target_px"] = a.target_px;
+        base = std::move(d);
+    }
     py::object pair = py::none();
-    if (solver->glass_pair) {
-        const PairSolution& p = *solver->glass_pair;
+    if (s.glass_pair) {
+        const PairSolution& p = *s.glass_pair;
         py::dict d;
         d["solved"] = p.solved;
         d["base_angle_deg"] = p.base_angle_deg;
@@ -197,12 +205,50 @@ py::object solver_object(const std::optional<SolverAnswer>& solver) {
         d["thin_prism_second_deg"] = p.thin_prism_second_deg;
         d["evaluations"] = p.evaluations;
         d["problem"] = problem_object(p.problem);
+        d["target_px"] = p.target_px;
         pair = std::move(d);
     }
+    py::object focal = py::none();
+    if (s.focal_length) {
+        const FocalSolution& f = *s.focal_length;
+        py::dict d;
+        d["solved"] = f.solved;
+        d["focal_length_mm"] = f.focal_length_mm;
+        d["pupil_px"] = f.pupil_px;
+        d["thin_lens_mm"] = f.thin_lens_mm;
+        d["evaluations"] = f.evaluations;
+        d["problem"] = problem_object(f.problem);
+        focal = std::move(d);
+    }
+    py::object fit = py::none();
+    if (s.fit) {
+        py::dict d;
+        d["fits"] = s.fit->fits;
+        d["pupil_px"] = s.fit->pupil_px;
+        d["gap_px"] = s.fit->gap_px;
+        d["span_px"] = points({}, [&](std::size_t) { return s.fit->span_px; });
+        fit = std::move(d);
+    }
+    py::dict solved;
+    for (const SolvedValue& v : s.solved) {
+        solved[py::str(v.option)] = v.value;
+    }
+    const std::optional<SeparationTarget>& target = s.asked.separation;
     py::dict d;
-    d["separation_px"] = solver->separation_px;
+    d["separation_px"] = number_or_none(target && target->kind == SeparationKind::opposite
+                                            ? std::optional<double>(target->px)
+                                            : std::nullopt);
     d["base_angle"] = base;
     d["glass_pair"] = pair;
+    d["target"] = target ? py::object(py::str(separation_option(target->kind))) : py::none();
+    d["target_px"] = number_or_none(target ? std::optional<double>(target->px) : std::nullopt);
+    d["pupil_px"] = number_or_none(s.asked.pupil_px);
+    d["focal_length"] = focal;
+    d["rounds"] = s.rounds;
+    d["angles_focal_length_mm"] = s.angles_focal_length_mm;
+    d["solved"] = solved;
+    d["applied"] = s.applied;
+    d["fit"] = fit;
     return d;
 }
 
@@ -262,6 +308,9 @@ py::list warning_objects(const std::vector<BenchWarning>& warnings) {
         d["gap_px"] = w.gap_px;
         d["reason"] = text_or_none(w.kind == WarningKind::facet_without_light, missing_reason_name(w.reason));
         d["text"] = pupil_view::warning_text(w);
+        d["pupil_px"] = w.pupil_px;
+        d["span_px"] = points({}, [&](std::size_t) { return w.span_px; });
+        d["detector_px"] = points({}, [&](std::size_t) { return w.detector_px; });
         list.append(d);
     }
     return list;

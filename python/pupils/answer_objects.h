@@ -26,11 +26,14 @@ namespace tolix::python::pupils {
 //   modulation {radius_lambda_over_d, radius_mm, wavelength_um, points, shares (4,),
 //               sweep (T, 3) of [tip, Sx, Sy], slope_x, slope_y}
 //   simulator {wavelength_um, pupil_diameter_px, separation_px, modulation_lambda_over_d}
-//   solver None or {separation_px, base_angle {...}, glass_pair None or {...}}
+//   solver None or {separation_px, base_angle None or {...}, glass_pair None or {...}, target,
+//          target_px, pupil_px, focal_length None or {...}, rounds, angles_focal_length_mm, solved
+//          {option: value}, applied, fit None or {fits, pupil_px, gap_px, span_px (2,)}}
 //   tolerance None or {draws, draws_done, stopped, seed, sigma_*, pupils {facet, nominal_px
 //             (4, 2), rms_px, p95_px, missing_draws (4,)}, separations {facets (6, 2),
 //             nominal_px, mean_px, sd_px, min_px, max_px (6,)}, offsets_px (4, D, 2)}
-//   warnings [{kind, facet, other_facet, wavelength_um, rays, gap_px, reason, text}]
+//   warnings [{kind, facet, other_facet, wavelength_um, rays, gap_px, reason, text, pupil_px,
+//             span_px (2,), detector_px (2,)}]
 pybind11::dict answer_object(const std::string& description, const pupil_view::PupilViewOptions& options,
                              const tolix::pupils::BenchAnswer& answer);
 

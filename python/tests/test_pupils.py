@@ -43,6 +43,10 @@ CASES = {
         ["--mirror", "--angle-b2", "3", "--tolerance", "--draws", "40", "--seed", "7", "--sigma-focus", "2.5",
          "--pupil-rays", "21"],
     ),
+    "a pupil's size and a gap, applied": (
+        {"pupil_pixels": 56, "gap": 4, "detector_pixels": (200, 200), "apply": True, "pupil_rays": 21},
+        ["--pupil-pixels", "56", "--gap", "4", "--detector-pixels", "200x200", "--apply", "--pupil-rays", "21"],
+    ),
     "a facet without light (NaN where the JSON has null)": (
         {"angle_b3": -2.0, "tolerance": True, "draws": 20, "wavelength": 0.7},
         ["--angle-b3", "-2", "--tolerance", "--draws", "20", "--wavelength", "0.7"],
@@ -146,14 +150,18 @@ def test_the_bench_answers_as_the_command_line_does(case, build_dir, tmp_path):
     band = tolix.pupils.band(**keywords)
     compare(band["centre_px"], answer["pupils"]["centre_px"])
     compare(band["band_motion_px"], answer["band_motion_px"])
-    if "separation" in keywords:
-        rest = {k: v for k, v in keywords.items() if k != "separation"}
-        compare(tolix.pupils.solve(keywords["separation"], **rest), answer["solver"])
+    if answer["solver"] is not None:
+        compare(tolix.pupils.solve(**keywords), answer["solver"])
     if keywords.get("tolerance"):
         rest = {k: v for k, v in keywords.items() if k != "tolerance"}
         compare(tolix.pupils.monte_carlo(**rest), answer["tolerance"])
-    # What the run used runs it again.
-    compare(tolix.pupils.run(**answer["options"]), answer)
+    # What the run used runs it again: with a solved design applied, the solved design (its
+    # solvers then run on it, and apply no more).
+    again = tolix.pupils.run(**answer["options"])
+    if keywords.get("apply"):
+        assert answer["solver"]["applied"] and not again["solver"]["applied"]
+        again["solver"], answer["solver"] = None, None
+    compare(again, answer)
 
 
 def test_the_answers_mean_what_they_say():
@@ -325,8 +333,12 @@ def test_values_refused_together_or_by_the_bench_name_the_keyword():
     assert tolix.pupils.run(pupil_distance=300.0, pupil_diameter=7.5, wavelength=0.7)["options"]["pupil_diameter"] == 7.5
     with pytest.raises(ValueError, match="^pupil_distance: the exit pupil 2 mm before the beam's focus in air"):
         tolix.pupils.run(preset="flat-first", pupil_distance=2.0)
-    with pytest.raises(TypeError, match="separation: expected a real number"):
+    with pytest.raises(TypeError, match="solve\\(\\) needs what to solve for: pupil_pixels, separation"):
         tolix.pupils.solve(None)
+    with pytest.raises(ValueError, match="^gap: separation and gap both fix the distance between the pupils"):
+        tolix.pupils.solve(120, gap=4)
+    with pytest.raises(ValueError, match="^apply: nothing to apply"):
+        tolix.pupils.run(apply=True)
     with pytest.raises(TypeError, match="leave out tolerance"):
         tolix.pupils.monte_carlo(tolerance=False)
     with pytest.raises(TypeError, match="unexpected keyword argument"):

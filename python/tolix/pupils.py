@@ -33,7 +33,8 @@ wavelength (shortest first) and facet (facet k at index k - 1): ``pupils["centre
 A number that does not exist (a missing pupil's centre) is NaN.
 
 Each function runs the whole bench once (the pupils at every wavelength and the modulated
-response; the solvers when a separation is given, the Monte Carlo when asked for) with the
+response; the solvers when a pupil's size or a distance between the pupils is given, the
+Monte Carlo when asked for) with the
 interpreter's lock released, so threads run benches side by side. The answers do not depend
 on the order of the module's calls, nor on anything a thread did before. A call that would
 take more than a few seconds says how large it is on sys.stderr first (and shows its progress
@@ -312,7 +313,8 @@ def run(**options) -> dict:
     - ``simulator``: the numbers to enter in a Fourier-optics pyramid simulator at the centre
       wavelength: wavelength_um, pupil_diameter_px, separation_px (opposite pupils, centre to
       centre), modulation_lambda_over_d;
-    - ``solver``: None, or with ``separation`` given what ``solve`` answers;
+    - ``solver``: None, or with ``pupil_pixels``, ``separation``, ``neighbour_separation`` or
+      ``gap`` given what ``solve`` answers;
     - ``tolerance``: None, or with ``tolerance=True`` what ``monte_carlo`` answers;
     - ``warnings``: a list of dicts (kind, facet, other_facet, wavelength_um, rays, gap_px,
       reason, text).
@@ -381,21 +383,42 @@ def modulation_response(**options) -> dict:
     return _run("modulation_response", options)["modulation"]
 
 
-def solve(separation, **options) -> dict:
-    """The base angles that put opposite pupils ``separation`` pixels apart (the other options
-    of ``run``), at the centre wavelength, found on the traced model.
+def solve(separation=None, **options) -> dict:
+    """The solvers for what a designer fixes (the other options of ``run``), at the centre
+    wavelength, found on the traced model: ``pupil_pixels``, the lens focal length that makes
+    the pupils that many pixels across (the detector in the pupil's image); and one distance
+    between the pupils, ``separation`` (opposite pupils' centres), ``neighbour_separation``
+    (neighbouring pupils' centres) or ``gap`` (between neighbouring pupils' edges), the base
+    angle for it. Given both, the focal length is solved first and the base angle on it, in
+    turn until both hold. With ``apply=True`` every answer of ``run`` is the solved
+    design's, and its ``options`` the solved values.
 
-    ``separation_px`` (as asked); ``base_angle``, the equal base angle of the first pyramid
-    face: ``solved``, ``base_angle_deg``, ``separation_px`` (traced there), ``thin_prism_deg``
-    (the thin-prism estimate), ``evaluations``, ``problem`` (None, or why it is not solved);
-    ``glass_pair``, for ``preset="two-glasses"`` (else None): the pair of equal base angles of
-    the two faces with the least band motion: ``solved``, ``base_angle_deg``,
-    ``second_base_angle_deg`` (negative: a hollow), ``separation_px``, ``band_motion_px``,
-    ``thin_prism_deg``, ``thin_prism_second_deg``, ``evaluations``, ``problem``.
+    ``separation_px`` (opposite pupils' centres, as asked, else None), ``target`` (the option
+    of the distance asked for, or None) and ``target_px``, ``pupil_px`` (as asked, or None);
+    ``focal_length`` (None, or ``solved``, ``focal_length_mm``, ``pupil_px`` traced there,
+    ``thin_lens_mm`` the thin-lens estimate, ``evaluations``, ``problem``: None, or why it
+    is not solved); ``rounds`` and ``angles_focal_length_mm``, the focal length the base
+    angles are solved on; ``base_angle``, the equal base angle of the first pyramid face
+    (None without a distance): ``solved``, ``base_angle_deg``, ``separation_px`` and
+    ``target_px`` (traced there), ``thin_prism_deg`` (the thin-prism estimate),
+    ``evaluations``, ``problem``; ``glass_pair``, for ``preset="two-glasses"`` (else None):
+    the pair of equal base angles of the two faces with the least band motion: ``solved``,
+    ``base_angle_deg``, ``second_base_angle_deg`` (negative: a hollow), ``separation_px``,
+    ``target_px``, ``band_motion_px``, ``thin_prism_deg``, ``thin_prism_second_deg``,
+    ``evaluations``, ``problem``; ``solved``, the solved design's values by keyword as
+    ``run`` takes them with "_" written "-" (``lens-focal-length``, ``angle-b1`` ...);
+    ``applied``; ``fit`` (None, or ``fits``, ``pupil_px``, ``gap_px`` and ``span_px`` (2,),
+    the pixels the solved design's four pupils need across x and y).
     """
-    if separation is None:
-        raise TypeError("separation: expected a real number of pixels, got None")
-    return _run("solve", {**options, "separation": separation})["solver"]
+    if separation is not None:
+        options = {**options, "separation": separation}
+    if not any(options.get(k) is not None for k in _SOLVER_AIMS):
+        raise TypeError("solve() needs what to solve for: " + ", ".join(_SOLVER_AIMS[:-1]) + " or " + _SOLVER_AIMS[-1])
+    return _run("solve", options)["solver"]
+
+
+# What the solvers take as aims, as keywords.
+_SOLVER_AIMS = ("pupil_pixels", "separation", "neighbour_separation", "gap")
 
 
 def monte_carlo(**options) -> dict:
@@ -461,7 +484,8 @@ _with_signature(modulation_response)
 _with_signature(
     solve,
     leave_out=("separation",),
-    first=[_inspect.Parameter("separation", _inspect.Parameter.POSITIONAL_OR_KEYWORD, annotation=float)],
+    first=[_inspect.Parameter("separation", _inspect.Parameter.POSITIONAL_OR_KEYWORD, default=None,
+                              annotation=_typing.Optional[float])],
 )
 _with_signature(monte_carlo, leave_out=("tolerance",))
 run.__doc__ += "\n" + _textwrap.indent(_options_text(), "    ")

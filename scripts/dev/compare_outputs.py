@@ -3,7 +3,6 @@
 no output must leave as it was.
 
     scripts/dev/compare_outputs.py OLD NEW [--parts cli,guide,page,python] [--keep DIR]
-                                  [--new-pupil-options "--layout axes"] [--additions]
 
 OLD and NEW are build folders as the presets make them (build/, holding native/ and web/), or
 a native build folder alone (then only the command line, the guide and Python). For each part
@@ -19,12 +18,12 @@ both builds are run on the same option sets and every answer compared as bytes:
   python  tolix.pupils.run() on the pupil option sets (scripts/dev/pupil_answers.py), every
           array and float by its bits, options(), and the refusals' texts.
 
-Where a change adds to the outputs (a new option, a new answer) and keeps the rest:
---new-pupil-options gives the new build's pupil view these options as well (its command line,
-page and Python alike), so that a default it changed is set back to the old one; --additions
-takes an output as the same when the new one holds all of the old one: every field of a JSON
-object with its value (a list's items in order, more of them allowed), every line of a text in
-order (more of them allowed).
+An output that is JSON in both builds is the same when every field of the old one is in the
+new one with the same value (new fields may be added; a list holds as many items), and a text
+of several lines (a CSV, a table, a text inside a JSON reply) when the new one holds every
+line of the old one in order (new lines may be added). Where the
+new build has options the old one has not that change its defaults (--layout), the new build
+is run with the values that give the old answers (NEW_PUPIL_OPTIONS), on every part.
 
 Exit status 0 when every output is the same, 1 when one differs (the first lines that differ
 are shown), 2 when a part cannot run. --keep writes both builds' outputs under DIR.
@@ -107,10 +106,14 @@ QUERIES = {
                ("preset", "two-glasses"), ("glass-index", "")],
 }
 
-FLAGS = {"mirror", "tolerance"}
+# Options of a newer build that changed a default, with the value that gives the old answers:
+# added to the new build's pupil option sets when only the new build takes them.
+NEW_PUPIL_OPTIONS = [("layout", "axes")]
+
+FLAGS = {"mirror", "tolerance", "apply"}
 WHOLE = {"pupil-rays", "modulation-points", "sweep-tips", "draws", "seed"}
 TUPLES = {"band": (":", (float, float, int)), "detector-pixels": ("x", (int, int))}
-WORDS = {"preset", "glass", "glass-b"}
+WORDS = {"preset", "glass", "glass-b", "layout"}
 FILES = {"output", "csv", "json"}
 
 
@@ -144,17 +147,12 @@ def keywords(arguments):
         elif name in WORDS:
             out[key] = text
         else:
-            try:
-                out[key] = float(text)
-            except ValueError:  # a word of an option added since
-                out[key] = text
+            out[key] = float(text)
     return out
 
 
-
 class Build:
-    def __init__(self, folder, pupil_options=()):
-        self.pupil_options = list(pupil_options)
+    def __init__(self, folder):
         folder = os.path.abspath(folder)
         native = os.path.join(folder, "native")
         self.native = native if os.path.isdir(native) else folder
@@ -162,6 +160,16 @@ class Build:
         self.web = web if os.path.isfile(os.path.join(web, "tolix_web.js")) else None
         self.preview = os.path.join(self.native, "tools", "preview", "tolix-preview")
         self.python = os.path.join(self.native, "python")
+        self.pupil_options = []  # added to every pupil option set (NEW_PUPIL_OPTIONS)
+
+    def takes(self, option):
+        shown = subprocess.run([self.preview, "pupils", "--help"], capture_output=True, text=True).stdout
+        return f"--{option} " in shown
+
+
+def with_options(build, arguments):
+    """A pupil option set as this build is run on it."""
+    return [*arguments, *build.pupil_options]
 
 
 def run_cli(build, arguments, folder):
@@ -184,7 +192,7 @@ def cli_outputs(build, work):
         files = ["-o", "pupils.svg", "--json", "pupils.json", "--csv", "pupils.csv"]
         for form, extra in (("files", files), ("json -", ["--json", "-"]), ("csv -", ["--csv", "-"]),
                             ("detector panel", ["--panel", "detector", "-o", "detector.svg"])):
-            run = run_cli(build, ["pupils", *build.pupil_options, *arguments, *extra],
+            run = run_cli(build, ["pupils", *with_options(build, arguments), *extra],
                           os.path.join(work, f"pupils{n}-{form[:4]}"))
             outputs.update({f"cli pupils '{name}' ({form}) {k}": v for k, v in run.items()})
     for n, (name, arguments) in enumerate(REFUSED.items()):
@@ -202,12 +210,12 @@ def guide_outputs(build, work):
     for n, line in enumerate(lines):
         name, options = line.split(":", 1)
         arguments = shlex.split(options)
-        if arguments[:1] != ["pupils"]:
+        if arguments[:1] == ["pupils"]:
+            arguments = with_options(build, arguments)
+        else:
             for option, value in (("--panel-width", "480"), ("--rays", "41")):
                 if option not in arguments:
                     arguments = [option, value, *arguments]
-        else:
-            arguments = ["pupils", *build.pupil_options, *arguments[1:]]
         run = run_cli(build, [*arguments, "-o", "picture.svg"], os.path.join(work, f"guide{n}"))
         outputs.update({f"guide '{name}' {k}": v for k, v in run.items()})
     return outputs
@@ -217,7 +225,7 @@ def page_requests(build):
     requests = []
     for view, cases in (("beam", BEAM_CASES), ("pupils", PUPIL_CASES)):
         for name, arguments in cases.items():
-            values = {o: t for o, t in given((build.pupil_options if view == "pupils" else []) + arguments)}
+            values = {o: t for o, t in given(with_options(build, arguments) if view == "pupils" else arguments)}
             requests.append({"name": f"{view} '{name}' check", "kind": "check", "view": view, "values": values})
             run = {"name": f"{view} '{name}' run", "kind": "run", "view": view, "values": values}
             if view == "beam":
@@ -256,7 +264,7 @@ def page_outputs(build, work):
 
 
 def python_outputs(build, work):
-    cases = [{"name": name, "keywords": keywords(build.pupil_options + arguments)}
+    cases = [{"name": name, "keywords": keywords(with_options(build, arguments))}
              for name, arguments in PUPIL_CASES.items()]
     cases += [{"name": "refused f_number", "keywords": {"f_number": -2}, "refused": True},
               {"name": "refused band", "keywords": {"band": [0.9, 0.6, 4]}, "refused": True},
@@ -277,50 +285,43 @@ def python_outputs(build, work):
 PARTS = {"cli": cli_outputs, "guide": guide_outputs, "page": page_outputs, "python": python_outputs}
 
 
-def covers(old, new):
-    """Whether `new` holds all of `old`: a JSON object's fields with their values, a list's
-    items in order (more of them allowed), a text that holds a JSON object (a file the page
-    hands over) or lines as the whole output would, and otherwise the same value of the same
-    type."""
+def as_json(data):
+    try:
+        return json.loads(data)
+    except ValueError:
+        return None
+
+
+def holds_lines(old, new):
+    """Whether the new text holds every line of the old one, in order, when the old one has
+    several."""
+    old_lines, new_lines = old.splitlines(), new.splitlines()
+    if len(old_lines) < 2:
+        return False
+    rest = iter(new_lines)
+    return all(any(line == other for other in rest) for line in old_lines)
+
+
+def holds(old, new):
+    """Whether every field of the old JSON value is in the new one with the same value."""
     if isinstance(old, str) and isinstance(new, str) and old != new:
-        return holds_all_of(old.encode("utf-8", "surrogatepass"), new.encode("utf-8", "surrogatepass"))
+        return holds_lines(old, new)
     if isinstance(old, dict):
-        return isinstance(new, dict) and all(k in new and covers(v, new[k]) for k, v in old.items())
+        return isinstance(new, dict) and all(k in new and holds(v, new[k]) for k, v in old.items())
     if isinstance(old, list):
-        if not isinstance(new, list):
-            return False
-        at = 0
-        for item in old:
-            while at < len(new) and not covers(item, new[at]):
-                at += 1
-            if at == len(new):
-                return False
-            at += 1
-        return True
+        return isinstance(new, list) and len(old) == len(new) and all(holds(a, b) for a, b in zip(old, new))
     return type(old) is type(new) and old == new
 
 
-def holds_all_of(old, new):
-    """--additions: the new output holds all of the old one, as JSON where both are, else
-    every line of the old one, in order."""
-    try:
-        old_json, new_json = json.loads(old), json.loads(new)
-        if isinstance(old_json, (dict, list)):
-            return covers(old_json, new_json)
-    except ValueError:
-        pass
-    old_lines = old.decode("utf-8", "replace").splitlines()
-    new_lines = new.decode("utf-8", "replace").splitlines()
-    if len(old_lines) < 2:
+def same(old, new):
+    if old is None or new is None:
         return old == new
-    at = 0
-    for line in old_lines:
-        while at < len(new_lines) and new_lines[at] != line:
-            at += 1
-        if at == len(new_lines):
-            return False
-        at += 1
-    return True
+    if old == new:
+        return True
+    old_json, new_json = as_json(old), as_json(new)
+    if isinstance(old_json, (dict, list)):
+        return holds(old_json, new_json)
+    return holds_lines(old.decode("utf-8", "replace"), new.decode("utf-8", "replace"))
 
 
 def first_difference(a, b):
@@ -337,12 +338,11 @@ def main():
     parser.add_argument("new")
     parser.add_argument("--parts", default=",".join(PARTS))
     parser.add_argument("--keep", help="write both builds' outputs under this folder")
-    parser.add_argument("--new-pupil-options", default="",
-                        help="options the new build's pupil view is given as well, e.g. \"--layout axes\"")
-    parser.add_argument("--additions", action="store_true",
-                        help="an output is the same when the new one holds all of the old one")
     args = parser.parse_args()
-    builds = {"old": Build(args.old), "new": Build(args.new, shlex.split(args.new_pupil_options))}
+    builds = {"old": Build(args.old), "new": Build(args.new)}
+    for option, value in NEW_PUPIL_OPTIONS:
+        if builds["new"].takes(option) and not builds["old"].takes(option):
+            builds["new"].pupil_options += [f"--{option}", value]
     work = tempfile.mkdtemp(prefix="tolix-compare-")
     compared = differ = 0
     try:
@@ -357,11 +357,7 @@ def main():
             old, new = outputs["old"], outputs["new"]
             for key in sorted(set(old) | set(new)):
                 compared += 1
-                if args.additions and key in old and key in new and holds_all_of(old[key], new[key]):
-                    continue
-                if args.additions and key not in old:
-                    continue
-                if old.get(key) != new.get(key):
+                if not same(old.get(key), new.get(key)):
                     differ += 1
                     if key not in old or key not in new:
                         print(f"DIFFERS: {key}: only in the {'new' if key not in old else 'old'} build")

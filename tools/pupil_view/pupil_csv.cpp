@@ -1,5 +1,6 @@
 #include "tools/pupil_view/pupil_csv.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "tools/kit/number_text.h"
@@ -133,14 +134,21 @@ std::string pupil_csv(const PupilRun& run) {
     csv.number(simulator, "separation_px", a.simulator.separation_px);
     csv.number(simulator, "modulation_lambda_over_d", a.simulator.modulation_lambda_over_d);
     if (a.solver) {
+        const SolverAnswer& s = *a.solver;
         const Place solver{"solver", 0, 0, a.model.light.centre_um};
-        const AngleSolution& b = a.solver->base_angle;
-        csv.number(solver, "separation_asked_px", a.solver->separation_px);
-        csv.number(solver, "base_angle_solved", b.solved ? 1.0 : 0.0);
-        csv.number(solver, "base_angle_deg", b.base_angle_deg);
-        csv.number(solver, "base_angle_separation_px", b.separation_px);
-        csv.number(solver, "base_angle_thin_prism_deg", b.thin_prism_deg);
-        if (const auto& p = a.solver->glass_pair) {
+        if (const auto& target = s.asked.separation) {
+            // "separation_asked_px", "neighbour_separation_asked_px", "gap_asked_px"
+            std::string asked = separation_option(target->kind);
+            std::replace(asked.begin(), asked.end(), '-', '_');
+            csv.number(solver, (asked + "_asked_px").c_str(), target->px);
+        }
+        if (const auto& b = s.base_angle) {
+            csv.number(solver, "base_angle_solved", b->solved ? 1.0 : 0.0);
+            csv.number(solver, "base_angle_deg", b->base_angle_deg);
+            csv.number(solver, "base_angle_separation_px", b->separation_px);
+            csv.number(solver, "base_angle_thin_prism_deg", b->thin_prism_deg);
+        }
+        if (const auto& p = s.glass_pair) {
             csv.number(solver, "glass_pair_solved", p->solved ? 1.0 : 0.0);
             csv.number(solver, "glass_pair_base_angle_deg", p->base_angle_deg);
             csv.number(solver, "glass_pair_second_base_angle_deg", p->second_base_angle_deg);
@@ -148,6 +156,32 @@ std::string pupil_csv(const PupilRun& run) {
             csv.number(solver, "glass_pair_band_motion_px", p->band_motion_px);
             csv.number(solver, "glass_pair_thin_prism_deg", p->thin_prism_deg);
             csv.number(solver, "glass_pair_thin_prism_second_deg", p->thin_prism_second_deg);
+        }
+        if (const auto& b = s.base_angle) {
+            csv.number(solver, "base_angle_target_px", b->target_px);
+        }
+        if (const auto& p = s.glass_pair) {
+            csv.number(solver, "glass_pair_target_px", p->target_px);
+        }
+        if (const auto& f = s.focal_length) {
+            csv.number(solver, "pupil_asked_px", *s.asked.pupil_px);
+            csv.number(solver, "focal_length_solved", f->solved ? 1.0 : 0.0);
+            csv.number(solver, "focal_length_mm", f->focal_length_mm);
+            csv.number(solver, "focal_length_pupil_px", f->pupil_px);
+            csv.number(solver, "focal_length_thin_lens_mm", f->thin_lens_mm);
+        }
+        csv.number(solver, "rounds", s.rounds);
+        csv.number(solver, "angles_focal_length_mm", s.angles_focal_length_mm);
+        csv.number(solver, "applied", s.applied ? 1.0 : 0.0);
+        if (const auto& f = s.fit) {
+            csv.number(solver, "fit_fits", f->fits ? 1.0 : 0.0);
+            csv.number(solver, "fit_pupil_px", f->pupil_px);
+            csv.number(solver, "fit_gap_px", f->gap_px);
+            csv.number(solver, "fit_span_x_px", f->span_px.x);
+            csv.number(solver, "fit_span_y_px", f->span_px.y);
+        }
+        for (const SolvedValue& v : s.solved) {
+            csv.number({"solved"}, v.option.c_str(), v.value);
         }
     }
     if (a.tolerance) {

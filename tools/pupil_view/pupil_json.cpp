@@ -138,14 +138,31 @@ void problem(Json& j, const std::string& text) {
     }
 }
 
+void number_or_null(Json& j, const std::optional<double>& v) {
+    if (v) {
+        j.number(*v);
+    } else {
+        j.raw("null");
+    }
+}
+
 void solver_json(Json& j, const SolverAnswer& s) {
-    const AngleSolution& a = s.base_angle;
-    j.raw("{").key("separation_px").number(s.separation_px);
-    j.key("base_angle").raw("{").key("solved").boolean(a.solved).key("base_angle_deg").number(a.base_angle_deg);
-    j.key("separation_px").number(a.separation_px).key("thin_prism_deg").number(a.thin_prism_deg);
-    j.key("evaluations").number(a.evaluations);
-    problem(j, a.problem);
-    j.raw("}").key("glass_pair");
+    const std::optional<SeparationTarget>& target = s.asked.separation;
+    j.raw("{").key("separation_px");
+    number_or_null(j, target && target->kind == SeparationKind::opposite ? std::optional<double>(target->px)
+                                                                         : std::nullopt);
+    j.key("base_angle");
+    if (!s.base_angle) {
+        j.raw("null");
+    } else {
+        const AngleSolution& a = *s.base_angle;
+        j.raw("{").key("solved").boolean(a.solved).key("base_angle_deg").number(a.base_angle_deg);
+        j.key("separation_px").number(a.separation_px).key("thin_prism_deg").number(a.thin_prism_deg);
+        j.key("evaluations").number(a.evaluations);
+        problem(j, a.problem);
+        j.key("target_px").number(a.target_px).raw("}");
+    }
+    j.key("glass_pair");
     if (!s.glass_pair) {
         j.raw("null");
     } else {
@@ -155,6 +172,42 @@ void solver_json(Json& j, const SolverAnswer& s) {
         j.key("band_motion_px").number(p.band_motion_px).key("thin_prism_deg").number(p.thin_prism_deg);
         j.key("thin_prism_second_deg").number(p.thin_prism_second_deg).key("evaluations").number(p.evaluations);
         problem(j, p.problem);
+        j.key("target_px").number(p.target_px).raw("}");
+    }
+    j.key("target");
+    if (target) {
+        j.string(separation_option(target->kind));
+    } else {
+        j.raw("null");
+    }
+    j.key("target_px");
+    number_or_null(j, target ? std::optional<double>(target->px) : std::nullopt);
+    j.key("pupil_px");
+    number_or_null(j, s.asked.pupil_px);
+    j.key("focal_length");
+    if (!s.focal_length) {
+        j.raw("null");
+    } else {
+        const FocalSolution& f = *s.focal_length;
+        j.raw("{").key("solved").boolean(f.solved).key("focal_length_mm").number(f.focal_length_mm);
+        j.key("pupil_px").number(f.pupil_px).key("thin_lens_mm").number(f.thin_lens_mm);
+        j.key("evaluations").number(f.evaluations);
+        problem(j, f.problem);
+        j.raw("}");
+    }
+    j.key("rounds").number(s.rounds).key("angles_focal_length_mm").number(s.angles_focal_length_mm);
+    j.key("solved").raw("{");
+    for (const SolvedValue& v : s.solved) {
+        j.key(v.option.c_str()).number(v.value);
+    }
+    j.raw("}").key("applied").boolean(s.applied).key("fit");
+    if (!s.fit) {
+        j.raw("null");
+    } else {
+        const DesignFit& f = *s.fit;
+        j.raw("{").key("fits").boolean(f.fits).key("pupil_px").number(f.pupil_px).key("gap_px").number(f.gap_px);
+        j.key("span_px");
+        point(j, f.span_px);
         j.raw("}");
     }
     j.raw("}");
@@ -209,6 +262,10 @@ void warning_json(Json& j, const BenchWarning& w) {
     } else {
         j.raw("null");
     }
+    j.key("pupil_px").number(w.pupil_px).key("span_px");
+    point(j, w.span_px);
+    j.key("detector_px");
+    point(j, w.detector_px);
     j.key("text").string(warning_text(w)).raw("}");
 }
 

@@ -22,10 +22,15 @@ PupilRun run_pupils(HostSession& host, const PupilViewOptions& options, const Ru
     run.options = options;
     run.description = host.describe(0);
     run.changed = changed_options(options);
-    const pupils::BenchModel model = pupils::bench_model(options.bench);
-    kit::StepMeter meter(progress, size_of(model).steps);
-    run.answer = pupils::run_bench(model, &meter);
+    kit::StepMeter meter(progress, size_of(pupils::bench_model(options.bench)).steps);
+    run.answer = pupils::run_bench(options.bench, &meter);
     meter.finish();
+    // A solved design applied is what the run stands for: its options are the solved values,
+    // so that its JSON is a design of its own and its picture's command draws it again.
+    if (run.answer.solver && run.answer.solver->applied) {
+        run.options.bench = pupils::with_solved(options.bench, *run.answer.solver);
+        run.changed = changed_options(run.options);
+    }
     return run;
 }
 

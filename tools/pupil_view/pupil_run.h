@@ -15,7 +15,7 @@ namespace tolix::pupil_view {
 using namespace kit;
 
 struct PupilRun {
-    PupilViewOptions options;
+    PupilViewOptions options;  // as given, or with a solved design applied its values in place (apply cleared)
     std::string description;  // the module's Describe answer
     std::string changed;      // the options that differ from the defaults, as the command line takes them
     pupils::BenchAnswer answer;
@@ -26,7 +26,8 @@ struct PupilRun {
 // check_options refuses.
 RunSize run_size(const pupils::PupilOptions& options);
 
-// The bench on options that the pupil view's table accepted. The progress counts the module's
+// The bench on options that the pupil view's table accepted (its solvers, and the solved
+// design when it is applied). The progress counts the module's
 // calls, out of the run's size, and ends at exactly that; answering false stops the run at the
 // next call (RunStopped), except in the Monte Carlo, which ends early and keeps the draws done.
 PupilRun run_pupils(HostSession& host, const PupilViewOptions& options, const RunProgress& progress);

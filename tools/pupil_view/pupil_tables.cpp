@@ -188,21 +188,69 @@ TextTable simulator_table(const SimulatorNumbers& s) {
              {"modulation radius", plain(s.modulation_lambda_over_d) + " \u03bb/D"}}};
 }
 
-TextTable solver_table(const SolverAnswer& s) {
-    TextTable t{"solver",
-                "solver: the base angles for opposite pupils " + plain(s.separation_px) +
-                    " px apart at the centre wavelength, traced (the thin-prism estimate beside them)",
-                {"solution", "base angle", "second face", "separation", "band motion", "thin prism"},
+TextTable focal_length_table(const SolverAnswer& s) {
+    const FocalSolution& f = *s.focal_length;
+    TextTable t{"solver-focal-length",
+                "solver: the lens focal length for pupils " + plain(*s.asked.pupil_px) +
+                    " px across at the centre wavelength (the mean of the four), the detector in the pupil's image, "
+                    "traced (the thin-lens estimate beside it)",
+                {"solution", "focal length", "pupil", "thin lens"},
                 {}};
-    const AngleSolution& a = s.base_angle;
+    t.rows.push_back({"lens focal length", f.solved ? mm(f.focal_length_mm) + " mm" : "none",
+                      f.solved ? px(f.pupil_px) : "-", mm(f.thin_lens_mm) + " mm"});
+    return t;
+}
+
+// What a distance asked for is, in the words of the solver's table, and its column.
+std::string target_words(const SeparationTarget& t) {
+    switch (t.kind) {
+    case SeparationKind::opposite: return "opposite pupils " + plain(t.px) + " px apart";
+    case SeparationKind::neighbour: return "neighbouring pupils' centres " + plain(t.px) + " px apart";
+    case SeparationKind::gap: return "a gap of " + plain(t.px) + " px between neighbouring pupils' edges";
+    }
+    return "";
+}
+
+std::string target_column(SeparationKind kind) {
+    return kind == SeparationKind::opposite ? "separation" : kind == SeparationKind::neighbour ? "neighbours" : "gap";
+}
+
+TextTable solver_table(const SolverAnswer& s) {
+    const SeparationTarget& target = *s.asked.separation;
+    std::string on;
+    if (s.focal_length) {
+        on = !s.focal_length->solved ? ", on the given focal length (none solved)"
+             : s.rounds > 1          ? ", on the solved focal length (the two solved in turn, " +
+                                           number_text::count(s.rounds, "round") + ")"
+                                     : ", on the solved focal length";
+    }
+    TextTable t{"solver",
+                "solver: the base angles for " + target_words(target) + " at the centre wavelength" + on +
+                    ", traced (the thin-prism estimate beside them)",
+                {"solution", "base angle", "second face", target_column(target.kind), "band motion", "thin prism"},
+                {}};
+    const AngleSolution& a = *s.base_angle;
     t.rows.push_back({"equal base angle", a.solved ? degrees(a.base_angle_deg) : "none", "-",
-                      a.solved ? px(a.separation_px) : "-", "-", degrees(a.thin_prism_deg)});
+                      a.solved ? px(a.target_px) : "-", "-", degrees(a.thin_prism_deg)});
     if (s.glass_pair) {
         const PairSolution& p = *s.glass_pair;
         t.rows.push_back({"two glasses, least motion", p.solved ? degrees(p.base_angle_deg) : "none",
-                          p.solved ? degrees(p.second_base_angle_deg) : "-", p.solved ? px(p.separation_px) : "-",
+                          p.solved ? degrees(p.second_base_angle_deg) : "-", p.solved ? px(p.target_px) : "-",
                           p.solved ? px(p.band_motion_px) : "-",
                           degrees(p.thin_prism_deg) + " / " + degrees(p.thin_prism_second_deg)});
+    }
+    return t;
+}
+
+// The solved design's values beside the given ones, in full, as the options take them.
+TextTable design_table(const SolverAnswer& s) {
+    TextTable t{"solved-design",
+                s.applied ? "solved design, applied: every answer above is the solved design's"
+                          : "solved design: the values to give (or add apply) for the bench to run on it",
+                {"option", "given", "solved"},
+                {}};
+    for (const SolvedValue& v : s.solved) {
+        t.rows.push_back({v.option, number_text::shortest(v.given), number_text::shortest(v.value)});
     }
     return t;
 }
@@ -246,6 +294,14 @@ std::string listed(const std::vector<std::string>& items) {
     return text;
 }
 
+// The solved design's pupils against the detector, with the numbers that show why.
+std::string design_fit_text(const BenchWarning& w) {
+    return "the solved design's four pupils at " + um(w.wavelength_um) + " \u00b5m, " + px(w.pupil_px) +
+           " px across with gaps of " + px(w.gap_px) +
+           " px, span " + px(w.span_px.x) + " \u00d7 " + px(w.span_px.y) + " px: more than the detector's " +
+           plain(w.detector_px.x) + " \u00d7 " + plain(w.detector_px.y) + " pixels (detector-pixels)";
+}
+
 // What a warning says of its pupil or pair, apart from which it is and where.
 std::string predicate(const BenchWarning& w) {
     switch (w.kind) {
@@ -261,6 +317,8 @@ std::string predicate(const BenchWarning& w) {
             return number_text::count(w.rays, "ray") + " lost (no facet, or totally reflected)";
         case WarningKind::pupil_split:
             return number_text::count(w.rays, "ray") + " cross a later pyramid face on another facet";
+        case WarningKind::design_beyond_detector:
+            return design_fit_text(w);
     }
     return "";
 }
@@ -281,7 +339,12 @@ std::vector<std::string> warning_lines(const std::vector<BenchWarning>& warnings
         std::vector<std::string> subjects;
     };
     std::vector<AtOne> at_one;
+    std::vector<std::string> of_the_design;  // about the four pupils together: a line of its own each
     for (const BenchWarning& w : warnings) {
+        if (w.kind == WarningKind::design_beyond_detector) {
+            of_the_design.push_back(warning_text(w));
+            continue;
+        }
         const std::string what = predicate(w);
         auto same = std::find_if(at_one.begin(), at_one.end(), [&](const AtOne& a) {
             return a.what == what && (a.wavelength == w.wavelength_um ||
@@ -326,6 +389,7 @@ std::vector<std::string> warning_lines(const std::vector<BenchWarning>& warnings
         }
         lines.push_back(who + where + ": " + what);
     }
+    lines.insert(lines.end(), of_the_design.begin(), of_the_design.end());
     return lines;
 }
 
@@ -349,6 +413,8 @@ std::string warning_text(const BenchWarning& w) {
         case WarningKind::pupil_split:
             return "pupil " + facet + at + ": " + number_text::count(w.rays, "ray") +
                    " cross a later pyramid face on another facet and land in another image";
+        case WarningKind::design_beyond_detector:
+            return design_fit_text(w);
     }
     return "";
 }
@@ -368,7 +434,15 @@ PupilTables pupil_tables(const PupilRun& run) {
         t.tables.push_back(std::move(m));
     }
     if (a.solver) {
-        t.tables.push_back(solver_table(*a.solver));
+        if (a.solver->focal_length) {
+            t.tables.push_back(focal_length_table(*a.solver));
+        }
+        if (a.solver->base_angle) {
+            t.tables.push_back(solver_table(*a.solver));
+        }
+        if (!a.solver->solved.empty()) {
+            t.tables.push_back(design_table(*a.solver));
+        }
     }
     if (a.tolerance) {
         for (TextTable& m : tolerance_tables(*a.tolerance)) {
@@ -376,6 +450,19 @@ PupilTables pupil_tables(const PupilRun& run) {
         }
     }
     t.warnings = warning_lines(a.pupils.warnings);
+    if (a.solver) {
+        const SolverAnswer& s = *a.solver;
+        const std::pair<const char*, const std::string*> problems[] = {
+            {"no focal length", s.focal_length ? &s.focal_length->problem : nullptr},
+            {"no base angle", s.base_angle ? &s.base_angle->problem : nullptr},
+            {"no pair of base angles", s.glass_pair ? &s.glass_pair->problem : nullptr},
+        };
+        for (const auto& [what, problem] : problems) {
+            if (problem != nullptr && !problem->empty()) {
+                t.warnings.push_back(std::string(what) + ": " + *problem);
+            }
+        }
+    }
     return t;
 }
 

@@ -84,9 +84,20 @@ constexpr Words bench_words[] = {
     {"modulation-points", "modulation", "Modulation points", "points on the circle",
      "from half a step counterclockwise of +x; a point on a ridge counts half to each facet beside it"},
     {"sweep-tips", "modulation", "Sweep tips", "tips of the response curve, from -2 to +2 modulation radii", ""},
-    {"separation", "solver", "Separation", "the base angle for this separation",
-     "of opposite pupils' centres, at the centre wavelength; for two-glasses also the pair of base angles that moves "
-     "the pupils least; empty: no solver"},
+    {"pupil-pixels", "solver", "Pupil pixels", "the lens focal length for pupils this many pixels across",
+     "the mean of the four pupils' diameters at the centre wavelength, the detector in the pupil's image; solved "
+     "first, the base angle then on it; empty: the focal length as given"},
+    {"separation", "solver", "Separation", "the base angle for opposite pupils' centres this far apart",
+     "the mean of 1-3 and 2-4, at the centre wavelength; for two-glasses also the pair of base angles that moves the "
+     "pupils least; one of separation, neighbour-separation and gap; empty: no base angle solved"},
+    {"neighbour-separation", "solver", "Neighbour separation", "the base angle for neighbouring pupils' centres this far apart",
+     "the mean of 1-2, 2-3, 3-4 and 4-1, in any layout; as separation otherwise"},
+    {"gap", "solver", "Gap", "the base angle for this gap between neighbouring pupils' edges",
+     "the mean over 1-2, 2-3, 3-4 and 4-1 of the centres' distance less the mean of the two diameters; negative: "
+     "the pupils overlap, down to more than minus their diameter; as separation otherwise"},
+    {"apply", "solver", "Apply", "run the bench on the solved design",
+     "the solved focal length and base angles (for two-glasses the pair) in place of the given ones, in every "
+     "answer and in the JSON's options"},
     {"tolerance", "tolerance", "Tolerances", "run the Monte Carlo",
      "each draw offsets and cross-tilts every facet and moves the focus off the apex"},
     {"draws", "tolerance", "Draws", "draws of the Monte Carlo", ""},
@@ -151,14 +162,15 @@ Table make_pupil_view() {
     t.title = "Pupils on the detector";
     t.summary = "Where a pyramid wavefront sensor's four pupils land on the detector: a beam focused on the apex,\n"
                 "traced through UserDefinedSurface3 for every pyramid face, a camera lens and a detector; the\n"
-                "pupils' separation and movement across the band, the modulated response, the base angle for a\n"
-                "separation and a Monte Carlo of polishing errors. Prints a table, writes an SVG picture.";
+                "pupils' separation and movement across the band, the modulated response, the focal length for a\n"
+                "pupil's size and the base angle for a separation or a gap, and a Monte Carlo of polishing errors.\n"
+                "Prints a table, writes an SVG picture.";
     t.groups = {{"stack", "Pyramid and glasses (angles in degrees, lengths in mm)"},
                 {"second-face", "The second pyramid face (two-glasses; angles in degrees)", true},
                 {"light", "Light: the telescope's beam in air, focused on the pyramid's apex"},
                 {"camera", "Camera lens and detector"},
                 {"modulation", "Modulation"},
-                {"solver", "Solver"},
+                {"solver", "Solvers"},
                 {"tolerance", "Tolerances"},
                 {"output", "Output"}};
 

@@ -163,6 +163,49 @@ std::optional<OptionProblem> range_problem(const PupilOptions& o, const BenchMod
     return std::nullopt;
 }
 
+std::string px_text(double v) { return shown_number(v) + " px"; }
+
+// A pupil size asked for that the detector cannot hold, alone or with the distance asked
+// between the pupils. Four pupils P pixels across whose neighbouring centres stand S apart
+// span at least S + P pixels each way: in the 2 x 2 square, and any other layout of the
+// same square of centres spans more.
+std::optional<OptionProblem> fit_problem(const SolverTargets& t, const Detector& d) {
+    if (!t.pupil_px) {
+        return std::nullopt;
+    }
+    const double pupil = *t.pupil_px;
+    const std::string detector = std::to_string(d.pixels_x) + " \u00d7 " + std::to_string(d.pixels_y);
+    const double narrower = std::min(d.pixels_x, d.pixels_y);
+    if (pupil > narrower) {
+        return OptionProblem{"pupil-pixels", "pupils " + px_text(pupil) + " across cannot fit the detector's " +
+                                                 detector + " pixels (detector-pixels)"};
+    }
+    if (!t.separation) {
+        return std::nullopt;
+    }
+    const SeparationTarget& asked = *t.separation;
+    double neighbours = asked.px;
+    if (asked.kind == SeparationKind::opposite) {
+        neighbours = asked.px / std::sqrt(2.0);
+    } else if (asked.kind == SeparationKind::gap) {
+        neighbours = pupil + asked.px;
+        if (!(neighbours > 0.0)) {
+            return OptionProblem{"gap", "a gap of " + px_text(asked.px) + " between pupils " + px_text(pupil) +
+                                            " across puts neighbouring centres " + px_text(neighbours) +
+                                            " apart: take a gap above " + px_text(-pupil)};
+        }
+    }
+    const double span = neighbours + pupil;
+    if (span > narrower) {
+        return OptionProblem{separation_option(asked.kind),
+                             "pupils " + px_text(pupil) + " across with neighbouring centres " + px_text(neighbours) +
+                                 " apart span at least " + px_text(span) +
+                                 " each way (in a 2 \u00d7 2 square, the least of any layout): more than the "
+                                 "detector's " + detector + " pixels (detector-pixels)"};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::variant<BenchModel, OptionProblem> checked_model(const PupilOptions& o) {
@@ -183,7 +226,10 @@ std::variant<BenchModel, OptionProblem> checked_model(const PupilOptions& o) {
     m.camera = {o.lens_focal_length, o.lens_distance, o.detector_distance};
     m.detector = {o.pixel, o.detector_pixels_x, o.detector_pixels_y};
     m.modulation = {o.modulation, o.modulation_points, o.sweep_tips};
-    m.separation_px = o.separation_px;
+    m.solver = {o.pupil_px, separation_target(o)};
+    if (auto p = fit_problem(m.solver, m.detector)) {
+        return *p;
+    }
     if (o.tolerance) {
         m.tolerance = ToleranceDraws{o.draws, o.seed, o.base_angle_sigma_arcsec, o.cross_tilt_sigma_arcsec,
                                      o.focus_sigma_um};

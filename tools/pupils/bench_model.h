@@ -91,22 +91,30 @@ struct ToleranceDraws {
     double focus_sigma_um;
 };
 
+// What the designer fixes for the solvers to find, in pixels at the centre wavelength.
+struct SolverTargets {
+    std::optional<double> pupil_px;               // the pupil's diameter: the lens's focal length
+    std::optional<SeparationTarget> separation;   // a distance between the pupils: the base angle(s)
+    bool asked() const { return pupil_px.has_value() || separation.has_value(); }
+};
+
 struct BenchModel {
     Light light;
     std::vector<Surface> stack;  // in the order the light meets them
     Camera camera;
     Detector detector;
     Modulation modulation;
-    std::optional<double> separation_px;      // the solvers' aim, when asked: opposite pupils' centres apart
+    SolverTargets solver;                     // the solvers' aims, when asked
     std::optional<ToleranceDraws> tolerance;  // the Monte Carlo, when asked
 };
 
 // The model the options describe, or the first problem with them (check_options answers
 // with it): each value by its option's rule and what spans several options
 // (options_problem), then what each option means (the light, the stack its preset makes of
-// the glasses and the angles, the camera, the detector, the modulation, the solvers' aim and
+// the glasses and the angles, the camera, the detector, the modulation, the solvers' aims and
 // the Monte Carlo, a glass's name looked up where the stack needs it), then what the model
-// must hold (every wavelength inside the range of every glass it meets, check_model).
+// must hold (every wavelength inside the range of every glass it meets, solver aims whose
+// pupils can fit the detector, check_model).
 std::variant<BenchModel, OptionProblem> checked_model(const PupilOptions& options);
 
 // The same, throwing OptionError for the problem.

@@ -18,7 +18,7 @@ double halved_circle(double points) { return points + 4.0 * (48.0 + 2.0); }
 // from the first inside the circle to its mirror image (opposite columns lie at exactly
 // opposite x), the first found by halving.
 double grid_rays(const Light& light) {
-    const kit::RayGrid grid{kit::GridShape::round, light.pupil_diameter, light.pupil_rays};
+    const kit::RayGrid grid{kit::GridShape::round, pupil_grid_diameter(light), light.pupil_rays};
     const int n = grid.rays_across;
     std::int64_t rays = 0;
     for (int row = 0; row < n; ++row) {
@@ -43,10 +43,14 @@ double grid_rays(const Light& light) {
 }
 
 // Typical lengths of the solvers' searches: the models the base-angle solver traces, and the
-// pair solver's trials (its scan and its golden-section search) with the models each traces.
+// pair solver's trials (its scan and its golden-section search) with the models each traces;
+// the focal lengths the focal-length solver tries, and its rounds in turn with the base angles
+// (the last finds the focal length holding at once, the angles solved one round fewer).
 constexpr double base_angle_models = 4.0;
 constexpr double pair_trials = 21.0 + 2.0 + 40.0;
 constexpr double models_per_trial = 3.5;
+constexpr double focal_lengths = 4.0;
+constexpr double solver_rounds = 3.0;
 
 }  // namespace
 
@@ -67,14 +71,27 @@ std::int64_t bench_module_calls(const BenchModel& m) {
     const double slope_points = std::max(modulation.points, focus_circle_points);
     const double response =
         (modulation.sweep_tips + 1.0) * (modulation.points + 8.0) + 4.0 * halved_circle(slope_points);
-    // A model's landings: its circle about the apex, then the four centre rays.
+    // A model's landings: its circle about the apex, then the four centre rays; with the
+    // pupils' rims for a gap, a pupil's size and the solved design's fit.
     const double model = focus_circle + 4.0 * faces;
+    const double rims = 4.0 * faces * rim_rays;
     double solvers = 0.0;
-    if (m.separation_px) {
-        solvers = base_angle_models * model;
+    const SolverTargets& aims = m.solver;
+    if (aims.asked()) {
+        const bool gap = aims.separation && aims.separation->kind == SeparationKind::gap;
+        const double measured = gap ? model + rims : model;
+        // The base angle, or for two faces the pair and the equal base angle beside it.
+        double angles = base_angle_models * measured + (gap ? model + rims : 0.0);
         if (faces == 2.0) {
-            solvers += pair_trials * (models_per_trial * model + 4.0 * faces * wavelengths);
+            angles += pair_trials * (models_per_trial * measured + 4.0 * faces * wavelengths);
         }
+        const double focal = focus_circle + (1.0 + focal_lengths) * (4.0 * faces + rims);
+        if (aims.pupil_px && aims.separation) {
+            solvers = solver_rounds * focal + (solver_rounds - 1.0) * angles;
+        } else {
+            solvers = aims.pupil_px ? focal : angles;
+        }
+        solvers += model + rims;  // the fit
     }
     const double tolerance = m.tolerance ? model + m.tolerance->draws * model : 0.0;
     return static_cast<std::int64_t>(pupils + response + solvers + tolerance);

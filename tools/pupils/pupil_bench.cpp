@@ -16,16 +16,6 @@ SimulatorNumbers simulator_numbers(const PupilReport& r, std::size_t w, double m
     return s;
 }
 
-// The pyramid faces of the stack: two for a pair of glasses, whose base angles the pair
-// solver finds together.
-std::size_t pyramid_faces(const BenchModel& m) {
-    std::size_t faces = 0;
-    for (const Surface& surface : m.stack) {
-        faces += surface.kind == SurfaceKind::pyramid ? 1 : 0;
-    }
-    return faces;
-}
-
 }  // namespace
 
 BenchAnswer run_bench(const BenchModel& model, kit::StepMeter* meter) {
@@ -50,14 +40,6 @@ BenchAnswer run_bench(const BenchModel& model, kit::StepMeter* meter) {
         a.simulator = simulator_numbers(trace_pupils(tracer, {centre}), 0, modulation.radius_lambda_over_d);
     }
 
-    if (a.model.separation_px) {
-        const double separation = *a.model.separation_px;
-        SolverAnswer s{separation, solve_base_angle(a.model, separation, meter), std::nullopt};
-        if (pyramid_faces(a.model) == 2) {
-            s.glass_pair = solve_glass_pair(a.model, separation, meter);
-        }
-        a.solver = s;
-    }
     if (a.model.tolerance) {
         a.tolerance = run_tolerance(a.model, *a.model.tolerance, meter);
     }
@@ -65,7 +47,28 @@ BenchAnswer run_bench(const BenchModel& model, kit::StepMeter* meter) {
 }
 
 BenchAnswer run_bench(const PupilOptions& options, kit::StepMeter* meter) {
-    return run_bench(bench_model(options), meter);
+    const BenchModel model = bench_model(options);
+    if (!model.solver.asked()) {
+        return run_bench(model, meter);
+    }
+    SolverAnswer solver = solve_design(model, meter);
+    std::optional<BenchModel> solved;
+    if (!solver.solved.empty()) {
+        solved = bench_model(with_solved(options, solver));
+        solver.fit = design_fit(*solved, meter);
+    }
+    solver.applied = options.apply && solved.has_value();
+    BenchAnswer a = run_bench(solver.applied ? *solved : model, meter);
+    if (solver.fit && !solver.fit->fits) {
+        BenchWarning w{WarningKind::design_beyond_detector, 0, 0, model.light.centre_um, 0, solver.fit->gap_px,
+                       MissingReason::none};
+        w.pupil_px = solver.fit->pupil_px;
+        w.span_px = solver.fit->span_px;
+        w.detector_px = {static_cast<double>(model.detector.pixels_x), static_cast<double>(model.detector.pixels_y)};
+        a.pupils.warnings.push_back(w);
+    }
+    a.solver = std::move(solver);
+    return a;
 }
 
 }  // namespace tolix::pupils

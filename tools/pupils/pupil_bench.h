@@ -16,6 +16,7 @@
 #include "tools/pupils/modulation.h"
 #include "tools/pupils/pupil_images.h"
 #include "tools/pupils/pupil_options.h"
+#include "tools/pupils/solved_design.h"
 #include "tools/pupils/solvers.h"
 #include "tools/pupils/thin_prism.h"
 #include "tools/pupils/tolerance.h"
@@ -30,27 +31,25 @@ struct SimulatorNumbers {
     double modulation_lambda_over_d;
 };
 
-struct SolverAnswer {
-    double separation_px;                   // as asked
-    AngleSolution base_angle;               // one equal base angle on the first pyramid face
-    std::optional<PairSolution> glass_pair; // two glasses: the pair of base angles
-};
-
 struct BenchAnswer {
     BenchModel model;
     PupilReport pupils;
     ModulationResponse modulation;
     SimulatorNumbers simulator;
-    std::optional<SolverAnswer> solver;       // when a separation is asked for
+    std::optional<SolverAnswer> solver;       // when a pupil's size or a distance between the pupils is asked for
     std::optional<ToleranceReport> tolerance; // when the tolerances are asked for
 };
 
-// Every stage of the bench on a model that check_model accepts. A meter, when given, counts
-// every call of the module (bench_module_calls estimates them) and may stop the run at any of
-// them: kit::RunStopped, except in the Monte Carlo, which ends early and keeps the draws it made.
+// Every stage of the bench on a model that check_model accepts, the solvers aside. A meter,
+// when given, counts every call of the module (bench_module_calls estimates them) and may stop
+// the run at any of them: kit::RunStopped, except in the Monte Carlo, which ends early and
+// keeps the draws it made.
 BenchAnswer run_bench(const BenchModel& model, kit::StepMeter* meter = nullptr);
 
-// The same on the model of the options; throws OptionError when check_options refuses them.
+// The solvers for what the options fix, when asked (solve_design, the solved design's fit
+// to the detector, and a warning when it does not), then every stage on the model of the
+// options, or with apply on the solved design's (with_solved), the meter counting all of it;
+// throws OptionError when check_options refuses them.
 BenchAnswer run_bench(const PupilOptions& options, kit::StepMeter* meter = nullptr);
 
 }  // namespace tolix::pupils

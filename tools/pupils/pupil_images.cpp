@@ -30,6 +30,40 @@ void count_loss(LostRays& lost, RayLoss loss) {
 // Whether a ray crossed every pyramid face on the facet the centre ray crossed.
 bool same_facets(const RayEnd& ray, const RayEnd& centre) { return ray.facets == centre.facets; }
 
+// The pupil's rim through the focus point `towards`: where its rays land that reach the
+// detector's plane in this image (on the facets of the centre ray, when it arrived), their
+// extents across x and y, and the image's diameter, the mean of the two.
+struct Rim {
+    std::vector<Point2> outline_mm;
+    Point2 extent_mm;
+    double diameter_mm;
+};
+
+Rim trace_rim(StackTracer& tracer, Point2 focus, const RayEnd* centre) {
+    Rim rim{{}, {NAN, NAN}, NAN};
+    double min_x = INFINITY, max_x = -INFINITY, min_y = INFINITY, max_y = -INFINITY;
+    const Vec3 towards = tracer.focal_point(focus);
+    const double radius = 0.5 * pupil_grid_diameter(tracer.model().light);
+    for (int j = 0; j < rim_rays; ++j) {
+        const double a = (2.0 * std::numbers::pi / rim_rays) * j;
+        const RayEnd ray = tracer.trace(tracer.ray_start({radius * std::cos(a), radius * std::sin(a)}, focus), towards);
+        if (!arrived(ray.loss) || (centre != nullptr && !same_facets(ray, *centre))) {
+            continue;
+        }
+        const Point2 p = ray.on_detector;
+        rim.outline_mm.push_back(p);
+        min_x = std::min(min_x, p.x);
+        max_x = std::max(max_x, p.x);
+        min_y = std::min(min_y, p.y);
+        max_y = std::max(max_y, p.y);
+    }
+    if (rim.outline_mm.size() >= 2) {
+        rim.extent_mm = {max_x - min_x, max_y - min_y};
+        rim.diameter_mm = 0.5 * (rim.extent_mm.x + rim.extent_mm.y);
+    }
+    return rim;
+}
+
 PupilImage trace_one_pupil(StackTracer& tracer, int facet, Point2 focus) {
     const BenchModel& m = tracer.model();
     const double pixel = m.detector.pixel;
@@ -78,28 +112,10 @@ PupilImage trace_one_pupil(StackTracer& tracer, int facet, Point2 focus) {
         image.centroid_mm = image.centroid_px = {NAN, NAN};
     }
 
-    double min_x = INFINITY, max_x = -INFINITY, min_y = INFINITY, max_y = -INFINITY;
-    const double radius = 0.5 * pupil_grid_diameter(m.light);
-    for (int j = 0; j < rim_rays; ++j) {
-        const double a = (2.0 * std::numbers::pi / rim_rays) * j;
-        const RayEnd ray = tracer.trace(tracer.ray_start({radius * std::cos(a), radius * std::sin(a)}, focus), towards);
-        if (!arrived(ray.loss) || (centre_arrived && !same_facets(ray, centre))) {
-            continue;
-        }
-        const Point2 p = ray.on_detector;
-        image.outline_mm.push_back(p);
-        min_x = std::min(min_x, p.x);
-        max_x = std::max(max_x, p.x);
-        min_y = std::min(min_y, p.y);
-        max_y = std::max(max_y, p.y);
-    }
-    if (image.outline_mm.size() >= 2) {
-        image.extent_mm = {max_x - min_x, max_y - min_y};
-        image.diameter_mm = 0.5 * (image.extent_mm.x + image.extent_mm.y);
-    } else {
-        image.extent_mm = {NAN, NAN};
-        image.diameter_mm = NAN;
-    }
+    Rim rim = trace_rim(tracer, focus, centre_arrived ? &centre : nullptr);
+    image.outline_mm = std::move(rim.outline_mm);
+    image.extent_mm = rim.extent_mm;
+    image.diameter_mm = rim.diameter_mm;
     image.diameter_px = image.diameter_mm / pixel;
 
     if (!centre_arrived) {
@@ -148,10 +164,10 @@ Point2 nearest_in_sector(Point2 p, const FacetArc& arc) {
     return best;
 }
 
-// How far from its centre ray the beam aimed at `focus` meets the apex plane, at the tracer's
-// wavelength: its rim's rays, traced through the surfaces in front of the pyramid. None in
-// front of it: every ray aimed at the focus meets the plane there.
-double footprint(const StackTracer& tracer, Point2 focus) {
+// How far from its centre ray the beam aimed at `focus` spreads over the apex plane, at the
+// tracer's wavelength: its rim's rays, traced through the surfaces in front of the pyramid.
+// None in front of it: every ray aimed at the focus meets the plane there.
+double patch_in_apex_plane(const StackTracer& tracer, Point2 focus) {
     const BenchLayout& l = tracer.layout();
     if (l.first_pyramid == 0) {
         return 0.0;
@@ -211,6 +227,7 @@ const char* warning_kind_name(WarningKind kind) {
     case WarningKind::pupils_overlap: return "pupils-overlap";
     case WarningKind::rays_lost: return "rays-lost";
     case WarningKind::pupil_split: return "pupil-split";
+    case WarningKind::design_beyond_detector: return "design-beyond-detector";
     }
     return "?";
 }
@@ -221,7 +238,7 @@ std::array<std::optional<Point2>, 4> image_foci(StackTracer& tracer, const Circl
     for (std::size_t k = 0; k < 4; ++k) {
         const FacetArc& arc = about_apex.arcs[k];
         if (arc.present) {
-            foci[k] = clear_of_the_ridges(arc, r, footprint(tracer, arc.middle));
+            foci[k] = clear_of_the_ridges(arc, r, patch_in_apex_plane(tracer, arc.middle));
         }
     }
     return foci;
@@ -256,6 +273,24 @@ std::array<std::optional<Point2>, 4> centre_landings(StackTracer& tracer, const 
         }
     }
     return landings;
+}
+
+std::array<PupilFootprint, 4> pupil_footprints(StackTracer& tracer, const std::array<std::optional<Point2>, 4>& foci) {
+    std::array<PupilFootprint, 4> prints;
+    for (std::size_t k = 0; k < 4; ++k) {
+        prints[k] = {std::nullopt, NAN};
+        if (!foci[k]) {
+            continue;
+        }
+        const Vec3 towards = tracer.focal_point(*foci[k]);
+        const RayEnd centre = tracer.trace(tracer.ray_start({0.0, 0.0}, *foci[k]), towards);
+        if (!arrived(centre.loss)) {
+            continue;
+        }
+        prints[k].centre_mm = centre.on_detector;
+        prints[k].diameter_mm = trace_rim(tracer, *foci[k], &centre).diameter_mm;
+    }
+    return prints;
 }
 
 double opposite_separation_px(const std::array<std::optional<Point2>, 4>& l, double pixel) {

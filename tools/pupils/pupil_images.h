@@ -67,6 +67,8 @@ enum class WarningKind : std::uint8_t {
     pupils_overlap,       // `facet` and `other_facet` overlap by -gap_px
     rays_lost,            // `rays` of `facet`'s pupil missed or were totally reflected
     pupil_split,          // `rays` of `facet`'s pupil crossed a later pyramid face on another facet
+    design_beyond_detector,  // the solved design's pupils, `pupil_px` across with gaps of `gap_px`,
+                             // need `span_px` of the detector's `detector_px` (facet 0)
 };
 
 const char* warning_kind_name(WarningKind kind);  // "facet-without-light", ...
@@ -77,8 +79,11 @@ struct BenchWarning {
     int other_facet;        // pupils_overlap only
     double wavelength_um;   // NaN for a facet without an arc at any wavelength
     std::int64_t rays;
-    double gap_px;          // pupils_overlap only
+    double gap_px;          // pupils_overlap and design_beyond_detector only
     MissingReason reason;   // facet_without_light only
+    double pupil_px = NAN;              // design_beyond_detector only, as the next two
+    Point2 span_px{NAN, NAN};
+    Point2 detector_px{NAN, NAN};
 };
 
 struct PupilReport {
@@ -118,6 +123,19 @@ std::array<std::optional<Point2>, 4> pupil_foci(const CircleSplit& about_apex, P
 // Where each pupil's centre ray lands at the tracer's wavelength, through those foci (none
 // when it does not reach the detector's plane).
 std::array<std::optional<Point2>, 4> centre_landings(StackTracer& tracer, const std::array<std::optional<Point2>, 4>& foci);
+
+// A pupil's image as the solvers measure it: where its centre ray lands and its diameter
+// (the mean of its rim's extents across x and y, as PupilImage has it), at the tracer's
+// wavelength. No centre when the centre ray does not reach the detector's plane; a NaN
+// diameter when fewer than two of the rim's rays reach the image.
+struct PupilFootprint {
+    std::optional<Point2> centre_mm;
+    double diameter_mm;
+};
+
+// Each pupil's footprint through those foci (none for a facet without a focus): the centre
+// ray and the rim's 64 rays of each, traced as trace_pupils traces them.
+std::array<PupilFootprint, 4> pupil_footprints(StackTracer& tracer, const std::array<std::optional<Point2>, 4>& foci);
 
 // The mean of the two opposite separations, 1-3 and 2-4, in pixels: NaN when a pupil is missing.
 double opposite_separation_px(const std::array<std::optional<Point2>, 4>& landings, double pixel);

@@ -30,6 +30,25 @@ ValueRule positive_or_infinite(bool optional) {
     return r;
 }
 
+ValueRule optional_finite() {
+    ValueRule r = finite();
+    r.optional = true;
+    return r;
+}
+
+// The three distances between the pupils a base angle is solved for, each by its option.
+struct SeparationOption {
+    SeparationKind kind;
+    const char* name;
+    std::optional<double> PupilOptions::*field;
+};
+
+constexpr SeparationOption separation_options[] = {
+    {SeparationKind::opposite, "separation", &PupilOptions::separation_px},
+    {SeparationKind::neighbour, "neighbour-separation", &PupilOptions::neighbour_separation_px},
+    {SeparationKind::gap, "gap", &PupilOptions::gap_px},
+};
+
 ValueRule tuple_of(std::vector<ValueRule> parts, std::vector<std::string> names, const char* separator) {
     ValueRule r = of_kind(OptionKind::tuple);
     r.parts = std::move(parts);
@@ -152,7 +171,12 @@ std::vector<BenchOption> make_bench_options() {
                              &PupilOptions::modulation_points));
     t.push_back(whole_option(rule_of("sweep-tips", "", whole(1, max_sweep_tips)), &PupilOptions::sweep_tips));
 
-    t.push_back(optional_option(rule_of("separation", "pixels", optional_positive()), &PupilOptions::separation_px));
+    t.push_back(optional_option(rule_of("pupil-pixels", "pixels", optional_positive()), &PupilOptions::pupil_px));
+    for (const SeparationOption& s : separation_options) {
+        t.push_back(optional_option(
+            rule_of(s.name, "pixels", s.kind == SeparationKind::gap ? optional_finite() : optional_positive()), s.field));
+    }
+    t.push_back(flag_option(rule_of("apply", "", of_kind(OptionKind::flag)), &PupilOptions::apply));
 
     t.push_back(flag_option(rule_of("tolerance", "", of_kind(OptionKind::flag)), &PupilOptions::tolerance));
     t.push_back(whole_option(rule_of("draws", "", whole(1, max_draws)), &PupilOptions::draws));
@@ -181,7 +205,50 @@ std::optional<OptionProblem> band_problem(const Band& b) {
     return std::nullopt;
 }
 
+// What the solvers are asked together: one distance between the pupils, something to
+// apply, and a detector in the pupil's image for the focal length.
+std::optional<OptionProblem> solver_problem(const PupilOptions& o) {
+    const SeparationOption* asked = nullptr;
+    for (const SeparationOption& s : separation_options) {
+        if (!(o.*s.field)) {
+            continue;
+        }
+        if (asked != nullptr) {
+            return OptionProblem{s.name, std::string(asked->name) + " and " + s.name +
+                                             " both fix the distance between the pupils: give one of separation, "
+                                             "neighbour-separation and gap"};
+        }
+        asked = &s;
+    }
+    if (o.apply && asked == nullptr && !o.pupil_px) {
+        return OptionProblem{"apply", "nothing to apply: ask for pupil-pixels, separation, neighbour-separation or gap"};
+    }
+    if (o.pupil_px && o.detector_distance) {
+        return OptionProblem{"pupil-pixels", "the lens's focal length is solved with the detector in the pupil's image: "
+                                             "leave detector-distance empty"};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+const char* separation_option(SeparationKind kind) {
+    for (const SeparationOption& s : separation_options) {
+        if (s.kind == kind) {
+            return s.name;
+        }
+    }
+    return "?";
+}
+
+std::optional<SeparationTarget> separation_target(const PupilOptions& o) {
+    for (const SeparationOption& s : separation_options) {
+        if (const std::optional<double>& v = o.*s.field) {
+            return SeparationTarget{s.kind, *v};
+        }
+    }
+    return std::nullopt;
+}
 
 const std::vector<BenchOption>& bench_options() {
     static const std::vector<BenchOption> options = make_bench_options();
@@ -262,9 +329,11 @@ std::optional<OptionProblem> options_problem(const PupilOptions& o) {
                                        "take apex-first or flat-first"};
     }
     if (!o.wavelength_um) {
-        return band_problem(o.band);
+        if (auto p = band_problem(o.band)) {
+            return p;
+        }
     }
-    return std::nullopt;
+    return solver_problem(o);
 }
 
 std::optional<OptionProblem> check_options(const PupilOptions& o) {

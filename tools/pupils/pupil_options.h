@@ -85,8 +85,13 @@ struct PupilOptions {
     int modulation_points = 360;                // modulation-points: points on the circle
     int sweep_tips = 41;                        // sweep-tips: tips from -2 to +2 modulation radii
 
-    // The solvers, when a separation is asked for.
-    std::optional<double> separation_px;        // separation: opposite pupils' centres apart, pixels
+    // The solvers, for what the designer fixes (pixels, at the centre wavelength). At most
+    // one of the three distances between the pupils.
+    std::optional<double> pupil_px;                 // pupil-pixels: the pupil's diameter; solves the lens's focal length
+    std::optional<double> separation_px;            // separation: opposite pupils' centres apart
+    std::optional<double> neighbour_separation_px;  // neighbour-separation: neighbouring pupils' centres apart
+    std::optional<double> gap_px;                   // gap: between neighbouring pupils' edges; negative: they overlap
+    bool apply = false;                             // apply: the bench runs on the solved design
 
     // The tolerances, when asked.
     bool tolerance = false;                     // tolerance: run the Monte Carlo
@@ -97,6 +102,24 @@ struct PupilOptions {
     double focus_sigma_um = 1.0;                // sigma-focus: the focus off the apex, in x and in y
 
 };
+
+// The distance between the pupils a base-angle solver holds them to, in pixels at the
+// centre wavelength: opposite pupils' centres (the mean of 1-3 and 2-4), neighbouring
+// pupils' centres (the mean of 1-2, 2-3, 3-4 and 4-1), or the gap between neighbouring
+// pupils' edges (the mean over the same pairs of their centres' distance less the mean of
+// their two diameters). Each holds whatever the layout of the pupils on the detector.
+enum class SeparationKind { opposite, neighbour, gap };
+
+struct SeparationTarget {
+    SeparationKind kind;
+    double px;
+};
+
+// The option that asks for it: "separation", "neighbour-separation", "gap".
+const char* separation_option(SeparationKind kind);
+
+// The distance asked for, if any (options_problem refuses two).
+std::optional<SeparationTarget> separation_target(const PupilOptions& options);
 
 // A value the bench cannot work with: the option's spelling ("f-number", "band",
 // "second-angle-dt3", ...) and why, as every view's table answers.

@@ -63,6 +63,11 @@ void StackTracer::set_angles(std::size_t surface, const SurfaceAngles& angles) {
     geometry_[surface] = kit::facet_geometry(angles);
 }
 
+void StackTracer::set_focal_length(double focal_length) {
+    model_.camera.focal_length = focal_length;
+    layout_ = bench_layout(model_);
+}
+
 bool StackTracer::through_flat(std::size_t i, Vec3& p, Vec3& d, RayLoss& loss) const {
     if (!advance_to(p, d, model_.stack[i].z)) {
         loss = RayLoss::missed;

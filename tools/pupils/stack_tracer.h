@@ -59,6 +59,9 @@ public:
     void set_angles(std::size_t surface, const SurfaceAngles& angles);
     const SurfaceAngles& angles(std::size_t surface) const { return model_.stack[surface].angles; }
 
+    // A new focal length for the lens; a detector in the pupil's image moves with it.
+    void set_focal_length(double focal_length);
+
     // Where the beam in air is aimed for its focus at (x, y) of the first pyramid face's apex
     // plane: the point (x, y) of the aim's plane, whose image the surfaces in front of the face
     // put there (paraxially; the apex plane itself when the beam meets the pyramid first).

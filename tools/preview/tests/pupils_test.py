@@ -312,6 +312,15 @@ class BadInput(unittest.TestCase):
         (["--preset", "flat-first", "--pupil-distance", "2"], "pupil-distance", "behind the first surface at z = -5"),
         (["--pupil-diameter", "nan"], "pupil-diameter", "must be a positive number of millimetres, or inf"),
         (["--telescope-diameter", "0"], "telescope-diameter", "must be a positive number of metres, not 0"),
+        (["--separation", "120", "--gap", "4"], "gap", "separation and gap both fix the distance between the pupils"),
+        (["--apply"], "apply", "nothing to apply"),
+        (["--pupil-pixels", "56", "--detector-distance", "120"], "pupil-pixels", "leave detector-distance empty"),
+        (["--pupil-pixels", "300"], "pupil-pixels", "cannot fit the detector's 240 × 240 pixels"),
+        (["--pupil-pixels", "100", "--neighbour-separation", "150"], "neighbour-separation",
+         "span at least 250 px each way"),
+        (["--pupil-pixels", "56", "--gap", "-60"], "gap", "take a gap above -56 px"),
+        (["--gap", "nan"], "gap", "must be a finite number of pixels"),
+        (["--pupil-pixels", "0"], "pupil-pixels", "must be a positive number of pixels"),
     ]
 
     def test_each_bad_value_names_its_option(self):
@@ -332,6 +341,73 @@ class BadInput(unittest.TestCase):
         p = subprocess.run([TOOL, "pupils", "--rays", "5"], capture_output=True, text=True)
         self.assertEqual(p.returncode, 2)
         self.assertIn("--rays", p.stderr)
+
+
+class Solvers(unittest.TestCase):
+    """A design solved for a pupil's size and a gap, applied: every output is the solved
+    design's, and the JSON's options are its values."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.out = Run("--pupil-pixels", "56", "--gap", "4", "--detector-pixels", "200x200", "--apply")
+
+    def test_the_answers_are_the_solved_designs(self):
+        j = self.out.json
+        s = j["solver"]
+        self.assertTrue(s["applied"])
+        self.assertEqual((s["target"], s["target_px"], s["pupil_px"]), ("gap", 4, 56))
+        self.assertIsNone(s["separation_px"])
+        self.assertTrue(s["focal_length"]["solved"])
+        # The base angle is solved on the solved focal length.
+        self.assertEqual(s["angles_focal_length_mm"], s["focal_length"]["focal_length_mm"])
+        solved = s["solved"]
+        self.assertEqual(sorted(solved), ["angle-b1", "angle-b2", "angle-b3", "angle-b4", "lens-focal-length"])
+        self.assertEqual(solved["lens-focal-length"], s["focal_length"]["focal_length_mm"])
+        self.assertEqual(solved["angle-b3"], s["base_angle"]["base_angle_deg"])
+        # The options are the solved design's, a design of its own: apply cleared, the aims kept.
+        for option, value in solved.items():
+            self.assertEqual(j["options"][option], value)
+        self.assertIs(j["options"]["apply"], False)
+        self.assertEqual((j["options"]["pupil-pixels"], j["options"]["gap"]), (56, 4))
+        # Its pupils are what was asked, as the separations define the gap.
+        centre = [p for p in j["pupils"] if p["wavelength_um"] == 0.75]
+        self.assertAlmostEqual(sum(p["diameter_px"] for p in centre) / 4, 56, delta=0.01)
+        gaps = [p["gap_px"] for p in j["separations"] if p["wavelength_um"] == 0.75 and not p["opposite"]]
+        self.assertEqual(len(gaps), 4)
+        self.assertAlmostEqual(sum(gaps) / 4, 4, delta=0.01)
+        self.assertTrue(s["fit"]["fits"])
+
+    def test_the_table_and_the_csv_say_what_was_solved_and_applied(self):
+        tables = tables_of(self.out.stdout)
+        design = next(rows for title, rows in tables.items() if title.startswith("solved design, applied"))
+        self.assertEqual(design[0], ["option", "given", "solved"])
+        solved = self.out.json["solver"]["solved"]
+        self.assertEqual({row[0]: float(row[2]) for row in design[1:]}, solved)
+        self.assertEqual(design[1][:2], ["lens-focal-length", "100"])
+        focal = next(rows for title, rows in tables.items() if "lens focal length for pupils 56 px" in title)
+        self.assertEqual(focal[1][0], "lens focal length")
+        self.assertTrue(any("gap of 4 px" in title and "on the solved focal length" in title for title in tables))
+        by = {(r["section"], r["quantity"]): r["value"] for r in self.out.csv}
+        for option, value in solved.items():
+            self.assertEqual(float(by[("solved", option)]), value)
+        self.assertEqual(float(by[("solver", "gap_asked_px")]), 4)
+        self.assertEqual(float(by[("solver", "applied")]), 1)
+        self.assertIn(f"--lens-focal-length {solved['lens-focal-length']}", self.out.svg_text)
+
+    def test_a_solved_design_too_large_for_the_detector_is_warned_of_with_its_numbers(self):
+        out = Run("--pupil-pixels", "56", "--neighbour-separation", "60", "--detector-pixels", "120x120",
+                  "--wavelength", "0.842", "--glass", "N-SF11")
+        fit = out.json["solver"]["fit"]
+        warning = next(w for w in out.json["warnings"] if w["kind"] == "design-beyond-detector")
+        self.assertEqual(warning["span_px"], fit["span_px"])
+        self.assertEqual(warning["detector_px"], [120, 120])
+        self.assertIn("(detector-pixels)", warning["text"])
+        self.assertIn(f"span {fit['span_px'][0]:.2f} × {fit['span_px'][1]:.2f} px", warning["text"])
+        self.assertIn(warning["text"], out.stdout)
+        # The pupils and their neighbours' distance as asked; the span as the layout puts them.
+        self.assertAlmostEqual(fit["pupil_px"], 56, delta=0.01)
+        self.assertAlmostEqual(fit["gap_px"], 4, delta=0.02)
+        self.assertFalse(fit["fits"])
 
 
 class Help(unittest.TestCase):

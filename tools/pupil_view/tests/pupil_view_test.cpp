@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "tools/kit/number_text.h"
+#include "tools/pupil_view/pupil_csv.h"
 #include "tools/pupil_view/pupil_json.h"
 #include "tools/pupil_view/pupil_picture.h"
 
@@ -164,6 +165,72 @@ TEST_F(PupilRunTest, EachPanelDrawsWhatTheBenchAnswered) {
         EXPECT_NEAR(r.points.back().x, side.px(a.pupils.layout.detector_z), 1e-6);
     }
     EXPECT_EQ(centre_rays, 2);
+}
+
+// Everything a run answers but its solver: the JSON less its "solver" object.
+std::string without_solver(const std::string& json) {
+    const std::size_t start = json.find(",\"solver\":");
+    if (start == std::string::npos) {
+        return json;
+    }
+    // The solver's object ends where its braces balance.
+    std::size_t i = json.find('{', start);
+    int depth = 0;
+    do {
+        depth += json[i] == '{' ? 1 : json[i] == '}' ? -1 : 0;
+        ++i;
+    } while (depth > 0 && i < json.size());
+    return json.substr(0, start) + json.substr(i);
+}
+
+// A solved design applied answers as the solved values typed in do, to the bit: every
+// number of the JSON and the CSV, its options (the solved values, apply cleared) too.
+TEST(PupilView, ASolvedDesignAppliedAnswersAsItsValuesTypedIn) {
+    struct Case {
+        const char* what;
+        void (*ask)(bench::PupilOptions&);
+    };
+    const Case cases[] = {
+        {"pupil size and gap",
+         [](bench::PupilOptions& o) {
+             o.pupil_px = 56.0;
+             o.gap_px = 4.0;
+         }},
+        {"two glasses, neighbours",
+         [](bench::PupilOptions& o) {
+             o.preset = bench::Preset::two_glasses;
+             o.neighbour_separation_px = 70.0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PupilViewOptions o;
+        c.ask(o.bench);
+        o.bench.tolerance = true;
+        o.bench.draws = 20;
+        o.bench.pupil_rays = 21;
+        o.bench.detector_pixels_x = o.bench.detector_pixels_y = 300;
+        o.bench.apply = true;
+        tolix::kit::HostSession host;
+        const PupilRun applied = run_pupils(host, o, {});
+        ASSERT_TRUE(applied.answer.solver && applied.answer.solver->applied);
+
+        PupilViewOptions typed = o;
+        typed.bench.apply = false;
+        for (const bench::SolvedValue& v : applied.answer.solver->solved) {
+            ASSERT_FALSE(apply_given(view_table(), typed, {{v.option, number_text::shortest(v.value)}}).has_value());
+        }
+        const PupilRun by_hand = run_pupils(host, typed, {});
+        EXPECT_EQ(applied.changed, by_hand.changed);
+        EXPECT_EQ(without_solver(pupil_json(applied)), without_solver(pupil_json(by_hand)));
+        // The CSV's lines up to the solver's, and the warnings after it.
+        const std::string a = pupil_csv(applied);
+        const std::string b = pupil_csv(by_hand);
+        EXPECT_EQ(a.substr(0, a.find("\nsolver,")), b.substr(0, b.find("\nsolver,")));
+        EXPECT_EQ(a.substr(a.find("\ntolerance,")), b.substr(b.find("\ntolerance,")));
+        EXPECT_NE(pupil_json(applied).find("\"applied\":true"), std::string::npos);
+        EXPECT_NE(pupil_json(by_hand).find("\"applied\":false"), std::string::npos);
+    }
 }
 
 }  // namespace

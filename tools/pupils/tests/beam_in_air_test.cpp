@@ -86,6 +86,25 @@ TEST(BeamInAir, ATelecentricBeamsPupilsAreFOverNAcrossInTheLensesFocalPlane) {
     }
 }
 
+TEST(BeamInAir, ATelecentricBeamsFocalLengthForAPupilsSizeIsNTimesIt) {
+    // f/N across: the lens that makes the pupils 56 px across is 40 times 56 px long, nearly
+    // (the prism squeezes the image a little), and its pupils are 56 px across.
+    PupilOptions o;
+    o.pupil_distance = INFINITY;
+    o.wavelength_um = 0.75;
+    const BenchModel model = bench_model(o);
+    const FocalSolution s = solve_focal_length(model, 56.0);
+    ASSERT_TRUE(s.solved) << s.problem;
+    const double by_hand = o.f_number * 56.0 * o.pixel;
+    EXPECT_NEAR(s.thin_lens_mm, by_hand, 1e-12 * by_hand);
+    EXPECT_NEAR(s.focal_length_mm, by_hand, 1e-3 * by_hand);
+    o.lens_focal_length = s.focal_length_mm;
+    const PupilReport r = pupils_of(o);
+    for (int facet = 1; facet <= 4; ++facet) {
+        EXPECT_NEAR(r.pupil(0, facet).diameter_px, 56.0, 0.01) << facet;
+    }
+}
+
 TEST(BeamInAir, APupilAtADistanceIsImagedAsTheThinLensGivesByHand) {
     const double n = 1.5;
     for (Preset preset : {Preset::apex_first, Preset::flat_first}) {

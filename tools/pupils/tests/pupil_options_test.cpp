@@ -120,6 +120,42 @@ TEST(PupilOptions, EachBadValueIsAnsweredWithItsOptionAndAReason) {
         {"no modulation", [](PupilOptions& o) { o.modulation = 0.0; }, "modulation"},
         {"three modulation points", [](PupilOptions& o) { o.modulation_points = 3; }, "modulation-points"},
         {"separation 0", [](PupilOptions& o) { o.separation_px = 0.0; }, "separation"},
+        {"pupil of 0 pixels", [](PupilOptions& o) { o.pupil_px = 0.0; }, "pupil-pixels"},
+        {"neighbours' centres together", [](PupilOptions& o) { o.neighbour_separation_px = -1.0; },
+         "neighbour-separation"},
+        {"gap not a number", [](PupilOptions& o) { o.gap_px = NAN; }, "gap"},
+        {"two distances between the pupils",
+         [](PupilOptions& o) {
+             o.separation_px = 120.0;
+             o.gap_px = 4.0;
+         },
+         "gap"},
+        {"separation and neighbour separation",
+         [](PupilOptions& o) {
+             o.separation_px = 120.0;
+             o.neighbour_separation_px = 85.0;
+         },
+         "neighbour-separation"},
+        {"apply with nothing solved", [](PupilOptions& o) { o.apply = true; }, "apply"},
+        {"a pupil's size with the detector placed",
+         [](PupilOptions& o) {
+             o.pupil_px = 56.0;
+             o.detector_distance = 120.0;
+         },
+         "pupil-pixels"},
+        {"a pupil wider than the detector", [](PupilOptions& o) { o.pupil_px = 250.0; }, "pupil-pixels"},
+        {"pupils that cannot fit the detector in any layout",
+         [](PupilOptions& o) {
+             o.pupil_px = 100.0;
+             o.separation_px = 200.0;  // neighbours 141.4 apart, 241.4 pixels each way
+         },
+         "separation"},
+        {"a gap that puts neighbouring centres together",
+         [](PupilOptions& o) {
+             o.pupil_px = 56.0;
+             o.gap_px = -56.0;
+         },
+         "gap"},
         {"sigma negative", [](PupilOptions& o) { o.cross_tilt_sigma_arcsec = -1.0; }, "sigma-cross-tilt"},
     };
     for (const BadCase& c : cases) {
@@ -196,6 +232,22 @@ TEST(PupilOptions, AReasonSaysWhatIsWrongWithTheValue) {
     o.glass = "BK7";
     EXPECT_EQ(check_options(o)->reason,
               "no glass is called 'BK7': the table holds N-BK7, fused-silica, CaF2, N-SF11, N-F2");
+}
+
+TEST(PupilOptions, ATargetThatCannotFitSaysWhyWithItsNumbers) {
+    PupilOptions o;
+    o.pupil_px = 100.0;
+    o.gap_px = 50.0;
+    o.detector_pixels_x = 320;
+    o.detector_pixels_y = 240;
+    EXPECT_EQ(check_options(o)->reason,
+              "pupils 100 px across with neighbouring centres 150 px apart span at least 250 px each way (in a 2 "
+              "\u00d7 2 square, the least of any layout): more than the detector's 320 \u00d7 240 pixels "
+              "(detector-pixels)");
+    o.gap_px = 40.0;  // 240 pixels each way: just fits
+    EXPECT_FALSE(check_options(o).has_value());
+    o.gap_px = -99.0;  // overlapping pupils are a design of their own
+    EXPECT_FALSE(check_options(o).has_value());
 }
 
 TEST(PupilOptions, AStackGivenAsSuchIsCheckedForItsOrder) {
