@@ -22,6 +22,7 @@
 #include <variant>
 #include <vector>
 
+#include "tools/kit/design.h"
 #include "tools/kit/host_session.h"
 #include "tools/kit/json_writer.h"
 #include "tools/kit/view.h"
@@ -81,7 +82,7 @@ void view_json(Json& json, const ViewDescription& view) {
         json.key("in_page").boolean(o.in_page).key("sets").string(o.sets);
         json.key("symbol").string(unit_symbol(o.unit)).key("slider_limit").number(o.slider_limit).raw("}");
     }
-    json.raw("]}");
+    json.raw("]").key("takes_design").boolean(view.takes_design).raw("}");
 }
 
 // The given values, used up.
@@ -171,6 +172,12 @@ EM_JS(void, report_trace_progress, (double done, double total), {
     }
 });
 
+// The bytes of a design file the page read, handed over in Module.designBytes (no copy of
+// them through a C string: a file may hold any byte, and be large).
+EM_JS(void, take_design_bytes, (char* out, int length), {
+    HEAPU8.set(Module["designBytes"].subarray(0, length), out);
+});
+
 EM_JS(void, send_csv_piece, (const char* text, int length), {
     if (Module["onCsvPiece"]) {
         Module["onCsvPiece"](HEAPU8.slice(text, text + length));
@@ -228,6 +235,7 @@ EMSCRIPTEN_KEEPALIVE const char* tolix_web_table() {
     for (const View* view : tolix::views::every_view()) {
         view->limits_json(json);
     }
+    json.key("design_bytes").number(static_cast<double>(design_limits().max_bytes));
     json.raw("}}");
     return ok(s, json);
 }
@@ -328,6 +336,57 @@ EMSCRIPTEN_KEEPALIVE const char* tolix_web_csv(const char* view, int piece_bytes
     json.raw("{");
     run.csv_count_json(json);
     json.key("bytes").number(pieces.bytes()).raw("}");
+    return ok(s, json);
+}
+
+// A design file for the view, as tolix-preview --design reads it: `length` bytes, given in
+// Module.designBytes (a file longer than the designs' limit is refused unread, and then
+// need not be given). Its options as their fields hold them, read by the options' rules and
+// checked together, and the options it lacks, whose fields take their defaults:
+// {"ok": {"values": [{"option", "text"}], "defaults": [option]}}, or the first problem:
+// {"error": {"option", "reason"}}, the option "" for a file that is no design.
+EMSCRIPTEN_KEEPALIVE const char* tolix_web_design(const char* name, int length) {
+    Session& s = session();
+    const View* view = view_named(name);
+    if (view == nullptr) {
+        return error(s, no_such_view(name));
+    }
+    const ViewDescription description = view->describe(s.host);
+    if (!description.takes_design) {
+        return error(s, {"", "the " + description.name + " view takes no design"});
+    }
+    if (auto refused = refuse_length(static_cast<std::size_t>(std::max(length, 0)))) {
+        return error(s, {"", refused->reason});
+    }
+    std::string text(static_cast<std::size_t>(length), '\0');
+    if (length > 0) {
+        take_design_bytes(text.data(), length);
+    }
+    const DesignRead read = design_of_text(description, text);
+    if (const DesignRefused* refused = std::get_if<DesignRefused>(&read)) {
+        return error(s, {"", refused->reason});
+    }
+    auto with = with_design({}, std::get<Design>(read), {});
+    if (const OptionProblem* problem = std::get_if<OptionProblem>(&with)) {
+        return error(s, *problem);
+    }
+    const WithDesign& given = std::get<WithDesign>(with);
+    if (auto problem = view->check(s.host, given.given)) {
+        return error(s, *problem);
+    }
+    Json json;
+    json.raw("{").key("values").raw("[");
+    for (const GivenValue& g : given.given) {
+        for (const OptionInfo& o : description.options) {
+            if (o.name == g.option) {
+                // As the option's field holds it, as an address's value is shown.
+                const OptionValue value = std::get<OptionValue>(parse_value(o.rule, o.unit, g.text));
+                json.item().raw("{").key("option").string(g.option).key("text").string(value_text(o.rule, value));
+                json.raw("}");
+            }
+        }
+    }
+    json.raw("]").key("defaults").strings(given.defaults_taken).raw("}");
     return ok(s, json);
 }
 

@@ -3,15 +3,18 @@ errors through the pupil bench, how far each pupil lands from where it should (i
 misregistration on the detector), drawn into tolerance.png (and the figures per pupil into
 tolerance.csv).
 
-    python3 tolerance.py [OUTPUT_FOLDER] [--draws 2000] [--sigma-base-angle 30]
+    python3 tolerance.py [OUTPUT_FOLDER] [--design FILE] [--draws 2000] [--sigma-base-angle 30]
                          [--sigma-cross-tilt 30] [--sigma-focus 1] [--seed 1]
+                         [any option of tolix-preview pupils]
 
 Each draw gives every facet a base-angle error and a cross tilt (normal, standard
 deviations in arcseconds) and moves the focus off the apex (normal in x and y, in
 micrometres); the bench traces each pupil's centre ray at the centre wavelength and
 compares its landing with the undisturbed one. The same seed gives the same draws on every
-machine. The other options are the bench's defaults: a glass pyramid of 2° base angles at
-f/40 before a 240 × 240 detector of 24 µm pixels.
+machine. The sensor is a design (a JSON the bench wrote: tolix-preview pupils --json, the
+page's "Save design (JSON)"), or the bench's defaults (a glass pyramid of 2° base angles at
+f/40 before a 240 × 240 detector of 24 µm pixels) with 2000 draws; the options given win
+over both, each as tolix-preview pupils takes it (--help lists them).
 """
 
 from __future__ import annotations
@@ -27,13 +30,14 @@ import matplotlib.pyplot as plt
 import numpy as np
 
 import tolix
+from bench_options import USAGE, add_bench_options, bench_error, bench_options
 
 COLOURS = ("#1f5fa8", "#d2691e", "#2e8b57", "#8b3a8b")  # facets 1 to 4
 
 
-def study(**options) -> dict:
+def study(design=None, **options) -> dict:
     """The bench's Monte Carlo, with each draw's misregistration length per pupil."""
-    t = tolix.pupils.monte_carlo(**options)
+    t = tolix.pupils.monte_carlo(design=design, **options)
     t["lengths_px"] = np.hypot(t["offsets_px"][..., 0], t["offsets_px"][..., 1])  # (4, draws)
     return t
 
@@ -76,16 +80,18 @@ def draw(t: dict, path: Path) -> None:
 
 
 def main() -> None:
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0], usage=USAGE)
     parser.add_argument("output", nargs="?", default=".", type=Path, help="the folder for tolerance.png and .csv")
-    parser.add_argument("--draws", type=int, default=2000)
-    parser.add_argument("--sigma-base-angle", type=float, default=30.0, help="arcseconds")
-    parser.add_argument("--sigma-cross-tilt", type=float, default=30.0, help="arcseconds")
-    parser.add_argument("--sigma-focus", type=float, default=1.0, help="micrometres")
-    parser.add_argument("--seed", type=int, default=1)
+    # The Monte Carlo is what it runs: every other option of the bench, or a design.
+    add_bench_options(parser, leave_out=("tolerance",))
     args = parser.parse_args()
-    t = study(draws=args.draws, seed=args.seed, sigma_base_angle=args.sigma_base_angle,
-              sigma_cross_tilt=args.sigma_cross_tilt, sigma_focus=args.sigma_focus)
+    design, options = bench_options(args)
+    if design is None:
+        options = {"draws": 2000, **options}
+    try:
+        t = study(design, **options)
+    except (TypeError, ValueError) as e:
+        bench_error(parser, e)
     args.output.mkdir(parents=True, exist_ok=True)
     with open(args.output / "tolerance.csv", "w", newline="") as f:
         out = csv.writer(f)

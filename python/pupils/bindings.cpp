@@ -20,6 +20,7 @@
 
 #include "answer_objects.h"
 #include "option_rows.h"
+#include "tools/kit/design.h"
 #include "tools/kit/host_session.h"
 #include "tools/kit/progress.h"
 #include "tools/kit/progress_bar.h"
@@ -123,6 +124,33 @@ py::dict run(const std::vector<std::pair<std::string, std::string>>& values) {
     return reply;
 }
 
+// A design file, read as tolix-preview pupils --design reads it (the same limits, the same
+// refusals): {"ok": {"values": [(option, text, refused)], "left_out": [option]}}, each of the
+// design's options as the text a front end gives and why its value cannot be one ("" when it
+// can), or {"error": {"option": "", "reason"}}. The path as the file system's bytes.
+py::dict read_design(const std::string& path) {
+    kit::DesignRead read;
+    {
+        py::gil_scoped_release unlocked;
+        kit::HostSession host;
+        read = kit::design_of_file(pupil_view::view().describe(host), path);
+    }
+    if (const kit::DesignRefused* refused = std::get_if<kit::DesignRefused>(&read)) {
+        return error_reply({"", refused->reason});
+    }
+    const kit::Design& design = std::get<kit::Design>(read);
+    py::list values;
+    for (const kit::DesignValue& v : design.values) {
+        values.append(py::make_tuple(v.option, v.text, v.refused));
+    }
+    py::dict ok;
+    ok["values"] = values;
+    ok["left_out"] = design.left_out;
+    py::dict reply;
+    reply["ok"] = ok;
+    return reply;
+}
+
 }  // namespace
 
 }  // namespace tolix::python::pupils
@@ -133,4 +161,7 @@ PYBIND11_MODULE(_pupils, m) {
     m.def("view_table", &view_table, "The pupil view's option table: its groups and rows, each with its default.");
     m.def("run", &run, py::arg("given"),
           "The bench on the given (option name, text) pairs: {'ok': answer} or {'error': {'option', 'reason'}}.");
+    m.def("read_design", &read_design, py::arg("path"),
+          "A design file (the bench's JSON), its options as (option name, text, refused) and those it lacks: "
+          "{'ok': {'values', 'left_out'}} or {'error': {'option', 'reason'}}.");
 }

@@ -92,6 +92,7 @@ py::dict view_table() {
     table["summary"] = view.summary;
     table["groups"] = groups;
     table["options"] = options;
+    table["takes_design"] = view.takes_design;
     return table;
 }
 

@@ -13,7 +13,7 @@ namespace tolix::python::pupils {
 // {"name", "title", "summary", "groups": [{"name", "title"}], "options": [{"name", "group",
 // "label", "summary", "help", "unit", "symbol", "kind", "rule", "choices", "optional",
 // "parts", "part_names", "separator", "default", "default_text", "host_entry", "in_page",
-// "sets"}]}, the rows in the table's order.
+// "sets"}], "takes_design"}, the rows in the table's order.
 pybind11::dict view_table();
 
 // A value as its rule reads it: None for an optional number left out, a float, an int, a

@@ -1,5 +1,6 @@
 """examples/python/: the sweep and the tolerance study run as a reader runs them, into a
-folder of their own, and their pictures and numbers are the bench's answers."""
+folder of their own, on the bench's defaults or on a design file with options over it, and
+their pictures and numbers are the bench's answers."""
 
 from __future__ import annotations
 
@@ -18,11 +19,18 @@ import tolix
 EXAMPLES = Path(__file__).resolve().parents[2] / "examples" / "python"
 
 
-def run_example(name: str, out: Path, *arguments: str) -> str:
+def run_example(name: str, out: Path, *arguments: str, check: bool = True) -> subprocess.CompletedProcess | str:
     environment = {**os.environ, "PYTHONPATH": str(Path(tolix.__file__).parents[1])}
     run = subprocess.run([sys.executable, str(EXAMPLES / name), str(out), *arguments], cwd=out.parent,
-                         env=environment, check=True, capture_output=True, text=True)
-    return run.stdout
+                         env=environment, check=check, capture_output=True, text=True)
+    return run.stdout if check else run
+
+
+def write_design(build_dir: Path, path: Path, *arguments: str) -> Path:
+    """A design file as a designer saves one: tolix-preview pupils --json."""
+    subprocess.run([str(build_dir / "tools" / "preview" / "tolix-preview"), "pupils", *arguments, "--json", str(path),
+                    "-o", os.devnull], check=True, capture_output=True)
+    return path
 
 
 def png_size(path: Path) -> tuple[int, int]:
@@ -76,3 +84,35 @@ def test_the_tolerance_study_draws_the_monte_carlos_misregistrations(tmp_path):
         # The figures from the draws themselves: root mean square, 95th percentile by nearest rank.
         assert math.isclose(float(r["rms_px"]), math.sqrt(np.mean(lengths[k] ** 2)), rel_tol=1e-12)
         assert float(r["p95_px"]) == np.sort(lengths[k])[math.ceil(0.95 * 500) - 1]
+
+
+def test_the_examples_run_on_a_design_file_with_options_over_it(build_dir, tmp_path):
+    design = write_design(build_dir, tmp_path / "sensor.json", "--glass", "N-SF11", "--f-number", "30",
+                          "--detector-pixels", "360x320", "--pupil-rays", "21", "--draws", "150", "--seed", "5")
+    out = tmp_path / "sweep"
+    run_example("sweep.py", out, "--design", str(design), "--band", "0.7:0.8:2")
+    for r in rows(out / "sweep.csv")[::6]:
+        alpha = float(r["base_angle_deg"])
+        answer = tolix.pupils.run(design=design, band=(0.7, 0.8, 2), angle_b=alpha)
+        assert answer["options"]["glass"] == "N-SF11" and answer["options"]["detector_pixels"] == (360, 320)
+        assert float(r["separation_px"]) == answer["simulator"]["separation_px"]
+    out = tmp_path / "tolerance"
+    printed = run_example("tolerance.py", out, "--design", str(design), "--sigma-focus", "3")
+    assert "150 draws" in printed
+    mc = tolix.pupils.monte_carlo(glass="N-SF11", f_number=30, detector_pixels=(360, 320), pupil_rays=21, draws=150,
+                                  seed=5, sigma_focus=3)
+    assert [float(r["rms_px"]) for r in rows(out / "tolerance.csv")] == mc["pupils"]["rms_px"].tolist()
+
+
+def test_the_examples_refuse_a_bad_option_or_design_by_name(build_dir, tmp_path):
+    cases = [
+        (("--f-number", "-1"), "sweep.py: error: --f-number: must be a positive number, not -1"),
+        (("--band", "0.6:0.9"), "sweep.py: error: argument --band: must be MIN:MAX:STEPS with"),
+        (("--glass", "BK7"), "sweep.py: error: argument --glass: invalid choice: 'BK7'"),
+        (("--design", str(tmp_path / "none.json")), f"sweep.py: error: design: '{tmp_path / 'none.json'}': cannot read it"),
+        (("--angle-b1", "3"), "sweep.py: error: unrecognized arguments: --angle-b1 3"),  # what it sweeps
+    ]
+    for arguments, said in cases:
+        run = run_example("sweep.py", tmp_path / "out", *arguments, check=False)
+        assert run.returncode == 2 and said in run.stderr, (arguments, run.stderr)
+    assert not (tmp_path / "out").exists()

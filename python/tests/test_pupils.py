@@ -17,6 +17,7 @@ import subprocess
 import sys
 import threading
 import time
+import warnings
 from pathlib import Path
 
 import numpy as np
@@ -192,7 +193,7 @@ def test_keywords_defaults_and_help_come_from_the_table():
         if k.endswith("1") and k[:-1] in FACES:
             expected.append(k[:-1])
         expected.append(k)
-    assert list(signature.parameters) == expected
+    assert list(signature.parameters) == ["design"] + expected  # a design first, the keywords over it
     assert all(p.default == options[k]["default"] for k, p in signature.parameters.items() if k in options)
     assert all(signature.parameters[k].default is None for k in FACES)
     assert "angle_db = None" in tolix.pupils.run.__doc__
@@ -203,7 +204,8 @@ def test_keywords_defaults_and_help_come_from_the_table():
     shown = pydoc.render_doc(tolix.pupils, renderer=pydoc.plaintext)
     # Python 3.13 puts a long signature one parameter to a line: compare with the spaces folded.
     folded = " ".join(shown.split())
-    assert "monte_carlo( *, preset" in folded.replace("(*", "( *")
+    assert "monte_carlo( *, design: str | os.PathLike | collections.abc.Mapping | None = None, preset" in \
+        folded.replace("(*", "( *")
     assert "band: tuple[float, float, int] = (0.6, 0.9, 4)" in folded
 
 
@@ -216,7 +218,8 @@ def test_the_type_hints_have_every_function_with_its_keywords():
         assert [a.arg for a in f.args.args + f.args.kwonlyargs] == list(signature.parameters), name
         for a, default in zip(f.args.kwonlyargs, f.args.kw_defaults):
             assert ast.literal_eval(default) == signature.parameters[a.arg].default, (name, a.arg)
-    assert ast.unparse(hinted["run"].args.kwonlyargs[0].annotation) == "Literal['apex-first', 'flat-first', 'two-glasses']"
+    assert ast.unparse(hinted["run"].args.kwonlyargs[0].annotation) == "str | os.PathLike[str] | Mapping[str, Any] | None"
+    assert ast.unparse(hinted["run"].args.kwonlyargs[1].annotation) == "Literal['apex-first', 'flat-first', 'two-glasses']"
     face = next(a for a in hinted["run"].args.kwonlyargs if a.arg == "second_angle_dt")
     assert ast.unparse(face.annotation) == "float | tuple[float, float, float, float] | None"
 
@@ -350,6 +353,92 @@ def test_values_refused_together_or_by_the_bench_name_the_keyword():
     with pytest.raises(TypeError, match="^second_angle_dt and second_angle_dt1 given together"):
         tolix.pupils.monte_carlo(second_angle_dt=np.zeros(4), second_angle_dt1=0.0)
     assert tolix.pupils.run(angle_b=None, angle_b2=1.0)["options"]["angle_b2"] == 1.0  # None: not given
+
+
+# -- a design: the options of a JSON the bench wrote, or of an answer ----------------------
+
+DESIGN_CASES = ["two glasses, the pair solver", "a mirror, the Monte Carlo", "a facet without light (NaN where the JSON has null)"]
+
+
+@pytest.mark.parametrize("case", DESIGN_CASES)
+def test_a_design_gives_the_answers_of_its_options_bit_for_bit(case, build_dir, tmp_path):
+    keywords, arguments = CASES[case]
+    written = tmp_path / "design.json"
+    subprocess.run([str(build_dir / "tools" / "preview" / "tolix-preview"), "pupils", *arguments, "--json", str(written),
+                    "-o", os.devnull], check=True, capture_output=True)
+    answer = tolix.pupils.run(**keywords)
+    for design in (written, str(written), json.loads(written.read_text(encoding="utf-8")), answer, answer["options"]):
+        compare(tolix.pupils.run(design=design), answer)
+    compare(tolix.pupils.separations(design=written), answer["separations"])
+    if keywords.get("tolerance"):
+        compare(tolix.pupils.monte_carlo(design=written), answer["tolerance"])
+    # The keywords given win over the design's options.
+    over = tolix.pupils.run(design=written, f_number=30, angle_b=2.5)
+    compare(over, tolix.pupils.run(**{**keywords, "f_number": 30, "angle_b1": 2.5, "angle_b2": 2.5, "angle_b3": 2.5,
+                                      "angle_b4": 2.5}))
+
+
+def test_a_design_without_the_newer_options_keeps_their_defaults_and_says_so(tmp_path):
+    design = json.loads(json.dumps({"options": {"f-number": 30, "band": [0.7, 0.8, 2], "seed": 100000}}))
+    path = tmp_path / "old.json"
+    path.write_text(json.dumps(design), encoding="utf-8")
+    with pytest.warns(UserWarning, match=r"^design: '.*old\.json': holds no preset, mirror, glass, .* and \d+ more "
+                                         r"options: they keep their defaults$"):
+        answer = tolix.pupils.run(design=path)
+    compare(answer, tolix.pupils.run(f_number=30, band=(0.7, 0.8, 2), seed=100000))
+    full = {k: v for k, v in answer["options"].items() if k != "pupil_rays"}
+    with pytest.warns(UserWarning, match="^design: holds no pupil_rays: it keeps its default$"):
+        tolix.pupils.run(design=full)
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")  # given as a keyword, nothing is left to its default
+        assert tolix.pupils.run(design=full, pupil_rays=21)["options"]["pupil_rays"] == 21
+
+
+BAD_DESIGN_FILES = [
+    # (the file's text, or None for no file; the error; what it says after "design: 'PATH': ")
+    (None, ValueError, "cannot read it: No such file or directory"),
+    ('{"options": {"f-number": 30,\n "band": [0.6 0.9, 4]}}', ValueError,
+     "not JSON: line 2, column 15: ',' or ']' expected, found '0'"),
+    ("[]", ValueError, 'not a design: the JSON is an array, not an object with the options in "options"'),
+    ('{"pupils": []}', ValueError, 'not a design: no "options" object (the pupils view\'s JSON holds one)'),
+    ('{"options": {"f-numbr": 30}}', ValueError,
+     'the design names "f-numbr" (line 1), which is no option of the pupils view: did you mean "f-number"?'),
+    ('{"options": {"f-number": -1}}', ValueError, "f_number: must be a positive number, not -1"),
+    ('{"options": {"band": [0.6, 0.9]}}', ValueError,
+     "band: must be an array of 3 numbers [MIN, MAX, STEPS], not an array of 2"),
+]
+
+
+@pytest.mark.filterwarnings("ignore:design. .* holds no")
+@pytest.mark.parametrize("text, error, message", BAD_DESIGN_FILES, ids=[m for _, _, m in BAD_DESIGN_FILES])
+def test_a_bad_design_file_is_refused_naming_design(text, error, message, tmp_path):
+    path = tmp_path / "design.json"
+    if text is not None:
+        path.write_text(text, encoding="utf-8")
+    with pytest.raises(error) as raised:
+        tolix.pupils.run(design=path)
+    assert str(raised.value) == f"design: {str(path)!r}: {message}"
+
+
+@pytest.mark.filterwarnings("ignore:design. holds no")
+def test_a_bad_design_mapping_is_refused_naming_design():
+    cases = [
+        ({"f_numbr": 30}, ValueError, "design: names 'f_numbr', which is no option of the bench; did you mean 'f_number'?"),
+        ({"f-number": 30, "f_number": 31}, ValueError, "design: names f_number twice"),
+        ({"band": "0.6:0.9:4"}, TypeError, "design: band: expected a tuple (MIN, MAX, STEPS) of 3 numbers, got str '0.6:0.9:4'"),
+        ({"options": {"f_number": 0}}, ValueError, "design: f_number: must be a positive number, not 0"),
+        ({"angle_b": 3, "angle_b2": 1}, TypeError, "design: angle_b and angle_b2 given together"),
+        ({1: 2}, TypeError, "design: option names are str, got int 1"),
+    ]
+    for design, error, message in cases:
+        with pytest.raises(error) as raised:
+            tolix.pupils.run(design=design)
+        assert str(raised.value).startswith(message), design
+    for design in (3, b"design.json", ["f_number", 30]):
+        with pytest.raises(TypeError, match="^design: expected a path .* or a mapping"):
+            tolix.pupils.run(design=design)
+    # A value the design holds that a keyword gives anew is not the design's to answer for.
+    assert tolix.pupils.run(design={"f_number": 0, "band": "x"}, f_number=20, band=(0.6, 0.9, 2))["options"]["f_number"] == 20
 
 
 def test_two_threads_get_each_its_own_answers():

@@ -10,8 +10,11 @@ own, bit for bit those ``tolix-preview pupils --json`` writes for the same optio
     >>> a = tolix.pupils.run(separation=120)
     >>> a["simulator"]["separation_px"], a["solver"]["base_angle"]["base_angle_deg"]
 
-The options are the command line's, as keywords with "-" written "_". Every option left out
-keeps its default, the command line's, among them ``f_number=40.0``,
+The options are the command line's, as keywords with "-" written "_", over a ``design`` when
+one is given (the path of a JSON the bench wrote, as ``tolix-preview pupils --design`` reads
+it, or an answer or its ``options``: ``run(design=answer, f_number=30)``, the keywords
+winning over it). Every option left out keeps its default, the command line's, among them
+``f_number=40.0``,
 ``band=(0.6, 0.9, 4)`` (MIN, MAX, STEPS), ``detector_pixels=(240, 240)``,
 ``second_angle_b1=2.0``, ``mirror=False`` and ``glass_index=None`` (none: the glass);
 ``options()`` lists them with their defaults, units and what each takes, and
@@ -47,9 +50,11 @@ import collections.abc as _abc
 import difflib as _difflib
 import inspect as _inspect
 import numbers as _numbers
+import os as _os
 import re as _re
 import textwrap as _textwrap
 import typing as _typing
+import warnings as _warnings
 
 import numpy as _np
 
@@ -245,33 +250,124 @@ def _spread_faces(options: dict) -> tuple[dict, dict[str, str]]:
     return spread, called
 
 
-def _unknown(function: str, keyword: str) -> TypeError:
+def _nearest(keyword: str) -> str:
     close = _difflib.get_close_matches(keyword, [k for k, _, _ in _KEYWORDS], n=1)
-    hint = f"; did you mean {close[0]!r}?" if close else " (tolix.pupils.options() lists them)"
-    return TypeError(f"{function}() got an unexpected keyword argument {keyword!r}{hint}")
+    return f"; did you mean {close[0]!r}?" if close else " (tolix.pupils.options() lists them)"
 
 
-def _run(function: str, options: dict) -> dict:
-    """The bench on the options: the whole answer, or the table's ValueError."""
+def _unknown(function: str, keyword: str) -> TypeError:
+    return TypeError(f"{function}() got an unexpected keyword argument {keyword!r}{_nearest(keyword)}")
+
+
+# -- a design: the options of an answer, or of the JSON the bench wrote ---------------------
+
+_DESIGN_HINT = str | _os.PathLike | _abc.Mapping | None
+_DESIGN_HELP = (
+    "a design to start from: the path of a JSON the bench wrote (tolix-preview pupils --json, the page's "
+    "\"Save design\") or a mapping (an answer, or its \"options\"); every keyword given wins over it, an option "
+    "it lacks (a design of an earlier version) keeps its default, with a warning"
+)
+
+
+def _design_of_file(path) -> tuple[list, list[str], str]:
+    """A design file as tolix-preview pupils --design reads it: its values (option name, text,
+    the error its value raises when it is used or None), the options it lacks, and how a
+    message names it."""
+    where = f"design: {path!r}: "
+    reply = _pupils.read_design(_os.fsencode(path))
+    if "error" in reply:
+        raise ValueError(where + reply["error"]["reason"])
+    values = [(name, text, ValueError(f"{where}{_keyword_of(name)}: {refused}") if refused else None)
+              for name, text, refused in reply["ok"]["values"]]
+    return values, reply["ok"]["left_out"], where
+
+
+def _design_of_mapping(design: _abc.Mapping) -> tuple[list, list[str], str]:
+    """A mapping's design, as _design_of_file answers: an answer's "options", or the options
+    themselves, by keyword ("f_number") or by the command line's name ("f-number")."""
+    options = design["options"] if isinstance(design.get("options"), _abc.Mapping) else design
+    by_keyword: dict[str, object] = {}
+    for key, value in options.items():
+        if not isinstance(key, str):
+            raise TypeError(f"design: option names are str, got {type(key).__name__} {key!r}")
+        keyword = _keyword_of(key)
+        if keyword not in _ROWS and keyword not in _FACET_GROUPS:
+            raise ValueError(f"design: names {key!r}, which is no option of the bench{_nearest(keyword)}")
+        if keyword in by_keyword:
+            raise ValueError(f"design: names {keyword} twice")
+        by_keyword[keyword] = value
+    try:
+        spread, called = _spread_faces(by_keyword)
+    except (TypeError, ValueError) as e:
+        raise type(e)(f"design: {e}") from None
+    values = []
+    for keyword, row in _ROWS.items():
+        if keyword in spread:
+            try:
+                values.append((row["name"], _option_text(keyword, spread[keyword], called.get(keyword, keyword)), None))
+            except (TypeError, ValueError) as e:
+                values.append((row["name"], "", type(e)(f"design: {e}")))
+    return values, [row["name"] for keyword, row in _ROWS.items() if keyword not in spread], "design: "
+
+
+def _design(design) -> tuple[list, list[str], str]:
+    if isinstance(design, _abc.Mapping):
+        return _design_of_mapping(design)
+    if isinstance(design, (str, _os.PathLike)):
+        path = _os.fspath(design)
+        if isinstance(path, str):
+            return _design_of_file(path)
+    raise TypeError(f"design: expected a path (str or os.PathLike) or a mapping (an answer, or its options), "
+                    f"got {type(design).__name__}")
+
+
+def _with_design(design, given: list[tuple[str, str]]) -> tuple[list[tuple[str, str]], dict[str, str]]:
+    """The design's values, then the keywords' (which win over them): each option once, and
+    for those whose value is the design's, how a message names the design."""
+    values, left_out, where = _design(design)
+    keywords = {name for name, _ in given}
+    kept, from_design = [], {}
+    for name, text, problem in values:
+        if name in keywords:
+            continue
+        if problem is not None:
+            raise problem
+        kept.append((name, text))
+        from_design[name] = where
+    defaults = [_keyword_of(name) for name in left_out if name not in keywords]
+    if defaults:
+        shown = ", ".join(defaults[:6]) + (f" and {len(defaults) - 6} more options" if len(defaults) > 6 else "")
+        _warnings.warn(f"{where}holds no {shown}: {'it keeps its default' if len(defaults) == 1 else 'they keep their defaults'}",
+                       stacklevel=4)
+    return kept + given, from_design
+
+
+def _run(function: str, options: dict, design=None) -> dict:
+    """The bench on the options (over a design): the whole answer, or the table's ValueError."""
     for keyword in options:
         if keyword not in _ROWS and keyword not in _FACET_GROUPS:
             raise _unknown(function, keyword)
     options, called = _spread_faces(options)
     # In the table's order, as the command line hands them over: the first refused is named.
     given = [(_ROWS[k]["name"], _option_text(k, options[k], called.get(k, k))) for k in _ROWS if k in options]
+    from_design: dict[str, str] = {}
+    if design is not None:
+        given, from_design = _with_design(design, given)
     reply = _pupils.run(given)
     if "error" in reply:
         problem = reply["error"]
         keyword = _keyword_of(problem["option"])
-        raise ValueError(f"{called.get(keyword, keyword)}: {problem['reason']}")
+        raise ValueError(f"{from_design.get(problem['option'], '')}{called.get(keyword, keyword)}: {problem['reason']}")
     answer = reply["ok"]
     answer["options"] = {_keyword_of(name): value for name, value in answer["options"].items()}
     return answer
 
 
 def _with_signature(function, *, leave_out: tuple[str, ...] = (), first: list[_inspect.Parameter] = ()):
-    """The function's signature from the table: every option a keyword with its default."""
-    parameters = list(first) + [
+    """The function's signature from the table: a design, then every option a keyword with its
+    default."""
+    design = [_inspect.Parameter("design", _inspect.Parameter.KEYWORD_ONLY, default=None, annotation=_DESIGN_HINT)]
+    parameters = list(first) + (design if _TABLE["takes_design"] else []) + [
         _inspect.Parameter(k, _inspect.Parameter.KEYWORD_ONLY, default=default, annotation=annotation)
         for k, default, annotation in _KEYWORDS
         if k not in leave_out
@@ -295,7 +391,7 @@ def options() -> dict[str, dict]:
     return {k: dict(row) for k, row in _ROWS.items()}
 
 
-def run(**options) -> dict:
+def run(*, design=None, **options) -> dict:
     """The whole pupil bench for these options: every answer of ``tolix-preview pupils --json``.
 
     A dict with the JSON's fields; W wavelengths, 4 facets, 6 pairs:
@@ -319,13 +415,17 @@ def run(**options) -> dict:
     - ``warnings``: a list of dicts (kind, facet, other_facet, wavelength_um, rays, gap_px,
       reason, text).
 
+    ``design``: the options to start from, a JSON the bench wrote (its path) or an answer (or
+    its ``options``); the keywords given win over it: ``run(design="sensor.json", f_number=30)``.
+
     Raises TypeError for an unknown keyword or a value of the wrong type, ValueError for a
-    value the bench's option table refuses, naming the keyword and the table's reason.
+    value the bench's option table refuses, naming the keyword and the table's reason; for a
+    design that cannot be read or holds a bad value, the same naming ``design``.
     """
-    return _run("run", options)
+    return _run("run", options, design)
 
 
-def pupil_images(**options) -> dict:
+def pupil_images(*, design=None, **options) -> dict:
     """Each pupil's image on the detector, per wavelength and facet (the options of ``run``).
 
     Arrays of shape (W, 4) unless said: ``facet``, ``wavelength_um``; ``missing`` (None, or
@@ -337,10 +437,10 @@ def pupil_images(**options) -> dict:
     ``missed``, ``totally_reflected``, ``off_detector``, ``other_facet``; ``outline_mm``, W
     lists of 4 arrays (K, 2): where the rays of the pupil's rim that reached the image land.
     """
-    return _run("pupil_images", options)["pupils"]
+    return _run("pupil_images", options, design)["pupils"]
 
 
-def separations(**options) -> dict:
+def separations(*, design=None, **options) -> dict:
     """How far the pupils stand apart, per wavelength (the options of ``run``).
 
     The pairs 1-3, 2-4 (opposite), then the neighbours 1-2, 2-3, 3-4, 4-1: ``facets``
@@ -348,17 +448,17 @@ def separations(**options) -> dict:
     to centre ray), ``gap_mm`` and ``gap_px`` (between the edges: the separation less the
     mean of the two diameters, negative where they overlap), each (W, 6).
     """
-    return _run("separations", options)["separations"]
+    return _run("separations", options, design)["separations"]
 
 
-def band(**options) -> dict:
+def band(*, design=None, **options) -> dict:
     """How the pupils move across the band (the options of ``run``).
 
     ``wavelengths_um`` (W,), ``centre_wavelength_um``, ``centre_px`` (W, 4, 2), each pupil's
     centre at each wavelength, and ``band_motion_px`` (4,), the largest distance between a
     pupil's centres at two wavelengths (NaN for a missing pupil).
     """
-    answer = _run("band", options)
+    answer = _run("band", options, design)
     return {
         "wavelengths_um": answer["wavelengths_um"],
         "centre_wavelength_um": answer["centre_wavelength_um"],
@@ -367,7 +467,7 @@ def band(**options) -> dict:
     }
 
 
-def modulation_response(**options) -> dict:
+def modulation_response(*, design=None, **options) -> dict:
     """The modulated sensor's response in the geometric limit (the options of ``run``).
 
     ``radius_lambda_over_d`` (as asked, ``modulation``), ``radius_mm`` (lambda N times it, at
@@ -380,10 +480,10 @@ def modulation_response(**options) -> dict:
     gives sqrt(2)/pi). A ``modulation`` of 0 is refused: unmodulated, the response is a step
     at the apex.
     """
-    return _run("modulation_response", options)["modulation"]
+    return _run("modulation_response", options, design)["modulation"]
 
 
-def solve(separation=None, **options) -> dict:
+def solve(separation=None, *, design=None, **options) -> dict:
     """The solvers for what a designer fixes (the other options of ``run``), at the centre
     wavelength, found on the traced model: ``pupil_pixels``, the lens focal length that makes
     the pupils that many pixels across (the detector in the pupil's image); and one distance
@@ -391,7 +491,7 @@ def solve(separation=None, **options) -> dict:
     (neighbouring pupils' centres) or ``gap`` (between neighbouring pupils' edges), the base
     angle for it. Given both, the focal length is solved first and the base angle on it, in
     turn until both hold. With ``apply=True`` every answer of ``run`` is the solved
-    design's, and its ``options`` the solved values.
+    design's, and its ``options`` the solved values. The aims may also come from a ``design``.
 
     ``separation_px`` (opposite pupils' centres, as asked, else None), ``target`` (the option
     of the distance asked for, or None) and ``target_px``, ``pupil_px`` (as asked, or None);
@@ -412,16 +512,21 @@ def solve(separation=None, **options) -> dict:
     """
     if separation is not None:
         options = {**options, "separation": separation}
-    if not any(options.get(k) is not None for k in _SOLVER_AIMS):
+    asked = any(options.get(k) is not None for k in _SOLVER_AIMS)
+    if not asked and design is None:
         raise TypeError("solve() needs what to solve for: " + ", ".join(_SOLVER_AIMS[:-1]) + " or " + _SOLVER_AIMS[-1])
-    return _run("solve", options)["solver"]
+    solver = _run("solve", options, design)["solver"]
+    if solver is None:
+        raise TypeError("solve() needs what to solve for: " + ", ".join(_SOLVER_AIMS[:-1]) + " or " + _SOLVER_AIMS[-1] +
+                        " (the design asks for none)")
+    return solver
 
 
 # What the solvers take as aims, as keywords.
 _SOLVER_AIMS = ("pupil_pixels", "separation", "neighbour_separation", "gap")
 
 
-def monte_carlo(**options) -> dict:
+def monte_carlo(*, design=None, **options) -> dict:
     """A Monte Carlo of polishing and alignment errors (the options of ``run``; ``draws``,
     ``seed``, ``sigma_base_angle``, ``sigma_cross_tilt`` and ``sigma_focus`` set it up).
 
@@ -439,7 +544,7 @@ def monte_carlo(**options) -> dict:
     """
     if "tolerance" in options:
         raise TypeError("monte_carlo() runs the Monte Carlo itself: leave out tolerance")
-    return _run("monte_carlo", {**options, "tolerance": True})["tolerance"]
+    return _run("monte_carlo", {**options, "tolerance": True}, design)["tolerance"]
 
 
 # -- what help() shows: the signatures and the options, from the table --------------------
@@ -458,6 +563,9 @@ def _rule_for_keyword(row: dict) -> str:
 
 def _options_text() -> str:
     lines = ["Options (keyword = default: what it is; what it takes):"]
+    if _TABLE["takes_design"]:
+        lines += ["", "    design = None"]
+        lines += _textwrap.wrap(_DESIGN_HELP, width=84, initial_indent="        ", subsequent_indent="        ")
     group = None
     for keyword, default, _ in _KEYWORDS:
         facets = _FACET_GROUPS.get(keyword)

@@ -75,6 +75,8 @@ def main() -> int:
     lines = [
         "# The type hints of tolix.pupils, written by python/tools/make_pupils_stub.py from the",
         "# pupil view's option table.",
+        "import os",
+        "from collections.abc import Mapping",
         "from typing import Any, Literal",
         "",
         "def options() -> dict[str, dict[str, Any]]: ...",
@@ -82,7 +84,8 @@ def main() -> int:
     numbers = [row["name"].replace("-", "_") for row in rows if row["kind"] == "number" and not row["optional"]]
     groups = facet_groups(numbers)
     for name, (leave_out, first) in FUNCTIONS.items():
-        keywords = []
+        # A design to start from, before the options, where the view's JSON is one.
+        keywords = ["    design: str | os.PathLike[str] | Mapping[str, Any] | None = None,"] if table["takes_design"] else []
         for row in rows:
             keyword = row["name"].replace("-", "_")
             if keyword in leave_out:

@@ -216,6 +216,12 @@ struct ViewTable {
     std::vector<Option<Options>> options;
     // What the options that set others (`sets`) make of them: the options as a run uses them.
     std::function<void(Options&)> settle;
+    // Whether the view's JSON holds its page's options (an `options` object), so that a JSON
+    // it wrote is a design a front end can give it again (design.h).
+    bool takes_design = false;
+    // Why a design of an earlier version, whose values meant something else then, is refused:
+    // from the design's values (option, text) and the options it does not hold. Empty: never.
+    std::function<std::optional<std::string>(const GivenValues&, const std::vector<std::string>&)> older_design = {};
     // What no option can say alone: the values together, and which of them were given.
     std::function<std::optional<OptionProblem>(const Options&, const GivenValues&)> check_together;
 
@@ -272,11 +278,14 @@ struct ViewDescription {
     std::vector<OptionGroup> groups;
     std::vector<OptionInfo> options;
     std::vector<std::string> defaults;  // one per option, as value_text writes it
+    bool takes_design = false;          // its JSON is a design it takes again (design.h)
+    // Why an earlier version's design is refused (ViewTable::older_design), or empty.
+    std::function<std::optional<std::string>(const GivenValues&, const std::vector<std::string>&)> older_design = {};
 };
 
 template <class Options>
 ViewDescription describe_view(const ViewTable<Options>& view, const Options& defaults) {
-    ViewDescription d{view.name, view.title, view.summary, view.groups, {}, {}};
+    ViewDescription d{view.name, view.title, view.summary, view.groups, {}, {}, view.takes_design, view.older_design};
     for (const Option<Options>& o : view.options) {
         d.options.push_back(o.info);
         d.defaults.push_back(value_text(o.info.rule, o.read(defaults)));

@@ -10,6 +10,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "tools/kit/design.h"
+#include "tools/kit/nearest_names.h"
+
 namespace tolix::preview {
 
 namespace {
@@ -77,10 +80,27 @@ struct ViewOnCommandLine {
     const ViewDescription* view;
     CLI::App* app;
     std::vector<CLI::Option*> options;  // one per option of the view
+    CLI::Option* design = nullptr;      // --design, for a view that takes one
+    std::string* design_path = nullptr;
 };
+
+// --design FILE, for a view whose JSON is a design: the file's options as if typed in its place.
+void add_design(ViewOnCommandLine& added, std::deque<std::string>& texts) {
+    added.design_path = &texts.emplace_back();
+    added.design = added.app
+                       ->add_option("--design", *added.design_path,
+                                    "the options of a JSON this view wrote (--json), as if typed in its place: "
+                                    "options after it win over the file's, the file's override those before it; "
+                                    "an option the file lacks (a design from an earlier version) keeps its default")
+                       ->type_name("FILE")
+                       ->group("Design");
+}
 
 ViewOnCommandLine add_view(CLI::App& app, const ViewDescription& view, std::deque<std::string>& texts) {
     ViewOnCommandLine added{&view, &app, {}};
+    if (view.takes_design) {
+        add_design(added, texts);
+    }
     for (std::size_t i = 0; i < view.options.size(); ++i) {
         const OptionInfo& o = view.options[i];
         std::string group;
@@ -109,59 +129,6 @@ ViewOnCommandLine add_view(CLI::App& app, const ViewDescription& view, std::dequ
     return added;
 }
 
-// How far apart two names are: the fewest letters put in, taken out, changed or swapped
-// with the next one that make one the other.
-std::size_t edit_distance(std::string_view a, std::string_view b) {
-    std::vector<std::size_t> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) {
-        last[j] = j;
-    }
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
-            row[j] = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + change});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-                row[j] = std::min(row[j], before[j - 2] + 1);
-            }
-        }
-        before.swap(last);
-        last.swap(row);
-    }
-    return last[b.size()];
-}
-
-// The names nearest to a mistyped one, in the order given: those the fewest edits away,
-// when that is at most a third of its letters (or two).
-std::vector<std::string> nearest_names(std::string_view typed, const std::vector<std::string>& names) {
-    constexpr std::size_t longest_name = 64;  // beyond this no name is near
-    std::vector<std::string> found;
-    if (typed.size() > longest_name) {
-        return found;
-    }
-    std::size_t best = std::max<std::size_t>(2, typed.size() / 3);
-    for (const std::string& name : names) {
-        const std::size_t d = edit_distance(typed, name);
-        if (d < best) {
-            best = d;
-            found.clear();
-        }
-        if (d == best) {
-            found.push_back(name);
-        }
-    }
-    return found;
-}
-
-// "a", "a or b", "a, b or c".
-std::string one_of(const std::vector<std::string>& words) {
-    std::string text;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        text += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
-    }
-    return text;
-}
-
 bool is_option_word(const std::string& word) {
     // "-5" or "-.5" is a value (a negative number), not an option; "--" ends the options.
     const bool number = word.size() > 1 && (word[1] == '.' || (word[1] >= '0' && word[1] <= '9'));
@@ -183,12 +150,17 @@ std::string unknown_option(const std::string& word, const ViewOnCommandLine& vie
     for (const ViewOnCommandLine& other : added) {
         const std::vector<OptionInfo>& options = other.view->options;
         const auto has_it = [&](const OptionInfo& o) { return o.name == name; };
-        if (other.app != view.app && std::any_of(options.begin(), options.end(), has_it)) {
+        const bool has = std::any_of(options.begin(), options.end(), has_it) ||
+                         (name == "design" && other.view->takes_design);
+        if (other.app != view.app && has) {
             return problem + ": --" + name + " is an option of the " + other.view->name + " view (" +
                    command_of(other, added) + " --" + name + ")";
         }
     }
     std::vector<std::string> names{"help"};
+    if (view.view->takes_design) {
+        names.emplace_back("design");
+    }
     for (const OptionInfo& o : view.view->options) {
         names.push_back(o.name);
     }
@@ -272,6 +244,18 @@ ParsedCommandLine parse_command_line(int argc, char** argv, const std::vector<Vi
         }
     }
     parsed.view = chosen->view->name;
+    // Where --design came, last, among the options as they were parsed: an option whose last
+    // word comes after it wins over the file.
+    const std::vector<CLI::Option*>& order = chosen->app->parse_order();
+    const auto last_at = [&order](const CLI::Option* option) {
+        std::size_t at = 0;
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            at = order[k] == option ? k + 1 : at;
+        }
+        return at;  // 0: not given
+    };
+    const std::size_t design_at = chosen->design != nullptr ? last_at(chosen->design) : 0;
+    GivenValues before, after;
     for (std::size_t i = 0; i < chosen->options.size(); ++i) {
         const CLI::Option* option = chosen->options[i];
         if (option->count() == 0) {
@@ -279,13 +263,64 @@ ParsedCommandLine parse_command_line(int argc, char** argv, const std::vector<Vi
         }
         const OptionInfo& o = chosen->view->options[i];
         const std::vector<std::string>& results = option->results();
-        parsed.given.push_back({o.name, o.rule.kind == OptionKind::flag ? "on" : results.empty() ? "" : results.back()});
+        (design_at != 0 && last_at(option) > design_at ? after : before)
+            .push_back({o.name, o.rule.kind == OptionKind::flag ? "on" : results.empty() ? "" : results.back()});
     }
+    if (design_at == 0) {
+        parsed.given = std::move(before);
+        return parsed;
+    }
+    parsed.design = *chosen->design_path;
+    if (chosen->design->count() > 1) {
+        std::fprintf(stderr, "tolix-preview: --design given twice: give one design file (see --help)\n");
+        parsed.stop = usage_error;
+        return parsed;
+    }
+    const DesignRead design = design_of_file(*chosen->view, parsed.design);
+    if (const DesignRefused* refused = std::get_if<DesignRefused>(&design)) {
+        std::fprintf(stderr, "tolix-preview: --design '%s': %s\n", parsed.design.c_str(),
+                     one_line(refused->reason).c_str());
+        parsed.stop = usage_error;
+        return parsed;
+    }
+    auto with = with_design(before, std::get<Design>(design), after);
+    if (const OptionProblem* problem = std::get_if<OptionProblem>(&with)) {
+        parsed.from_design = {problem->option};
+        report_problem(*problem, parsed);
+        parsed.stop = usage_error;
+        return parsed;
+    }
+    WithDesign& given = std::get<WithDesign>(with);
+    parsed.given = std::move(given.given);
+    parsed.from_design = std::move(given.from_design);
+    parsed.defaults_taken = std::move(given.defaults_taken);
     return parsed;
 }
 
-void report_problem(const OptionProblem& problem) {
-    std::fprintf(stderr, "tolix-preview: --%s: %s\n", problem.option.c_str(), one_line(problem.reason).c_str());
+void report_problem(const OptionProblem& problem, const ParsedCommandLine& command_line) {
+    const std::string from = names(command_line.from_design, problem.option)
+                                 ? " (from --design '" + command_line.design + "')"
+                                 : "";
+    std::fprintf(stderr, "tolix-preview: --%s: %s%s\n", problem.option.c_str(), one_line(problem.reason).c_str(),
+                 from.c_str());
+}
+
+void print_design_note(std::FILE* out, const ParsedCommandLine& command_line) {
+    const std::vector<std::string>& left_out = command_line.defaults_taken;
+    if (left_out.empty()) {
+        return;
+    }
+    constexpr std::size_t named = 6;  // a design of long ago lacks many: the first few, and a count
+    std::string options;
+    for (std::size_t i = 0; i < left_out.size() && i < named; ++i) {
+        options += (i == 0 ? "--" : ", --") + left_out[i];
+    }
+    if (left_out.size() > named) {
+        options += " and " + std::to_string(left_out.size() - named) + " more options";
+    }
+    std::fprintf(out, "%sdesign '%s' holds no %s: %s\n", out == stderr ? "tolix-preview: " : "",
+                 command_line.design.c_str(), options.c_str(),
+                 left_out.size() == 1 ? "it keeps its default" : "they keep their defaults");
 }
 
 }  // namespace tolix::preview

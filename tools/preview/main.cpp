@@ -50,11 +50,12 @@ int interrupted_run(ProgressBar* bar = nullptr) {
 // before any work, and touches no file), the size of a long run stated, the run with a
 // progress bar (Ctrl-C stops it), its CSV written as it goes; then its picture and JSON, each
 // output finished whole and only then put in place; on standard output the report and the
-// files written, or the one output asked for there.
-int run_view(HostSession& host, const View& view, const GivenValues& values) {
-    PreparedRun prepared = view.prepare(host, values);
+// files written, or the one output asked for there (and then a design's note on standard
+// error).
+int run_view(HostSession& host, const View& view, const ParsedCommandLine& command_line) {
+    PreparedRun prepared = view.prepare(host, command_line.given);
     if (const OptionProblem* problem = std::get_if<OptionProblem>(&prepared)) {
-        report_problem(*problem);
+        report_problem(*problem, command_line);
         return usage_error;
     }
     ViewRun& run = *std::get<std::unique_ptr<ViewRun>>(prepared);
@@ -150,6 +151,7 @@ int run_view(HostSession& host, const View& view, const GivenValues& values) {
                       : printed->kind == OutputKind::csv ? csv_text
                                                          : run.picture());
             out.finish();
+            print_design_note(stderr, command_line);
             return 0;
         }
     } catch (const OutputError& e) {
@@ -158,6 +160,7 @@ int run_view(HostSession& host, const View& view, const GivenValues& values) {
         return interrupted_run();
     }
     run.print_report(stdout);
+    print_design_note(stdout, command_line);
     for (const OutputFile& o : outputs) {
         std::printf("%s: %s\n", o.label.c_str(), o.path.c_str());
     }
@@ -176,7 +179,7 @@ int run(int argc, char** argv) {
     if (command_line.stop) {
         return *command_line.stop;
     }
-    return run_view(host, *tolix::views::find_view(command_line.view), command_line.given);
+    return run_view(host, *tolix::views::find_view(command_line.view), command_line);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "tools/kit/json_writer.h"
+#include "tools/kit/option_json.h"
 #include "tools/pupil_view/pupil_tables.h"
 
 namespace tolix::pupil_view {
@@ -25,36 +26,12 @@ void whole(Json& j, std::int64_t v) { j.number(static_cast<double>(v)); }
 
 void facets(Json& j, int a, int b) { j.raw("[").number(a).raw(",").number(b).raw("]"); }
 
-// An option's value as the run used it: numbers as numbers (null for none, "inf" for an
-// infinity its rule takes), a flag as true or false, a word as a string, a tuple as an array of
-// its numbers.
-void option_value(Json& j, const ValueRule& rule, const OptionValue& v) {
-    if (v.none) {
-        j.raw("null");
-        return;
-    }
-    switch (rule.kind) {
-        case OptionKind::number:
-            if (rule.infinite && v.number == INFINITY) {
-                j.string(value_text(rule, v));
-                return;
-            }
-            j.number(v.number);
-            return;
-        case OptionKind::whole: j.number(v.number); return;
-        case OptionKind::flag: j.boolean(v.flag); return;
-        case OptionKind::choice:
-        case OptionKind::text: j.string(v.text); return;
-        case OptionKind::tuple: numbers(j, v.numbers.data(), v.numbers.size()); return;
-    }
-}
-
 void options_json(Json& j, const PupilViewOptions& o) {
     j.raw("{");
     for (const Option<PupilViewOptions>& row : view_table().options) {
         if (row.info.in_page) {
             j.key(row.info.name.c_str());
-            option_value(j, row.info.rule, row.read(o));
+            option_json(j, row.info.rule, row.read(o));
         }
     }
     j.raw("}");

@@ -160,6 +160,7 @@ Table make_pupil_view() {
     Table t;
     t.name = "pupils";
     t.title = "Pupils on the detector";
+    t.takes_design = true;  // its JSON holds the options (pupil_json.cpp)
     t.summary = "Where a pyramid wavefront sensor's four pupils land on the detector: a beam focused on the apex,\n"
                 "traced through UserDefinedSurface3 for every pyramid face, a camera lens and a detector; the\n"
                 "pupils' separation and movement across the band, the modulated response, the focal length for a\n"
@@ -212,6 +213,21 @@ Table make_pupil_view() {
                                  &PupilViewOptions::csv));
 
     t.settle = [](PupilViewOptions& o) { o.bench = pupils::settled(o.bench); };
+    // 1.1's JSON, which holds no pupil-distance, took flat first's beam inside the glass: its
+    // F-number and pupil would now be the telescope's in air, and every number another.
+    t.older_design = [](const GivenValues& values, const std::vector<std::string>& left_out) -> std::optional<std::string> {
+        const bool flat_first = std::any_of(values.begin(), values.end(), [](const GivenValue& v) {
+            return v.option == "preset" && v.text == pupils::preset_name(pupils::Preset::flat_first);
+        });
+        if (!flat_first || std::find(left_out.begin(), left_out.end(), "pupil-distance") == left_out.end()) {
+            return std::nullopt;
+        }
+        return std::string(
+            "a flat-first design written before the telescope's beam was taken in air (it holds no pupil-distance): "
+            "its f-number and pupil-diameter were the beam's inside the glass, and the bench now takes them as the "
+            "telescope's in air before the entrance face. Give them as the telescope's and add \"pupil-distance\": "
+            "null to its options to take it as it stands");
+    };
     t.check_together = [](const PupilViewOptions& o, const GivenValues&) -> std::optional<OptionProblem> {
         if (auto p = pupils::check_options(o.bench)) {
             return p;

@@ -15,6 +15,7 @@
     frames: 0,        // views laid out and painted
     refusals: 0,      // values the module refused
     downloads: 0,     // files offered
+    designs: 0,       // design files opened or refused
     lastDownload: null,  // {name, blob}
     timings: null,       // {updateMs, workerMs, frameMs} of the last view
     waiting: [],
@@ -612,6 +613,53 @@
     download(viewFiles[view.name][kind], type, [text]);
   }
 
+  // A design file (a JSON the command line, Python or this page wrote) into the fields and the
+  // address, then run; a file refused leaves every field as it was and says why.
+  async function openDesign(file) {
+    const notice = $("notice");
+    // A file longer than the module's limit is not read: the module refuses it by its length.
+    const bytes = file.size > table.limits.design_bytes ? {length: file.size}
+      : new Uint8Array(await file.arrayBuffer());
+    const reply = bytes instanceof Uint8Array ? TolixRunner.design(checker, view.name, bytes, table.limits.design_bytes)
+      : TolixRunner.call(checker, "tolix_web_design", ["string", "number"], [view.name, table.limits.design_bytes + 1]);
+    notice.replaceChildren();
+    if (reply.error) {
+      const o = optionOf(reply.error.option);
+      notice.appendChild(element("span", {}, "Not opened: "));
+      notice.appendChild(element("code", {}, file.name));
+      notice.appendChild(document.createTextNode(": " + (o ? o.name + ": " : "") + reply.error.reason +
+        ". The fields are as they were."));
+      notice.hidden = false;
+      $("status").textContent = "the design " + file.name + " was not opened";
+      hooks.count("designs");
+      return;
+    }
+    const given = Object.fromEntries(reply.ok.values.map(v => [v.option, v.text]));
+    for (const o of pageOptions()) {
+      if (o.sets && o.sets in setAside) delete setAside[o.sets];
+      setField(o.name, o.name in given ? given[o.name] : o.default);
+    }
+    for (const o of pageOptions()) {
+      if (o.sets && $(o.name).checked) setAside[o.sets] = optionOf(o.sets).default;
+      const fold = $(o.name).closest("details");
+      if (fold) fold.open = fold.open || fieldText(o.name).trim() !== o.default;
+    }
+    if (reply.ok.defaults.length > 0) {
+      notice.appendChild(element("span", {}, "Opened "));
+      notice.appendChild(element("code", {}, file.name));
+      const fields = reply.ok.defaults.map(name => optionOf(name).label).join(", ");
+      notice.appendChild(document.createTextNode(": it holds no " + fields + " (a design of an earlier version): " +
+        (reply.ok.defaults.length > 1 ? "they show their defaults." : "it shows its default.")));
+    }
+    notice.hidden = reply.ok.defaults.length === 0;
+    hooks.count("designs");
+    changed();
+  }
+
+  function chooseDesign() {
+    $("design-file").click();
+  }
+
   function stopCsv() {
     lanes.exports.stop();
     $("status").textContent = "the CSV was stopped; nothing was written";
@@ -657,6 +705,7 @@
     }));
     nav.hidden = table.views.length < 2;
     for (const el of document.querySelectorAll("[data-view]")) el.hidden = el.dataset.view !== view.name;
+    for (const el of document.querySelectorAll("[data-design]")) el.hidden = !view.takes_design;
     document.title = "tolix-preview in the browser: " + view.title;
     buildFields();
     for (const o of pageOptions()) setField(o.name, o.default);
@@ -670,6 +719,12 @@
     $("defaults").addEventListener("click", applyDefaults);
     $("export-svg").addEventListener("click", () => exportFile("svg", "image/svg+xml"));
     $("export-json").addEventListener("click", () => exportFile("json", "application/json"));
+    $("open-design").addEventListener("click", chooseDesign);
+    $("design-file").addEventListener("change", event => {
+      const file = event.target.files[0];
+      event.target.value = "";  // the same file chosen again is opened again
+      if (file) openDesign(file);
+    });
     $("export-csv").addEventListener("click", exportCsv);
     $("copy-entries").addEventListener("click", copyEntries);
     $("stop").addEventListener("click", stopView);

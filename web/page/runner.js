@@ -60,6 +60,18 @@ class TolixRunner {
     return TolixRunner.call(instance, name, ["string", ...argTypes], [view, ...args]);
   }
 
+  // A design file's bytes (a Uint8Array) read by the module for the view: {ok: {values,
+  // defaults}} or {error}. A file beyond the module's limit is refused by its length alone.
+  static design(instance, view, bytes, limit) {
+    const length = Math.min(bytes.length, limit + 1);
+    instance.module.designBytes = bytes.length <= limit ? bytes : new Uint8Array(0);
+    try {
+      return TolixRunner.call(instance, "tolix_web_design", ["string", "number"], [view, length]);
+    } finally {
+      instance.module.designBytes = null;
+    }
+  }
+
   // One run on a fresh instance: the reply, the milliseconds the module took (trace, table
   // and picture), and the instance, which answers the pointer's questions about this run.
   async run(view, values, report = null) {

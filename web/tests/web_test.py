@@ -648,6 +648,107 @@ class Pupils(PageTest):
                     self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
 
+class Designs(PageTest):
+    """A design file: the JSON the page saves (or the command line's) opened again, into the
+    fields and the address; a bad one refused, the fields left as they were."""
+
+    def fields(self):
+        return self.driver.execute_script("""
+            return Object.fromEntries([...document.querySelectorAll('#fields input:not([type=range]), #fields select')]
+                .map(el => [el.id, el.type === 'checkbox' ? el.checked : el.value]));""")
+
+    def open_design(self, path):
+        before = self.browser.hook("designs") or 0
+        self.driver.find_element("id", "design-file").send_keys(os.path.abspath(path))
+        self.browser.wait_for("designs", before + 1)
+
+    def notice(self):
+        el = self.driver.find_element("id", "notice")
+        return el.text if el.is_displayed() else ""
+
+    def test_a_saved_design_opens_into_the_fields_and_the_address(self):
+        query = ("view=pupils&preset=two-glasses&glass-b=N-F2&second-angle-b1=-1&angle-dt2=0.5&separation=120"
+                 "&band=0.55%3A0.85%3A3&f-number=30&detector-pixels=200x180&glass-index=1.6&pupil-rays=21")
+        self.browser.open_page(PAGE, query)
+        saved_fields, saved_url, saved_view = self.fields(), self.driver.current_url, page_pupils(self.driver)
+        button = self.driver.find_element("id", "export-json")
+        self.assertEqual(button.text, "Save design (JSON)")
+        before = self.browser.hook("downloads")
+        button.click()
+        self.browser.wait_for("downloads", before + 1)
+        saved = self.browser.last_download()
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "sensor.json")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(saved["text"])
+            self.browser.open_page(PAGE, "view=pupils")
+            self.assertNotEqual(self.fields(), saved_fields)
+            views = self.browser.views()
+            self.open_design(path)
+            self.browser.wait_for_views(views + 1)
+            self.assertEqual(self.fields(), saved_fields)
+            self.assertEqual(self.driver.current_url, saved_url)
+            self.assertEqual(page_pupils(self.driver), saved_view)
+            self.assertEqual(self.notice(), "")
+            # The folded second face opens where the design sets it.
+            self.assertTrue(self.driver.execute_script(
+                "return document.getElementById('second-angle-b1').checkVisibility()"))
+
+            # The command line's design, of an earlier version without the pupil's rays.
+            subprocess.run([TOOL, "pupils", "--f-number", "33", "--mirror", "--pupil-rays", "31", "--json", path,
+                            "-o", os.devnull], check=True, capture_output=True)
+            with open(path, encoding="utf-8") as f:
+                design = json.load(f)
+            del design["options"]["pupil-rays"]
+            with open(path, "w", encoding="utf-8") as f:
+                json.dump(design, f)
+            views = self.browser.views()
+            self.open_design(path)
+            self.browser.wait_for_views(views + 1)
+            fields = self.fields()
+            self.assertEqual((fields["f-number"], fields["mirror"], fields["pupil-rays"], fields["preset"]),
+                             ("33", True, "41", "apex-first"))
+            self.assertEqual(self.notice(), "Opened sensor.json: it holds no Pupil rays (a design of an earlier "
+                                            "version): it shows its default.")
+            self.assertSamePupils(cli_pupils("--f-number", "33", "--mirror"))
+        self.assertNoConsoleErrors()
+        self.shot("pupils-design-opened")
+
+    def assertSamePupils(self, expected):
+        shown = page_pupils(self.driver)
+        self.assertEqual(shown["tables"], [{"title": t["title"], "rows": t["rows"]} for t in expected["tables"]])
+
+    bad = [
+        # (its name, its text, what the page says after "Not opened: NAME: ")
+        ("broken.json", '{"options": {"f-number": 30,}}',
+         "not JSON: line 1, column 29: a member's name in double quotes expected, found '}'"),
+        ("answers.json", '{"pupils": []}', "not a design: no \"options\" object (the pupils view's JSON holds one)"),
+        ("typo.json", '{"options": {"f-numbr": 30}}',
+         "the design names \"f-numbr\" (line 1), which is no option of the pupils view: did you mean \"f-number\"?"),
+        ("zero.json", '{"options": {"f-number": 0}}', "f-number: must be a positive number, not 0"),
+        ("latin1.json", b'{"options": {"glass": "N-BK7\xe9"}}', "not JSON: line 1, column 29: not UTF-8"),
+    ]
+
+    def test_a_bad_design_is_refused_and_the_fields_stay(self):
+        self.browser.open_page(PAGE, "view=pupils&f-number=25&separation=110")
+        fields, url, views = self.fields(), self.driver.current_url, self.browser.views()
+        with tempfile.TemporaryDirectory() as folder:
+            for name, text, said in self.bad:
+                with self.subTest(design=name):
+                    path = os.path.join(folder, name)
+                    with open(path, "wb") as f:
+                        f.write(text if isinstance(text, bytes) else text.encode("utf-8"))
+                    self.open_design(path)
+                    self.assertTrue(self.notice().startswith(f"Not opened: {name}: {said}"), self.notice())
+                    self.assertTrue(self.notice().endswith("The fields are as they were."), self.notice())
+                    self.assertEqual(self.fields(), fields)
+                    self.assertEqual(self.driver.current_url, url)
+                    if name == "typo.json":
+                        self.shot("pupils-design-refused")
+        self.assertEqual(self.browser.views(), views, "nothing ran")
+        self.assertNoConsoleErrors()
+
+
 class StaticServer(PageTest):
     def test_the_page_from_a_static_server(self):
         folder = os.path.dirname(os.path.abspath(PAGE))

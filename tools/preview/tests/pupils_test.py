@@ -410,6 +410,138 @@ class Solvers(unittest.TestCase):
         self.assertFalse(fit["fits"])
 
 
+def run_in(folder, *arguments):
+    return subprocess.run([TOOL, "pupils", *arguments], capture_output=True, text=True, cwd=folder, timeout=300)
+
+
+class Design(unittest.TestCase):
+    """--design FILE: a JSON the bench wrote, its options given again in the place of --design."""
+
+    designs = [
+        ["--preset", "two-glasses", "--separation", "150", "--glass-b-index", "1.7", "--band", "0.65:0.85:3",
+         "--second-angle-db2", "0.0125", "--detector-pixels", "300x280", "--pixel", "0.013", "--seed", "100000"],
+        ["--mirror", "--wavelength", "0.7", "--tolerance", "--draws", "30", "--seed", "4294967295",
+         "--angle-dt3", "-0.1", "--f-number", "33.333333333333336", "--lens-distance", "90.5"],
+        # A pupil's distance with the diameter it sets, and a telescope's beam ("inf" in the JSON).
+        ["--preset", "flat-first", "--pupil-distance", "450", "--f-number", "30", "--telescope-diameter", "39"],
+        ["--preset", "flat-first", "--mirror", "--pupil-distance", "inf", "--wavelength", "0.8"],
+    ]
+
+    def test_a_design_read_back_writes_the_same_json_byte_for_byte(self):
+        for options in self.designs:
+            with self.subTest(options=options), tempfile.TemporaryDirectory() as folder:
+                first = run_in(folder, *options, "--json", "a.json", "-o", "a.svg")
+                self.assertEqual(first.returncode, 0, first.stderr)
+                again = run_in(folder, "--design", "a.json", "--json", "b.json", "-o", "b.svg")
+                self.assertEqual(again.returncode, 0, again.stderr)
+                for a, b in (("a.json", "b.json"), ("a.svg", "b.svg")):
+                    with open(os.path.join(folder, a), "rb") as f, open(os.path.join(folder, b), "rb") as g:
+                        self.assertEqual(f.read(), g.read(), a)
+                self.assertEqual(first.stdout.replace("a.", "b."), again.stdout)
+                self.assertNotIn("holds no", again.stdout)
+
+    def test_options_after_it_win_and_the_files_override_those_before_it(self):
+        with tempfile.TemporaryDirectory() as folder:
+            self.assertEqual(run_in(folder, "--f-number", "30", "--pupil-rays", "21", "--json", "d.json",
+                                    "-o", os.devnull).returncode, 0)
+            # A design of an earlier version, without the pupil's rays: they keep what is given.
+            with open(os.path.join(folder, "d.json"), encoding="utf-8") as f:
+                design = json.load(f)
+            del design["options"]["pupil-rays"]
+            with open(os.path.join(folder, "old.json"), "w", encoding="utf-8") as f:
+                json.dump(design, f)
+
+            def used(*arguments):
+                p = run_in(folder, *arguments, "--json", "-", "-o", os.devnull)
+                self.assertEqual(p.returncode, 0, p.stderr)
+                return json.loads(p.stdout)["options"], p.stderr
+
+            options, _ = used("--f-number", "20", "--design", "d.json")
+            self.assertEqual(options["f-number"], 30)
+            options, _ = used("--design", "d.json", "--f-number", "20")
+            self.assertEqual(options["f-number"], 20)
+            options, _ = used("--pupil-rays", "11", "--design", "old.json")
+            self.assertEqual((options["f-number"], options["pupil-rays"]), (30, 11))
+            options, note = used("--design", "old.json")
+            self.assertEqual(options["pupil-rays"], 41)
+            self.assertEqual(note, "tolix-preview: design 'old.json' holds no --pupil-rays: it keeps its default\n")
+            # The printed report says it in one line of its own.
+            p = run_in(folder, "--design", "old.json", "-o", os.devnull)
+            self.assertIn("\ndesign 'old.json' holds no --pupil-rays: it keeps its default\n", p.stdout)
+            # A value the file's version refuses, given again after it, is the one used.
+            design["options"]["f-number"] = 0
+            with open(os.path.join(folder, "bad.json"), "w", encoding="utf-8") as f:
+                json.dump(design, f)
+            options, _ = used("--design", "bad.json", "--f-number", "25")
+            self.assertEqual(options["f-number"], 25)
+
+    bad_designs = [
+        # (file name, its text or None for none, what stderr says after "tolix-preview: ")
+        ("missing.json", None, "--design 'missing.json': cannot read it: No such file or directory"),
+        ("folder", "folder", "--design 'folder': cannot read it: Is a directory"),
+        ("broken.json", '{"options": {"f-number": 30,\n  "band": [0.6, 0.9, 4],\n}}',
+         "--design 'broken.json': not JSON: line 3, column 1: a member's name in double quotes expected, found '}'"),
+        ("nan.json", '{"options": {"f-number": NaN}}',
+         "--design 'nan.json': not JSON: line 1, column 26: a value expected, found 'N'"),
+        ("list.json", "[1, 2]",
+         "--design 'list.json': not a design: the JSON is an array, not an object with the options in \"options\""),
+        ("answers.json", '{"pupils": []}',
+         "--design 'answers.json': not a design: no \"options\" object (the pupils view's JSON holds one)"),
+        ("typo.json", '{"options": {"f-number": 30,\n "lens-focal-lenght": 80}}',
+         "--design 'typo.json': the design names \"lens-focal-lenght\" (line 2), which is no option of the pupils "
+         "view: did you mean \"lens-focal-length\"?"),
+        ("output.json", '{"options": {"csv": "/tmp/rays.csv"}}',
+         "--design 'output.json': the design names \"csv\" (line 1), which a design does not hold"),
+        ("zero.json", '{"options": {"f-number": 0}}',
+         "--f-number: must be a positive number, not 0 (from --design 'zero.json')"),
+        ("text.json", '{"options": {"detector-pixels": "240x240"}}',
+         "--detector-pixels: must be an array of 2 numbers [WIDTH, HEIGHT], not a string (from --design 'text.json')"),
+        ("glass.json", '{"options": {"glass": "BK7"}}',
+         "--glass: must be N-BK7, fused-silica, CaF2, N-SF11 or N-F2, not 'BK7' (from --design 'glass.json')"),
+        # 1.1's JSON of flat first, whose F-number was the beam's inside the glass: no pupil-distance.
+        ("flat-first-1.1.json", '{"options": {"preset": "flat-first", "f-number": 40, "pupil-diameter": 8}}',
+         "--design 'flat-first-1.1.json': a flat-first design written before the telescope's beam was taken in air "
+         "(it holds no pupil-distance): its f-number and pupil-diameter were the beam's inside the glass"),
+        ("distance-text.json", '{"options": {"pupil-distance": "infinity"}}',
+         "--pupil-distance: must be a positive number of millimetres, or inf (or null), not a string"),
+    ]
+
+    def test_a_bad_design_is_refused_naming_design_and_nothing_is_written(self):
+        for name, text, said in self.bad_designs:
+            with self.subTest(design=name), tempfile.TemporaryDirectory() as folder:
+                if text == "folder":
+                    os.mkdir(os.path.join(folder, name))
+                elif text is not None:
+                    with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
+                        f.write(text)
+                before = sorted(os.listdir(folder))
+                p = run_in(folder, "--design", name, "--json", "out.json", "--csv", "out.csv")
+                self.assertEqual(p.returncode, 2, p.stderr)
+                self.assertEqual(p.stderr.splitlines(), [p.stderr.rstrip("\n")], "one line")
+                self.assertTrue(p.stderr.startswith("tolix-preview: " + said), p.stderr)
+                self.assertIn("--design", p.stderr)
+                self.assertEqual(p.stdout, "")
+                self.assertEqual(sorted(os.listdir(folder)), before, "nothing written")
+
+    def test_a_flat_first_design_of_1_1_is_taken_once_it_holds_a_pupil_distance(self):
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "marked.json"), "w", encoding="utf-8") as f:
+                f.write('{"options": {"preset": "flat-first", "f-number": 40, "pupil-distance": null}}')
+            p = run_in(folder, "--design", "marked.json", "--json", "-", "-o", os.devnull)
+            self.assertEqual(p.returncode, 0, p.stderr)
+            self.assertEqual(json.loads(p.stdout)["options"]["preset"], "flat-first")
+
+    def test_the_design_is_an_option_of_the_pupil_view_alone(self):
+        p = subprocess.run([TOOL, "--design", "d.json"], capture_output=True, text=True)
+        self.assertEqual(p.returncode, 2)
+        self.assertIn("--design is an option of the pupils view", p.stderr)
+        p = subprocess.run([TOOL, "pupils", "--desing", "d.json"], capture_output=True, text=True)
+        self.assertIn("did you mean --design?", p.stderr)
+        p = subprocess.run([TOOL, "pupils", "--help"], capture_output=True, text=True, check=True)
+        self.assertRegex(p.stdout, r"--design FILE +the options of a JSON this view wrote")
+        self.assertIn("options after it win over the file's, the file's override those before it", p.stdout)
+
+
 class Help(unittest.TestCase):
     def test_every_option_is_in_the_help_and_in_pupils_md(self):
         p = subprocess.run([TOOL, "pupils", "--help"], capture_output=True, text=True, check=True)
