@@ -20,8 +20,9 @@ both builds are run on the same option sets and every answer compared as bytes:
 
 An output that is JSON in both builds is the same when every field of the old one is in the
 new one with the same value (new fields may be added; a list holds as many items), and a text
-of several lines (a CSV, a table, a text inside a JSON reply) when the new one holds every
-line of the old one in order (new lines may be added). Where the
+of several lines (a CSV, a table) when the new one holds every line of the old one in order
+(new lines may be added); a text inside a JSON reply (a file the page hands over) is compared
+as the output it is. Where the
 new build has options the old one has not that change its defaults (--layout), the new build
 is run with the values that give the old answers (NEW_PUPIL_OPTIONS), on every part.
 
@@ -305,7 +306,7 @@ def holds_lines(old, new):
 def holds(old, new):
     """Whether every field of the old JSON value is in the new one with the same value."""
     if isinstance(old, str) and isinstance(new, str) and old != new:
-        return holds_lines(old, new)
+        return same(old.encode("utf-8", "surrogatepass"), new.encode("utf-8", "surrogatepass"))
     if isinstance(old, dict):
         return isinstance(new, dict) and all(k in new and holds(v, new[k]) for k, v in old.items())
     if isinstance(old, list):
