@@ -76,6 +76,9 @@ py::dict layout_object(const BenchLayout& l) {
     d["detector_z_mm"] = l.detector_z;
     d["paraxial_detector"] = l.paraxial_detector;
     d["travel_after"] = l.travel_after;
+    d["aim_z_mm"] = l.aim_z;
+    d["telecentric"] = l.telecentric;
+    d["start_z_mm"] = l.start_z;
     return d;
 }
 
@@ -349,6 +352,7 @@ py::dict answer_object(const std::string& description, const pupil_view::PupilVi
     d["options"] = used_options(options);
     d["wavelengths_um"] = numbers(a.pupils.wavelengths_um);
     d["centre_wavelength_um"] = a.model.light.centre_um;
+    d["focus_from_apex_mm"] = numbers(a.pupils.focus_from_apex_mm);
     d["stack"] = stack_objects(a.model);
     d["layout"] = layout_object(a.pupils.layout);
     d["pupils"] = pupil_objects(a.pupils);

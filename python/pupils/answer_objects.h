@@ -14,7 +14,8 @@
 namespace tolix::python::pupils {
 
 // W wavelengths, 4 facets, 6 pairs, D draws:
-//   module, options (by option name), wavelengths_um (W,), centre_wavelength_um
+//   module, options (by option name), wavelengths_um (W,), centre_wavelength_um,
+//   focus_from_apex_mm (W,)
 //   stack [{kind, z_mm, before, after, mirror}], layout {...}
 //   pupils {facet, wavelength_um, missing (W, 4); centre_mm, centre_px, centroid_mm,
 //           centroid_px, extent_mm (W, 4, 2); diameter_mm, diameter_px, rays (W, 4);

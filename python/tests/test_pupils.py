@@ -58,6 +58,14 @@ CASES = {
         {"angle_b3": -2.0, "tolerance": True, "draws": 20, "wavelength": 0.7},
         ["--angle-b3", "-2", "--tolerance", "--draws", "20", "--wavelength", "0.7"],
     ),
+    "flat first, the pupil at a distance": (
+        {"preset": "flat-first", "pupil_distance": 500.0, "telescope_diameter": 39.0},
+        ["--preset", "flat-first", "--pupil-distance", "500", "--telescope-diameter", "39"],
+    ),
+    "a telecentric beam (inf where the JSON has \"inf\", infinities where it has null)": (
+        {"pupil_distance": math.inf, "wavelength": 0.7},
+        ["--pupil-distance", "inf", "--wavelength", "0.7"],
+    ),
 }
 
 
@@ -128,7 +136,9 @@ def compare(ours, theirs, path: str = "") -> None:
             compare(a, b, f"{path}[{i}]")
         return
     if theirs is None:
-        assert ours is None or (isinstance(ours, float) and math.isnan(ours)), f"{path}: {ours!r} for null"
+        assert ours is None or (isinstance(ours, float) and not math.isfinite(ours)), f"{path}: {ours!r} for null"
+    elif theirs == "inf" and isinstance(ours, float):  # an option's infinity, as the JSON writes it
+        assert ours == math.inf, f"{path}: {ours!r} for inf"
     elif isinstance(theirs, bool) or isinstance(theirs, str):
         assert type(ours) is type(theirs) and ours == theirs, f"{path}: {ours!r} != {theirs!r}"
     else:
@@ -305,6 +315,9 @@ BAD = [
     ("separation", -5.0, ValueError, "separation: "),
     ("modulation", 0, ValueError, "modulation: must be a positive number of λ/D, not 0$"),
     ("seed", -1, ValueError, "seed: "),
+    ("pupil_distance", 0, ValueError, "pupil_distance: must be a positive number of millimetres, or inf, not 0$"),
+    ("pupil_distance", -math.inf, ValueError, "pupil_distance: must be a positive number of millimetres, or inf, not -inf$"),
+    ("telescope_diameter", 0.0, ValueError, "telescope_diameter: must be a positive number of metres, not 0.0$"),
 ]
 
 
@@ -324,6 +337,12 @@ def test_values_refused_together_or_by_the_bench_name_the_keyword():
         tolix.pupils.run(preset="two-glasses", mirror=True)
     with pytest.raises(ValueError, match="^band: 0.1 µm lies outside the range of N-BK7"):
         tolix.pupils.run(band=(0.1, 0.9, 4))
+    # The pupil's distance makes its diameter: both given, unless as the run used them.
+    with pytest.raises(ValueError, match="^pupil_distance: not together with pupil-diameter, which it sets itself$"):
+        tolix.pupils.run(pupil_distance=300.0, pupil_diameter=8.0)
+    assert tolix.pupils.run(pupil_distance=300.0, pupil_diameter=7.5, wavelength=0.7)["options"]["pupil_diameter"] == 7.5
+    with pytest.raises(ValueError, match="^pupil_distance: the exit pupil 2 mm before the beam's focus in air"):
+        tolix.pupils.run(preset="flat-first", pupil_distance=2.0)
     with pytest.raises(TypeError, match="solve\\(\\) needs what to solve for: pupil_pixels, separation"):
         tolix.pupils.solve(None)
     with pytest.raises(ValueError, match="^gap: separation and gap both fix the distance between the pupils"):

@@ -403,9 +403,11 @@ def run(*, design=None, **options) -> dict:
 
     - ``module``: the module's description; ``options``: every option as the run used it, by
       keyword (``run(**answer["options"])`` runs it again);
-    - ``wavelengths_um`` (W,), ``centre_wavelength_um``; ``stack`` (the surfaces: kind, z_mm,
-      before, after, mirror) and ``layout`` (pupil_z_mm, lens_z_mm, detector_distance_mm,
-      detector_z_mm, paraxial_detector, travel_after);
+    - ``wavelengths_um`` (W,), ``centre_wavelength_um``, ``focus_from_apex_mm`` (W,: the beam's
+      paraxial focus from the apex along the light, in air's lengths); ``stack`` (the surfaces:
+      kind, z_mm, before, after, mirror) and ``layout`` (pupil_z_mm, -inf for a telecentric
+      beam, lens_z_mm, detector_distance_mm, detector_z_mm, paraxial_detector, travel_after,
+      aim_z_mm: where the beam in air is aimed, telecentric, start_z_mm);
     - ``pupils``: see ``pupil_images``; ``separations``: see ``separations``;
       ``band_motion_px`` (4,): see ``band``;
     - ``sensor_layout``: which pupil is which facet: ``layout``, ``turn_deg``, ``signals``

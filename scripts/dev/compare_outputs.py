@@ -19,7 +19,10 @@ both builds are run on the same option sets and every answer compared as bytes:
           array and float by its bits, options(), and the refusals' texts.
 
 An output that is JSON in both builds is the same when every field of the old one is in the
-new one with the same value (new fields may be added; a list holds as many items). Where the
+new one with the same value (new fields may be added; a list holds as many items), and a text
+of several lines (a CSV, a table) when the new one holds every line of the old one in order
+(new lines may be added); a text inside a JSON reply (a file the page hands over) is compared
+as the output it is. Where the
 new build has options the old one has not that change its defaults (--layout), the new build
 is run with the values that give the old answers (NEW_PUPIL_OPTIONS), on every part, and
 what its answers then add is allowed: a JSON list may hold new items among the old ones in
@@ -293,8 +296,20 @@ def as_json(data):
         return None
 
 
+def holds_lines(old, new):
+    """Whether the new text holds every line of the old one, in order, when the old one has
+    several."""
+    old_lines, new_lines = old.splitlines(), new.splitlines()
+    if len(old_lines) < 2:
+        return False
+    rest = iter(new_lines)
+    return all(any(line == other for other in rest) for line in old_lines)
+
+
 def holds(old, new):
     """Whether every field of the old JSON value is in the new one with the same value."""
+    if isinstance(old, str) and isinstance(new, str) and old != new:
+        return same(old.encode("utf-8", "surrogatepass"), new.encode("utf-8", "surrogatepass"))
     if isinstance(old, dict):
         return isinstance(new, dict) and all(k in new and holds(v, new[k]) for k, v in old.items())
     if isinstance(old, list):
@@ -344,7 +359,9 @@ def same(old, new, added=()):
             return keeps(old_json, new_json)
         return lines_kept(old.decode("utf-8", "replace"), new.decode("utf-8", "replace"))
     old_json, new_json = as_json(old), as_json(new)
-    return isinstance(old_json, (dict, list)) and holds(old_json, new_json)
+    if isinstance(old_json, (dict, list)):
+        return holds(old_json, new_json)
+    return holds_lines(old.decode("utf-8", "replace"), new.decode("utf-8", "replace"))
 
 
 def first_difference(a, b):

@@ -121,6 +121,17 @@ DesignRead design_of_text(const ViewDescription& view, std::string_view text) {
             design.values.push_back({o.name, std::get<std::string>(std::move(text)), ""});
         }
     }
+    if (view.older_design) {
+        GivenValues values;
+        for (const DesignValue& v : design.values) {
+            if (v.refused.empty()) {
+                values.push_back({v.option, v.text});
+            }
+        }
+        if (auto reason = view.older_design(values, design.left_out)) {
+            return DesignRefused{*reason};
+        }
+    }
     return design;
 }
 

@@ -49,7 +49,8 @@ using DesignRead = std::variant<Design, DesignRefused>;
 // A design of this many bytes refused before it is read, when it is longer than the limit.
 std::optional<DesignRefused> refuse_length(std::size_t bytes);
 
-// The design in a JSON text, for a view of this description.
+// The design in a JSON text, for a view of this description: refused as a whole where the
+// view refuses a design of an earlier version (ViewDescription::older_design).
 DesignRead design_of_text(const ViewDescription& view, std::string_view text);
 // The design in a file: read whole (up to the limit), then as design_of_text.
 DesignRead design_of_file(const ViewDescription& view, const std::string& path);

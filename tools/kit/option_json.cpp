@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "tools/kit/number_text.h"
 
@@ -33,6 +34,13 @@ void option_json(Json& json, const ValueRule& rule, const OptionValue& value) {
     }
     switch (rule.kind) {
         case OptionKind::number:
+            // JSON has no infinity: one the rule takes is written as the word that gives it.
+            if (rule.infinite && value.number == std::numeric_limits<double>::infinity()) {
+                json.string(value_text(rule, value));
+                return;
+            }
+            json.number(value.number);
+            return;
         case OptionKind::whole: json.number(value.number); return;
         case OptionKind::flag: json.boolean(value.flag); return;
         case OptionKind::choice:
@@ -61,6 +69,9 @@ std::variant<std::string, JsonValueRefused> option_text_of_json(const ValueRule&
     switch (rule.kind) {
         case OptionKind::number:
         case OptionKind::whole:
+            if (rule.infinite && value.kind == JsonKind::string && value.text == "inf") {
+                return value.text;  // an infinity, as option_json writes it
+            }
             if (value.kind != JsonKind::number) {
                 return refused(rule_text(rule, unit) + (rule.optional ? " (or null)" : ""));
             }

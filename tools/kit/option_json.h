@@ -1,6 +1,7 @@
 // An option's value in a view's JSON, both ways: written into the JSON's `options` as the run
-// used it (a number as a number, one left out as null, a flag as true or false, a word as a
-// string, a tuple as an array of its numbers), and read back from a design as the text a front
+// used it (a number as a number, one left out as null, an infinity its rule takes as the
+// string "inf", a flag as true or false, a word as a string, a tuple as an array of its
+// numbers), and read back from a design as the text a front
 // end gives the view, which the option's rule then reads as it reads typed text. Written once
 // here for every rule, so an option added to a table needs nothing of its own.
 #pragma once
@@ -22,8 +23,8 @@ struct JsonValueRefused {
     std::string reason;
 };
 
-// The text a front end gives for a JSON value of this option: a number as its shortest text,
-// null as nothing (an optional number left out), true and false as on and off, a word or a
+// The text a front end gives for a JSON value of this option: a number as its shortest text
+// ("inf" as it is, where the rule takes an infinity), null as nothing (an optional number left out), true and false as on and off, a word or a
 // text as it is, a tuple's array as its numbers joined ("0.6:0.9:4", "240x240"). Whether the
 // value is one the option takes is the rule's to say when it reads the text (parse_value);
 // here only a value of the wrong kind is refused.

@@ -96,6 +96,9 @@ std::string whole_bound(double v) {
 }
 
 bool within(const ValueRule& r, double v) {
+    if (r.infinite && v == std::numeric_limits<double>::infinity()) {
+        return !(r.high < v) && r.low < v;
+    }
     if (!std::isfinite(v)) {
         return false;
     }
@@ -245,7 +248,7 @@ const char* option_kind_name(OptionKind kind) {
 
 std::string unit_symbol(const std::string& unit) {
     static const std::pair<const char*, const char*> symbols[] = {
-        {"degrees", "\u00b0"}, {"millimetres", "mm"}, {"micrometres", "\u00b5m"}, {"pixels", "px"},
+        {"degrees", "\u00b0"}, {"millimetres", "mm"}, {"micrometres", "\u00b5m"}, {"metres", "m"}, {"pixels", "px"},
         {"arcseconds", "\u2033"}, {"\u03bb/D", "\u03bb/D"}};
     for (const auto& [name, symbol] : symbols) {
         if (unit == name) {
@@ -256,6 +259,11 @@ std::string unit_symbol(const std::string& unit) {
 }
 
 std::string rule_text(const ValueRule& r, const std::string& unit) {
+    if (r.kind == OptionKind::number && r.infinite) {
+        ValueRule finite_part = r;
+        finite_part.infinite = false;
+        return rule_text(finite_part, unit) + ", or inf";
+    }
     const std::string of_unit = unit.empty() ? "" : " of " + unit;
     const std::string in_unit = unit.empty() ? "" : " " + unit;
     const bool has_low = std::isfinite(r.low);

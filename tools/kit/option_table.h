@@ -30,7 +30,7 @@ enum class OptionKind {
 };
 
 // What values an option takes. Bounds apply to numbers and whole numbers; an open bound
-// excludes itself. A number is always finite.
+// excludes itself. A number is finite, unless `infinite` lets it be +infinity too.
 struct ValueRule {
     OptionKind kind = OptionKind::number;
     double low = -std::numeric_limits<double>::infinity();
@@ -38,6 +38,8 @@ struct ValueRule {
     bool low_open = false;
     bool high_open = false;
     bool nonzero = false;
+    // A number may also be +infinity, given as inf (a pupil at infinity: a telecentric beam).
+    bool infinite = false;
     std::vector<std::string> choices;  // a choice's words, the first the usual one
     bool list = false;                 // a choice of one or more words, separated by commas
     std::string text_is = "a file name";  // what a text is, as messages name it
@@ -136,6 +138,12 @@ std::optional<std::string> value_problem(const ValueRule& rule, const std::strin
 // A value as the option's default is shown and as the page's field holds it.
 std::string value_text(const ValueRule& rule, const OptionValue& value);
 
+// Whether an option that sets another (OptionInfo::sets) does so with this value: a flag when
+// it is on, a number when it has one.
+inline bool sets_now(const ValueRule& rule, const OptionValue& value) {
+    return rule.kind == OptionKind::flag ? value.flag : !value.none;
+}
+
 struct OptionGroup {
     std::string name;     // "surface"
     std::string title;    // as the command line's help and the page's form head it
@@ -155,8 +163,11 @@ struct OptionInfo {
     int host_index = -1;      // and which entry
     ValueRule rule;
     bool in_page = true;      // the page has a field for it (the output files it has not)
-    std::string sets;         // a flag that, when on, sets this other option itself, which is
-                              // then not to be given with it (mirror sets index-after)
+    std::string sets;         // a flag that, when on, or an optional number that, when it has a
+                              // value, sets this other option itself, which is then not to be
+                              // given with it (mirror sets index-after), or, where the view
+                              // settles its options, only with the value it sets (a pupil's
+                              // distance sets its diameter)
     double slider_limit = 0;  // the page moves it with a slider from -limit to +limit, in
                               // 600 steps; 0: no slider
 };
@@ -205,9 +216,14 @@ struct ViewTable {
     std::string summary;  // a sentence for the command line's help
     std::vector<OptionGroup> groups;
     std::vector<Option<Options>> options;
+    // What the options that set others (`sets`) make of them: the options as a run uses them.
+    std::function<void(Options&)> settle;
     // Whether the view's JSON holds its page's options (an `options` object), so that a JSON
     // it wrote is a design a front end can give it again (design.h).
     bool takes_design = false;
+    // Why a design of an earlier version, whose values meant something else then, is refused:
+    // from the design's values (option, text) and the options it does not hold. Empty: never.
+    std::function<std::optional<std::string>(const GivenValues&, const std::vector<std::string>&)> older_design = {};
     // What no option can say alone: the values together, and which of them were given.
     std::function<std::optional<OptionProblem>(const Options&, const GivenValues&)> check_together;
 
@@ -236,8 +252,20 @@ std::optional<OptionProblem> apply_given(const ViewTable<Options>& view, Options
         }
         option->write(options, std::get<OptionValue>(value));
     }
+    // An option another one sets is not given with it; where the view settles its options, it
+    // may be given as it sets it, so that the options as a run used them are taken again.
+    const Options as_given = options;
+    if (view.settle) {
+        view.settle(options);
+    }
     for (const Option<Options>& o : view.options) {
-        if (!o.info.sets.empty() && o.read(options).flag && was_given(given, o.info.sets)) {
+        if (o.info.sets.empty() || !sets_now(o.info.rule, o.read(options)) || !was_given(given, o.info.sets)) {
+            continue;
+        }
+        const Option<Options>* set = view.find(o.info.sets);
+        const bool as_set = view.settle && set != nullptr &&
+                            value_text(set->info.rule, set->read(as_given)) == value_text(set->info.rule, set->read(options));
+        if (!as_set) {
             return OptionProblem{o.info.name, "not together with " + o.info.sets + ", which it sets itself"};
         }
     }
@@ -253,11 +281,13 @@ struct ViewDescription {
     std::vector<OptionInfo> options;
     std::vector<std::string> defaults;  // one per option, as value_text writes it
     bool takes_design = false;          // its JSON is a design it takes again (design.h)
+    // Why an earlier version's design is refused (ViewTable::older_design), or empty.
+    std::function<std::optional<std::string>(const GivenValues&, const std::vector<std::string>&)> older_design = {};
 };
 
 template <class Options>
 ViewDescription describe_view(const ViewTable<Options>& view, const Options& defaults) {
-    ViewDescription d{view.name, view.title, view.summary, view.groups, {}, {}, view.takes_design};
+    ViewDescription d{view.name, view.title, view.summary, view.groups, {}, {}, view.takes_design, view.older_design};
     for (const Option<Options>& o : view.options) {
         d.options.push_back(o.info);
         d.defaults.push_back(value_text(o.info.rule, o.read(defaults)));

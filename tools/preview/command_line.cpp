@@ -35,7 +35,7 @@ std::string type_name(const OptionInfo& o) {
         case OptionKind::number: {
             static const std::pair<const char*, const char*> by_unit[] = {
                 {"degrees", "DEGREES"}, {"length units", "LENGTH"}, {"millimetres", "MM"}, {"micrometres", "UM"},
-                {"pixels", "PIXELS"}, {"arcseconds", "ARCSEC"}};
+                {"metres", "METRES"}, {"pixels", "PIXELS"}, {"arcseconds", "ARCSEC"}};
             for (const auto& [unit, name] : by_unit) {
                 if (o.unit == unit) {
                     return name;

@@ -3,9 +3,12 @@
 // whole): the pupil, the stack of surfaces with its glass, the lens and the detector along z,
 // and the rays of the pupils of facets 1 and 3 (each pupil's centre ray and the rays from its
 // edge) at the centre wavelength. Heights are drawn on a larger scale than lengths along z,
-// and the legend says how much larger.
+// and the legend says how much larger. A stack with a flat face in front of the pyramid has a
+// close-up of that face and the apex below.
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,19 @@ struct BenchPanelLayout {
     std::vector<Glass> glass;
     std::vector<Upright> uprights;
     std::vector<Ray> rays;
+    // Where surfaces stand in front of the pyramid (flat first): the entrance face and the
+    // apex closer up, below the bench, with each edge ray's line in air on from the entrance
+    // face to where the beam is aimed, its focus without the glass (dashed).
+    struct CloseUp {
+        std::string title;
+        ChartFrame frame;
+        std::vector<Glass> glass;
+        std::vector<Upright> uprights;
+        std::vector<Ray> rays;
+        std::vector<std::array<Point2, 2>> aims;
+        Point2 aim;
+    };
+    std::optional<CloseUp> close_up;
     std::vector<LegendEntry> legend;
     double height;
 };

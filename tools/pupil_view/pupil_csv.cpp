@@ -100,6 +100,9 @@ std::string pupil_csv(const PupilRun& run) {
     for (const PupilImage& p : a.pupils.pupils) {
         pupil_lines(csv, p);
     }
+    for (std::size_t w = 0; w < a.pupils.wavelengths_um.size(); ++w) {
+        csv.number({"focus", 0, 0, a.pupils.wavelengths_um[w]}, "focus_from_apex_mm", a.pupils.focus_from_apex_mm[w]);
+    }
     for (const PupilPair& s : a.pupils.separations) {
         const Place at{"separation", s.a, s.b, s.wavelength_um};
         csv.number(at, "centre_mm", s.centre_mm);

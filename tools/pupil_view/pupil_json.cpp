@@ -1,5 +1,7 @@
 #include "tools/pupil_view/pupil_json.h"
 
+#include <cmath>
+
 #include "tools/kit/json_writer.h"
 #include "tools/kit/option_json.h"
 #include "tools/pupil_view/pupil_tables.h"
@@ -50,7 +52,9 @@ void stack_json(Json& j, const BenchModel& m) {
 void layout_json(Json& j, const BenchLayout& l) {
     j.raw("{").key("pupil_z_mm").number(l.pupil_z).key("lens_z_mm").number(l.lens_z);
     j.key("detector_distance_mm").number(l.detector_distance).key("detector_z_mm").number(l.detector_z);
-    j.key("paraxial_detector").boolean(l.paraxial_detector).key("travel_after").number(l.travel_after).raw("}");
+    j.key("paraxial_detector").boolean(l.paraxial_detector).key("travel_after").number(l.travel_after);
+    j.key("aim_z_mm").number(l.aim_z).key("telecentric").boolean(l.telecentric).key("start_z_mm").number(l.start_z);
+    j.raw("}");
 }
 
 void pupil_json_entry(Json& j, const PupilImage& p) {
@@ -267,6 +271,8 @@ std::string pupil_json(const PupilRun& run) {
     j.key("wavelengths_um");
     numbers(j, a.pupils.wavelengths_um.data(), a.pupils.wavelengths_um.size());
     j.key("centre_wavelength_um").number(a.model.light.centre_um);
+    j.key("focus_from_apex_mm");
+    numbers(j, a.pupils.focus_from_apex_mm.data(), a.pupils.focus_from_apex_mm.size());
     j.key("stack");
     stack_json(j, a.model);
     j.key("layout");

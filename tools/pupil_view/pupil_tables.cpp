@@ -56,9 +56,17 @@ std::vector<std::string> facts_of(const PupilRun& run) {
                                            : um(w.front()) + " to " + um(w.back()) + " \u00b5m in " +
                                                  number_text::count(static_cast<std::int64_t>(w.size()) - 1, "step") +
                                                  " (centre " + um(m.light.centre_um) + ")";
-    facts.push_back("light: F/" + plain(m.light.f_number) + ", pupil " + plain(m.light.pupil_diameter) +
-                    " mm at z = " + plain(l.pupil_z) + ", " + std::to_string(m.light.pupil_rays) + " rays across (" +
-                    number_text::count(rays, "ray") + " a pupil), " + band);
+    // The beam as the telescope gives it, in air; where the surfaces in front of the pyramid
+    // move its focus, where it is aimed.
+    const std::string pupil = l.telecentric ? "telecentric (the pupil at infinity, sampled by angles)"
+                                            : "pupil " + plain(m.light.pupil_diameter) + " mm at z = " + plain(l.pupil_z);
+    const std::string aim = l.first_pyramid == 0 ? ""
+                                                 : " in air, aimed at z = " + mm(l.aim_z) +
+                                                       " (its focus without the glass, which the glass brings onto the apex at " +
+                                                       um(m.light.centre_um) + " \u00b5m)";
+    facts.push_back("light: F/" + plain(m.light.f_number) + aim + ", " + pupil + ", " +
+                    std::to_string(m.light.pupil_rays) + " rays across (" + number_text::count(rays, "ray") +
+                    " a pupil), " + band);
     facts.push_back("camera: lens f = " + plain(m.camera.focal_length) + " mm at z = " + plain(l.lens_z) +
                     ", detector " + mm(l.detector_distance) + " mm behind it" +
                     (l.paraxial_detector ? " (the pupil's image)" : "") + ", " + std::to_string(m.detector.pixels_x) +
@@ -114,6 +122,20 @@ TextTable pupils_table(const PupilReport& r, const BenchModel& m) {
         t.rows.push_back({um(p.wavelength_um), std::to_string(p.facet), px(p.centre_px.x), px(p.centre_px.y),
                           px(p.centroid_px.x), px(p.centroid_px.y), px(p.diameter_px), number_text::whole(p.lost.missed),
                           number_text::whole(p.lost.totally_reflected), number_text::whole(p.lost.off_detector)});
+    }
+    return t;
+}
+
+// Where the beam comes to its focus at each wavelength, when a surface in front of the
+// pyramid moves it (else it is on the apex at every one).
+TextTable focus_table(const PupilReport& r) {
+    TextTable t{"focus",
+                "the beam's paraxial focus from the apex along the light (mm, in air's lengths: before the apex, in "
+                "the glass, it lies n times as far)",
+                {"\u03bb \u00b5m", "focus"},
+                {}};
+    for (std::size_t w = 0; w < r.wavelengths_um.size(); ++w) {
+        t.rows.push_back({um(r.wavelengths_um[w]), mm(r.focus_from_apex_mm[w])});
     }
     return t;
 }
@@ -438,6 +460,9 @@ PupilTables pupil_tables(const PupilRun& run) {
     t.tables.push_back(simulator_table(a.simulator));
     t.tables.push_back(places_table(a.places));
     t.tables.push_back(pupils_table(a.pupils, a.model));
+    if (a.pupils.layout.first_pyramid > 0) {
+        t.tables.push_back(focus_table(a.pupils));
+    }
     t.tables.push_back(separations_table(a.pupils));
     t.tables.push_back(motion_table(a.pupils));
     for (TextTable& m : modulation_tables(a.modulation, a.model.layout)) {

@@ -69,8 +69,18 @@ constexpr Words bench_words[] = {
      "T, or T1 for two-glasses: the first glass from the apex to the second face"},
     {"second-thickness", "stack", "Second thickness", "glass b, from the second face to the flat face (two-glasses)",
      "T2"},
-    {"f-number", "light", "F-number", "the beam's focal ratio N", "the pupil stands N times its diameter before the apex"},
-    {"pupil-diameter", "light", "Pupil diameter", "D, the telescope's pupil", "a round pupil at z = -N D"},
+    {"f-number", "light", "F-number", "N, the telescope's beam in air",
+     "its focal ratio in air, before the first surface, for every stack: the exit pupil's diameter over its distance "
+     "to the focus is 1/N, and lambda/D in the focal plane is lambda N, in air and in the glass alike"},
+    {"pupil-diameter", "light", "Pupil diameter", "D, the beam's diameter at its exit pupil",
+     "a round pupil N D before the beam's focus; inf: at infinity, a telecentric beam. Set to P / N when "
+     "pupil-distance is given"},
+    {"pupil-distance", "light", "Pupil distance", "P, the exit pupil before the beam's focus",
+     "in air, before the focus the beam has without the glass; sets pupil-diameter to P / N. inf: a telecentric "
+     "beam, each chief ray parallel to the axis, the pupil sampled by angles, its image in the lens's focal plane, "
+     "f/N across. Empty: N D"},
+    {"telescope-diameter", "light", "Telescope diameter", "the telescope's own, in metres",
+     "for the simulators, whose pupils are in metres; it changes no ray"},
     {"pupil-rays", "light", "Pupil rays", "rays across the pupil, edges included",
      "a square grid clipped to the circle; 2 holds no ray"},
     {"wavelength", "light", "Wavelength", "one wavelength instead of the band", "empty: the band"},
@@ -81,7 +91,8 @@ constexpr Words bench_words[] = {
     {"lens-focal-length", "camera", "Lens focal length", "f, the ideal thin lens", ""},
     {"lens-distance", "camera", "Lens distance", "L, after the last surface", ""},
     {"detector-distance", "camera", "Detector distance", "the detector behind the lens",
-     "empty: in the pupil's paraxial image, glass counted as its thickness over its index at the centre wavelength"},
+     "empty: in the pupil's paraxial image, glass counted as its thickness over its index at the centre wavelength; "
+     "for a telecentric beam in the lens's focal plane"},
     {"pixel", "camera", "Pixel", "the detector's pixel pitch", ""},
     {"detector-pixels", "camera", "Detector pixels", "the detector's width and height", "centred on the axis"},
     {"modulation", "modulation", "Modulation radius", "the focus's circle about the apex",
@@ -177,7 +188,7 @@ Table make_pupil_view() {
                 "Prints a table, writes an SVG picture.";
     t.groups = {{"stack", "Pyramid and glasses (angles in degrees, lengths in mm)"},
                 {"second-face", "The second pyramid face (two-glasses; angles in degrees)", true},
-                {"light", "Light, focused on the first pyramid face's apex"},
+                {"light", "Light: the telescope's beam in air, focused on the pyramid's apex"},
                 {"camera", "Camera lens and detector"},
                 {"modulation", "Modulation"},
                 {"solver", "Solvers"},
@@ -221,6 +232,22 @@ Table make_pupil_view() {
                                       to_file_or_out),
                                  &PupilViewOptions::csv));
 
+    t.settle = [](PupilViewOptions& o) { o.bench = pupils::settled(o.bench); };
+    // 1.1's JSON, which holds no pupil-distance, took flat first's beam inside the glass: its
+    // F-number and pupil would now be the telescope's in air, and every number another.
+    t.older_design = [](const GivenValues& values, const std::vector<std::string>& left_out) -> std::optional<std::string> {
+        const bool flat_first = std::any_of(values.begin(), values.end(), [](const GivenValue& v) {
+            return v.option == "preset" && v.text == pupils::preset_name(pupils::Preset::flat_first);
+        });
+        if (!flat_first || std::find(left_out.begin(), left_out.end(), "pupil-distance") == left_out.end()) {
+            return std::nullopt;
+        }
+        return std::string(
+            "a flat-first design written before the telescope's beam was taken in air (it holds no pupil-distance): "
+            "its f-number and pupil-diameter were the beam's inside the glass, and the bench now takes them as the "
+            "telescope's in air before the entrance face. Give them as the telescope's and add \"pupil-distance\": "
+            "null to its options to take it as it stands");
+    };
     t.check_together = [](const PupilViewOptions& o, const GivenValues&) -> std::optional<OptionProblem> {
         if (auto p = pupils::check_options(o.bench)) {
             return p;
@@ -257,9 +284,17 @@ const ViewTable<PupilViewOptions>& view_table() {
 
 std::string changed_options(const PupilViewOptions& o) {
     const PupilViewOptions defaults;
+    // An option another one sets follows from that one: it is not given again.
+    std::vector<std::string> set_by_others;
+    for (const Row& row : view_table().options) {
+        if (!row.info.sets.empty() && sets_now(row.info.rule, row.read(o))) {
+            set_by_others.push_back(row.info.sets);
+        }
+    }
     std::string text;
     for (const Row& row : view_table().options) {
-        if (!row.info.in_page && row.info.name != "panel") {
+        if ((!row.info.in_page && row.info.name != "panel") ||
+            std::find(set_by_others.begin(), set_by_others.end(), row.info.name) != set_by_others.end()) {
             continue;
         }
         const std::string value = value_text(row.info.rule, row.read(o));

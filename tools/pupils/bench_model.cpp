@@ -23,6 +23,20 @@ Medium medium_after(const std::vector<Surface>& stack, std::size_t i) {
 
 std::string surface_label(std::size_t i) { return "surface " + std::to_string(i + 1); }
 
+// Where the first pyramid face's apex stands at lambda_um in air's lengths: the first
+// surface's z, then each stretch of glass in front of the apex as its length over its index.
+double reduced_apex_z(const std::vector<Surface>& stack, std::size_t first, double lambda_um) {
+    double z = stack.front().z;
+    for (std::size_t i = 0; i < first; ++i) {
+        z += (stack[i + 1].z - stack[i].z) / std::fabs(index_after(stack, i, lambda_um));
+    }
+    return z;
+}
+
+// A telecentric beam's rays start this far before the first surface (or its aim, if nearer
+// the light's start): where they start changes nothing but the side view's picture.
+constexpr double telecentric_lead = 10.0;
+
 std::optional<OptionProblem> stack_problem(const std::vector<Surface>& stack) {
     if (stack.empty() || stack.size() > max_surfaces) {
         return OptionProblem{"stack", "a stack holds 1 to " + std::to_string(max_surfaces) + " surfaces, not " +
@@ -62,6 +76,11 @@ std::optional<OptionProblem> stack_problem(const std::vector<Surface>& stack) {
 }
 
 }  // namespace
+
+double focus_from_apex(const BenchModel& m, double lambda_um) {
+    const std::size_t first = first_pyramid_of(m.stack);
+    return reduced_apex_z(m.stack, first, m.light.centre_um) - reduced_apex_z(m.stack, first, lambda_um);
+}
 
 Medium medium_before(const std::vector<Surface>& stack, std::size_t i) {
     return i == 0 ? Medium::air() : medium_after(stack, i - 1);
@@ -134,14 +153,9 @@ std::variant<std::vector<Surface>, OptionProblem> stack_of(const PupilOptions& o
 // Every wavelength inside the range of every glass the light passes.
 std::optional<OptionProblem> range_problem(const PupilOptions& o, const BenchModel& model) {
     const char* option = o.wavelength_um ? "wavelength" : "band";
-    // The light starts in front of the first pyramid face: what stands before it is not traced.
-    const std::size_t first = first_pyramid_of(model.stack);
-    if (first == model.stack.size()) {
-        return std::nullopt;
-    }
-    std::vector<Medium> media{medium_before(model.stack, first)};
-    for (std::size_t i = first; i < model.stack.size(); ++i) {
-        media.push_back(model.stack[i].after);
+    std::vector<Medium> media;
+    for (const Surface& s : model.stack) {
+        media.push_back(s.after);
     }
     for (const Medium& m : media) {
         if (m.glass == nullptr) {
@@ -216,7 +230,11 @@ std::variant<BenchModel, OptionProblem> checked_model(const PupilOptions& o) {
         return *p;
     }
     BenchModel m;
-    m.light = {o.f_number, o.pupil_diameter, o.pupil_rays, bench_wavelengths(o), centre_wavelength(o), o.focus_offset};
+    // The pupil's distance, when given, makes its diameter: N = P / D.
+    const double distance = o.pupil_distance ? *o.pupil_distance : o.f_number * o.pupil_diameter;
+    const double diameter = o.pupil_distance ? *o.pupil_distance / o.f_number : o.pupil_diameter;
+    m.light = {o.f_number,   diameter, distance, o.telescope_diameter_m, o.pupil_rays, bench_wavelengths(o),
+               centre_wavelength(o), o.focus_offset};
     auto stack = stack_of(o);
     if (const OptionProblem* p = std::get_if<OptionProblem>(&stack)) {
         return *p;
@@ -258,8 +276,23 @@ std::optional<OptionProblem> check_model(const BenchModel& m) {
                                            "outside the circle): take 1, or 3 or more"};
     }
     if (auto p = stack_problem(m.stack)) return p;
+    const Light& light = m.light;
+    if (!telecentric(light) && !(std::isfinite(light.pupil_diameter) && light.pupil_diameter > 0.0)) {
+        return OptionProblem{"pupil-distance", "an exit pupil " + shown_number(light.pupil_distance) +
+                                                   " mm before the focus of an F/" + shown_number(light.f_number) +
+                                                   " beam is " + shown_number(light.pupil_diameter) +
+                                                   " mm across: take a finite pupil, or inf for a telecentric beam"};
+    }
+    const BenchLayout layout = bench_layout(m);
+    if (!layout.telecentric && !(layout.pupil_z <= m.stack.front().z)) {
+        return OptionProblem{"pupil-distance",
+                             "the exit pupil " + shown_number(light.pupil_distance) +
+                                 " mm before the beam's focus in air (z = " + shown_number(layout.aim_z) +
+                                 ") stands at z = " + shown_number(layout.pupil_z) + ", behind the first surface at z = " +
+                                 shown_number(m.stack.front().z) +
+                                 ": it must stand before it (pupil-distance, or N D when it is not given)"};
+    }
     if (!m.camera.detector_distance) {
-        const BenchLayout layout = bench_layout(m);
         if (!(std::isfinite(layout.detector_distance) && layout.detector_distance > 0.0)) {
             return OptionProblem{"lens-focal-length",
                                  "the pupil lies " + shown_number(layout.reduced_pupil_to_lens) +
@@ -276,13 +309,17 @@ BenchLayout bench_layout(const BenchModel& m) {
     const std::vector<Surface>& stack = m.stack;
     b.first_pyramid = first_pyramid_of(stack);
     b.in_front = medium_before(stack, b.first_pyramid);
-    b.pupil_z = stack[b.first_pyramid].z - m.light.f_number * m.light.pupil_diameter;
-
     const double centre = m.light.centre_um;
-    // The pupil's distance to the lens with each stretch of glass counted as its length over its index.
-    double reduced = (stack[b.first_pyramid].z - b.pupil_z) / index_at(b.in_front, centre);
+    b.aim_z = reduced_apex_z(stack, b.first_pyramid, centre);
+    b.telecentric = telecentric(m.light);
+    b.pupil_z = b.aim_z - m.light.pupil_distance;
+    b.start_z = b.telecentric ? std::min(stack.front().z, b.aim_z) - telecentric_lead : b.pupil_z;
+
+    // The pupil's distance to the lens with each stretch of glass counted as its length over its
+    // index: in air to the first surface, then surface by surface.
+    double reduced = stack.front().z - b.pupil_z;
     double travel = 1.0;
-    for (std::size_t i = b.first_pyramid; i < stack.size(); ++i) {
+    for (std::size_t i = 0; i < stack.size(); ++i) {
         if (stack[i].mirror) {
             travel = -travel;
         }
@@ -296,6 +333,8 @@ BenchLayout bench_layout(const BenchModel& m) {
     b.paraxial_detector = !m.camera.detector_distance.has_value();
     if (m.camera.detector_distance) {
         b.detector_distance = *m.camera.detector_distance;
+    } else if (b.telecentric) {
+        b.detector_distance = m.camera.focal_length;  // the pupil at infinity: its image in the lens's focal plane
     } else {
         const double f = m.camera.focal_length;
         b.detector_distance = 1.0 / (1.0 / f - 1.0 / reduced);

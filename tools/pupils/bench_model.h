@@ -11,6 +11,7 @@
 // Every length in millimetres, every angle in degrees, wavelengths in micrometres.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <variant>
@@ -36,14 +37,31 @@ struct Surface {
     SurfaceAngles angles{};    // a pyramid face's twelve angles
 };
 
+// The telescope's beam, in air before the first surface: a cone of F-number N converging on
+// its focus, from an exit pupil of diameter D at the distance P = N D before it. The beam is
+// aimed so that the surfaces in front of the first pyramid face (flat first's entrance face)
+// bring its paraxial focus onto that face's apex at the centre wavelength (BenchLayout::aim_z).
 struct Light {
-    double f_number;                   // N: the pupil stands at N D before the first pyramid face
-    double pupil_diameter;             // D
+    double f_number;                   // N, in air
+    double pupil_diameter;             // D, the beam's diameter at its exit pupil; infinite: telecentric
+    double pupil_distance;             // P = N D, the exit pupil before the beam's focus; infinite: telecentric
+    double telescope_diameter_m;       // the telescope's own diameter, for the simulators' units
     int pupil_rays;                    // across the pupil, edges included
     std::vector<double> wavelengths_um;
     double centre_um;                  // the reduced thicknesses and lambda/D are taken here
     double focus_offset;               // r
 };
+
+// A telecentric beam: its exit pupil at infinity, each chief ray parallel to the axis.
+inline bool telecentric(const Light& light) { return !(light.pupil_distance < INFINITY); }
+
+// The width of the pupil's grid of rays: D across the pupil in millimetres, or for a
+// telecentric beam 1/N across the cone in direction tangents (the pupil sampled by angles:
+// the ray of grid point (x, y) travels along (-x, -y, 1), as the ray from the point (x, y)
+// of a pupil N D before the focus does).
+inline double pupil_grid_diameter(const Light& light) {
+    return telecentric(light) ? 1.0 / light.f_number : light.pupil_diameter;
+}
 
 struct Camera {
     double focal_length;                       // f
@@ -106,9 +124,15 @@ BenchModel bench_model(const PupilOptions& options);
 
 // Where things stand once the stack is known.
 struct BenchLayout {
-    std::size_t first_pyramid;   // index in the stack: the light starts just in front of it
-    Medium in_front;             // the medium the beam is defined in
-    double pupil_z;              // the pupil's plane
+    std::size_t first_pyramid;   // index in the stack
+    Medium in_front;             // the medium just in front of the first pyramid face
+    double aim_z;                // where the beam in air is aimed, its focus without the surfaces in
+                                 // front of the first pyramid face: their paraxial image of it is that
+                                 // face's apex at the centre wavelength (the apex itself for apex first)
+    bool telecentric;            // the exit pupil at infinity
+    double pupil_z;              // the pupil's plane, P before aim_z; -infinity for a telecentric beam
+    double start_z;              // where the rays start: the pupil's plane, or for a telecentric beam a
+                                 // plane before the first surface
     double travel_after;         // +1 or -1: along z after the last surface (-1 behind a mirror)
     double lens_z;
     double detector_distance;    // from the lens, along the light
@@ -124,6 +148,14 @@ std::optional<OptionProblem> check_model(const BenchModel& model);
 
 // The layout of a model that check_model accepts.
 BenchLayout bench_layout(const BenchModel& model);
+
+// Where the beam's paraxial focus stands at lambda_um, from the first pyramid face's apex
+// along the light, in air's lengths (each stretch of glass in front of the apex counted as
+// its length over its index): 0 at the centre wavelength, and at every wavelength when the
+// beam meets the pyramid first. Flat first: T (1/n_c - 1/n), the focus of the beam in air
+// moved on by the glass's T (1 - 1/n). Beyond the apex the rays cross there, in air; before
+// it they cross in the glass, n times as far from the apex.
+double focus_from_apex(const BenchModel& model, double lambda_um);
 
 // The medium in front of surface i (air in front of the first).
 Medium medium_before(const std::vector<Surface>& stack, std::size_t i);

@@ -18,7 +18,7 @@ double halved_circle(double points) { return points + 4.0 * (48.0 + 2.0); }
 // from the first inside the circle to its mirror image (opposite columns lie at exactly
 // opposite x), the first found by halving.
 double grid_rays(const Light& light) {
-    const kit::RayGrid grid{kit::GridShape::round, light.pupil_diameter, light.pupil_rays};
+    const kit::RayGrid grid{kit::GridShape::round, pupil_grid_diameter(light), light.pupil_rays};
     const int n = grid.rays_across;
     std::int64_t rays = 0;
     for (int row = 0; row < n; ++row) {

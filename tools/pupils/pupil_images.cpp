@@ -39,13 +39,14 @@ struct Rim {
     double diameter_mm;
 };
 
-Rim trace_rim(StackTracer& tracer, Vec3 towards, const RayEnd* centre) {
+Rim trace_rim(StackTracer& tracer, Point2 focus, const RayEnd* centre) {
     Rim rim{{}, {NAN, NAN}, NAN};
     double min_x = INFINITY, max_x = -INFINITY, min_y = INFINITY, max_y = -INFINITY;
-    const double radius = 0.5 * tracer.model().light.pupil_diameter;
+    const Vec3 towards = tracer.focal_point(focus);
+    const double radius = 0.5 * pupil_grid_diameter(tracer.model().light);
     for (int j = 0; j < rim_rays; ++j) {
         const double a = (2.0 * std::numbers::pi / rim_rays) * j;
-        const RayEnd ray = tracer.trace(tracer.pupil_point({radius * std::cos(a), radius * std::sin(a)}), towards);
+        const RayEnd ray = tracer.trace(tracer.ray_start({radius * std::cos(a), radius * std::sin(a)}, focus), towards);
         if (!arrived(ray.loss) || (centre != nullptr && !same_facets(ray, *centre))) {
             continue;
         }
@@ -71,14 +72,14 @@ PupilImage trace_one_pupil(StackTracer& tracer, int facet, Point2 focus) {
     image.wavelength_um = tracer.wavelength();
     const Vec3 towards = tracer.focal_point(focus);
 
-    const RayEnd centre = tracer.trace(tracer.pupil_point({0.0, 0.0}), towards);
+    const RayEnd centre = tracer.trace(tracer.ray_start({0.0, 0.0}, focus), towards);
     const bool centre_arrived = arrived(centre.loss);
     if (centre_arrived) {
         image.centre_mm = centre.on_detector;
         image.centre_px = in_pixels(centre.on_detector, pixel);
     }
 
-    const kit::RayGrid grid{kit::GridShape::round, m.light.pupil_diameter, m.light.pupil_rays};
+    const kit::RayGrid grid{kit::GridShape::round, pupil_grid_diameter(m.light), m.light.pupil_rays};
     double sum_x = 0.0;
     double sum_y = 0.0;
     std::int64_t in_image = 0;
@@ -90,7 +91,7 @@ PupilImage trace_one_pupil(StackTracer& tracer, int facet, Point2 focus) {
                 continue;
             }
             ++image.rays;
-            const RayEnd ray = tracer.trace(tracer.pupil_point({x, y}), towards);
+            const RayEnd ray = tracer.trace(tracer.ray_start({x, y}, focus), towards);
             count_loss(image.lost, ray.loss);
             if (!arrived(ray.loss)) {
                 continue;
@@ -111,7 +112,7 @@ PupilImage trace_one_pupil(StackTracer& tracer, int facet, Point2 focus) {
         image.centroid_mm = image.centroid_px = {NAN, NAN};
     }
 
-    Rim rim = trace_rim(tracer, towards, centre_arrived ? &centre : nullptr);
+    Rim rim = trace_rim(tracer, focus, centre_arrived ? &centre : nullptr);
     image.outline_mm = std::move(rim.outline_mm);
     image.extent_mm = rim.extent_mm;
     image.diameter_mm = rim.diameter_mm;
@@ -163,6 +164,46 @@ Point2 nearest_in_sector(Point2 p, const FacetArc& arc) {
     return best;
 }
 
+// How far from its centre ray the beam aimed at `focus` spreads over the apex plane, at the
+// tracer's wavelength: its rim's rays, traced through the surfaces in front of the pyramid.
+// None in front of it: every ray aimed at the focus meets the plane there.
+double patch_in_apex_plane(const StackTracer& tracer, Point2 focus) {
+    const BenchLayout& l = tracer.layout();
+    if (l.first_pyramid == 0) {
+        return 0.0;
+    }
+    const Vec3 towards = tracer.focal_point(focus);
+    const std::optional<Point2> centre = tracer.in_apex_plane(tracer.ray_start({0.0, 0.0}, focus), towards);
+    if (!centre) {
+        return 0.0;
+    }
+    const double radius = 0.5 * pupil_grid_diameter(tracer.model().light);
+    double largest = 0.0;
+    for (int j = 0; j < rim_rays; ++j) {
+        const double a = (2.0 * std::numbers::pi / rim_rays) * j;
+        const auto at = tracer.in_apex_plane(tracer.ray_start({radius * std::cos(a), radius * std::sin(a)}, focus), towards);
+        if (at) {
+            largest = std::max(largest, distance(*at, *centre));
+        }
+    }
+    return largest;
+}
+
+// The arc's middle, moved on from the apex until a patch of radius `spread` about it lies
+// wholly in the facet's sector, whose half-angle is half the arc's (a sector is bounded by
+// the ridges, lines from the apex). With no spread, the arc's middle itself.
+Point2 clear_of_the_ridges(const FacetArc& arc, double radius, double spread) {
+    if (!(spread > 0.0)) {
+        return arc.middle;
+    }
+    constexpr double radians_per_degree = std::numbers::pi / 180.0;
+    const double half = std::min(0.5 * arc.length_deg, 90.0) * radians_per_degree;
+    // A fifth more, for the module's facets rising from the plane.
+    const double from_apex = radius + 1.2 * spread / std::sin(half);
+    const double scale = from_apex / radius;
+    return {scale * arc.middle.x, scale * arc.middle.y};
+}
+
 BenchWarning warning(WarningKind kind, int facet, double wavelength_um) {
     return {kind, facet, 0, wavelength_um, 0, NAN, MissingReason::none};
 }
@@ -191,6 +232,18 @@ const char* warning_kind_name(WarningKind kind) {
     return "?";
 }
 
+std::array<std::optional<Point2>, 4> image_foci(StackTracer& tracer, const CircleSplit& about_apex) {
+    const double r = tracer.model().light.focus_offset;
+    std::array<std::optional<Point2>, 4> foci;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const FacetArc& arc = about_apex.arcs[k];
+        if (arc.present) {
+            foci[k] = clear_of_the_ridges(arc, r, patch_in_apex_plane(tracer, arc.middle));
+        }
+    }
+    return foci;
+}
+
 std::array<std::optional<Point2>, 4> pupil_foci(StackTracer& tracer, Point2 focus) {
     const double r = tracer.model().light.focus_offset;
     return pupil_foci(split_circle(tracer, {0.0, 0.0}, r, focus_circle_points, ArcEnds::halved), focus);
@@ -214,7 +267,7 @@ std::array<std::optional<Point2>, 4> centre_landings(StackTracer& tracer, const 
         if (!foci[k]) {
             continue;
         }
-        const RayEnd ray = tracer.trace(tracer.pupil_point({0.0, 0.0}), tracer.focal_point(*foci[k]));
+        const RayEnd ray = tracer.trace(tracer.ray_start({0.0, 0.0}, *foci[k]), tracer.focal_point(*foci[k]));
         if (arrived(ray.loss)) {
             landings[k] = ray.on_detector;
         }
@@ -230,12 +283,12 @@ std::array<PupilFootprint, 4> pupil_footprints(StackTracer& tracer, const std::a
             continue;
         }
         const Vec3 towards = tracer.focal_point(*foci[k]);
-        const RayEnd centre = tracer.trace(tracer.pupil_point({0.0, 0.0}), towards);
+        const RayEnd centre = tracer.trace(tracer.ray_start({0.0, 0.0}, *foci[k]), towards);
         if (!arrived(centre.loss)) {
             continue;
         }
         prints[k].centre_mm = centre.on_detector;
-        prints[k].diameter_mm = trace_rim(tracer, towards, &centre).diameter_mm;
+        prints[k].diameter_mm = trace_rim(tracer, *foci[k], &centre).diameter_mm;
     }
     return prints;
 }
@@ -264,6 +317,9 @@ PupilReport trace_pupils(StackTracer& tracer, const std::vector<double>& wavelen
     PupilReport report{};
     report.layout = tracer.layout();
     report.wavelengths_um = wavelengths_um;
+    for (double lambda : wavelengths_um) {
+        report.focus_from_apex_mm.push_back(focus_from_apex(m, lambda));
+    }
     report.focus_circle = split_circle(tracer, {0.0, 0.0}, m.light.focus_offset, focus_circle_points, ArcEnds::halved);
 
     for (int facet = 1; facet <= 4; ++facet) {
@@ -276,9 +332,10 @@ PupilReport trace_pupils(StackTracer& tracer, const std::vector<double>& wavelen
     }
     for (double lambda : wavelengths_um) {
         tracer.set_wavelength(lambda);
+        const auto foci = image_foci(tracer, report.focus_circle);
         for (int facet = 1; facet <= 4; ++facet) {
-            const FacetArc& arc = report.focus_circle.arcs[static_cast<std::size_t>(facet - 1)];
-            PupilImage image = arc.present ? trace_one_pupil(tracer, facet, arc.middle) : missing_pupil(facet, lambda);
+            const auto& focus = foci[static_cast<std::size_t>(facet - 1)];
+            PupilImage image = focus ? trace_one_pupil(tracer, facet, *focus) : missing_pupil(facet, lambda);
             if (image.missing == MissingReason::centre_ray_lost || image.missing == MissingReason::no_ray_arrives) {
                 BenchWarning w = warning(WarningKind::facet_without_light, facet, lambda);
                 w.reason = image.missing;

@@ -90,6 +90,7 @@ struct PupilReport {
     BenchLayout layout;
     CircleSplit focus_circle;             // radius r about the apex; each pupil's focus is its arc's middle
     std::vector<double> wavelengths_um;
+    std::vector<double> focus_from_apex_mm;  // per wavelength: the beam's paraxial focus from the apex (focus_from_apex)
     std::vector<PupilImage> pupils;       // wavelength by wavelength, facets 1..4 in each
     std::vector<PupilPair> separations;   // wavelength by wavelength: 1-3, 2-4, then 1-2, 2-3, 3-4, 4-1
     std::array<double, 4> band_motion_px; // the largest distance between a pupil's centres at two wavelengths
@@ -105,6 +106,13 @@ std::size_t nearest_wavelength(const PupilReport& report, double lambda_um);
 
 // Every pupil at these wavelengths (the tracer's angles as they stand).
 PupilReport trace_pupils(StackTracer& tracer, const std::vector<double>& wavelengths_um);
+
+// The four points the pupil images are traced through at the tracer's wavelength: each
+// facet's arc's middle (none for a facet without an arc), moved on from the apex, where the
+// beam meets the apex plane as a patch rather than a point (a surface in front of the pyramid
+// moving its focus off the apex, or the flat face's own aberrations), until the whole patch
+// lies in the facet's sector.
+std::array<std::optional<Point2>, 4> image_foci(StackTracer& tracer, const CircleSplit& about_apex);
 
 // The four points the pupils are traced through when the beam's focus is at `focus` in the
 // apex plane: for each facet the point of its sector nearest to the focus, moved on by the

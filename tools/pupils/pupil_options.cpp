@@ -22,6 +22,14 @@ ValueRule optional_positive() {
     return r;
 }
 
+// A positive number of millimetres, or infinity: a pupil at infinity.
+ValueRule positive_or_infinite(bool optional) {
+    ValueRule r = positive();
+    r.infinite = true;
+    r.optional = optional;
+    return r;
+}
+
 ValueRule optional_finite() {
     ValueRule r = finite();
     r.optional = true;
@@ -179,7 +187,12 @@ std::vector<BenchOption> make_bench_options() {
     add_angles(t, &PupilOptions::second_angles, "second-");
 
     t.push_back(number_option(rule_of("f-number", "", positive()), &PupilOptions::f_number));
-    t.push_back(number_option(rule_of("pupil-diameter", "millimetres", positive()), &PupilOptions::pupil_diameter));
+    t.push_back(number_option(rule_of("pupil-diameter", "millimetres", positive_or_infinite(false)),
+                              &PupilOptions::pupil_diameter));
+    OptionInfo pupil_distance = rule_of("pupil-distance", "millimetres", positive_or_infinite(true));
+    pupil_distance.sets = "pupil-diameter";
+    t.push_back(optional_option(std::move(pupil_distance), &PupilOptions::pupil_distance));
+    t.push_back(number_option(rule_of("telescope-diameter", "metres", positive()), &PupilOptions::telescope_diameter_m));
     t.push_back(whole_option(rule_of("pupil-rays", "", whole(1, max_pupil_rays)), &PupilOptions::pupil_rays));
     t.push_back(optional_option(rule_of("wavelength", "micrometres", optional_positive()), &PupilOptions::wavelength_um));
     t.push_back({rule_of("band", "micrometres",
@@ -347,6 +360,13 @@ std::optional<Preset> preset_named(const std::string& name) {
 }
 
 OptionError::OptionError(OptionProblem p) : std::invalid_argument(p.option + ": " + p.reason), problem_(std::move(p)) {}
+
+PupilOptions settled(PupilOptions o) {
+    if (o.pupil_distance) {
+        o.pupil_diameter = *o.pupil_distance / o.f_number;
+    }
+    return o;
+}
 
 std::vector<double> bench_wavelengths(const PupilOptions& o) {
     if (o.wavelength_um) {

@@ -82,9 +82,13 @@ struct PupilOptions {
     SurfaceAngles angles = bench_angles();         // angle-b1 .. angle-dt4: the (first) pyramid face
     SurfaceAngles second_angles = bench_angles();  // second-angle-b1 .. second-angle-dt4
 
-    // The light.
-    double f_number = 40.0;                     // f-number: N, the pupil at z = -N D
-    double pupil_diameter = 8.0;                // pupil-diameter: D
+    // The light: the telescope's beam in air, before the first surface.
+    double f_number = 40.0;                     // f-number: N, in air
+    double pupil_diameter = 8.0;                // pupil-diameter: D, the beam's diameter at its exit pupil
+    std::optional<double> pupil_distance;       // pupil-distance: the exit pupil before the beam's focus in
+                                                // air; infinite: a telecentric beam; unset: N D (then D
+                                                // is P / N: this sets pupil_diameter, see settled)
+    double telescope_diameter_m = 8.0;          // telescope-diameter: the telescope's own, in metres
     int pupil_rays = 41;                        // pupil-rays: across the pupil, edges included
     std::optional<double> wavelength_um;        // wavelength: one wavelength instead of the band
     Band band{0.6, 0.9, 4};                     // band: MIN:MAX:STEPS
@@ -176,6 +180,11 @@ public:
 private:
     OptionProblem problem_;
 };
+
+// The options as a run uses them: a pupil's distance, when given, sets its diameter (P / N,
+// infinite for a telecentric beam), so that the options as the run used them can be given
+// again as they stand.
+PupilOptions settled(PupilOptions options);
 
 // The wavelengths the bench traces, shortest first, and the centre wavelength.
 std::vector<double> bench_wavelengths(const PupilOptions& options);

@@ -332,10 +332,12 @@ FocalSolution solve_focal_length(const BenchModel& given, double pupil_px, std::
         return mean - pupil_px;
     };
     // Beyond the pupil's reduced distance before the lens the pupil has no real image; short
-    // of it the image grows from nothing to without bound.
+    // of it the image grows from nothing to without bound. A telecentric beam's pupil, at
+    // infinity, has its image in the lens's focal plane, f/N across, for every focal length.
+    const bool telecentric_beam = telecentric(model.light);
     const double u = bench_layout(model).reduced_pupil_to_lens;
-    const double lowest = 1e-9 * u;
-    const double highest = std::nextafter(u, 0.0);
+    const double lowest = telecentric_beam ? 1e-9 * s.thin_lens_mm : 1e-9 * u;
+    const double highest = telecentric_beam ? 1e9 * s.thin_lens_mm : std::nextafter(u, 0.0);
     const double from = start_mm.value_or(s.thin_lens_mm);
     const double start = from > lowest && from < highest ? from : std::clamp(model.camera.focal_length, lowest, highest);
     const Root root = find_root(miss, start, lowest, highest, solver_tolerance_px, solver_promise_px);
@@ -344,9 +346,10 @@ FocalSolution solve_focal_length(const BenchModel& given, double pupil_px, std::
     s.pupil_px = pupil_px + root.fx;
     s.solved = root.found;
     if (!root.found && !root.bracketed) {
-        s.problem = "no focal length from " + shown_number(lowest) + " to " + shown_number(u) +
-                    " mm (the pupil's reduced distance before the lens, beyond which it has no real image) makes the "
-                    "pupils that size: the nearest tried, " + shown_number(root.x) + " mm, makes them " +
+        s.problem = "no focal length from " + shown_number(lowest) + " to " + shown_number(telecentric_beam ? highest : u) +
+                    (telecentric_beam ? " mm"
+                                      : " mm (the pupil's reduced distance before the lens, beyond which it has no real image)") +
+                    " makes the pupils that size: the nearest tried, " + shown_number(root.x) + " mm, makes them " +
                     shown_number(s.pupil_px) + " px";
     } else if (!root.found) {
         s.problem = "the nearest focal length, " + shown_number(root.x) + " mm, makes the pupils " +

@@ -68,6 +68,25 @@ void StackTracer::set_focal_length(double focal_length) {
     layout_ = bench_layout(model_);
 }
 
+bool StackTracer::through_flat(std::size_t i, Vec3& p, Vec3& d, RayLoss& loss) const {
+    if (!advance_to(p, d, model_.stack[i].z)) {
+        loss = RayLoss::missed;
+        return false;
+    }
+    // Snell's law at a plane normal to z: the components along the plane scale by
+    // n before / n after, the one along z keeps its sign.
+    const double mu = n_before_[i] / n_after_[i];
+    const double sx = mu * d.x;
+    const double sy = mu * d.y;
+    const double along = 1.0 - (sx * sx + sy * sy);
+    if (along < 0.0) {
+        loss = RayLoss::totally_reflected;
+        return false;
+    }
+    d = {sx, sy, std::copysign(std::sqrt(along), d.z)};
+    return true;
+}
+
 RayEnd StackTracer::trace(Vec3 from, Vec3 towards, std::vector<Vec3>* path) {
     RayEnd end{RayLoss::missed, {NAN, NAN}, {}};
     Vec3 p = from;
@@ -79,7 +98,7 @@ RayEnd StackTracer::trace(Vec3 from, Vec3 towards, std::vector<Vec3>* path) {
     };
     passed(p);
     const std::vector<Surface>& stack = model_.stack;
-    for (std::size_t i = layout_.first_pyramid; i < stack.size(); ++i) {
+    for (std::size_t i = 0; i < stack.size(); ++i) {
         const Surface& s = stack[i];
         if (s.kind == SurfaceKind::pyramid) {
             const Vec3 apex{0.0, 0.0, s.z};
@@ -101,21 +120,15 @@ RayEnd StackTracer::trace(Vec3 from, Vec3 towards, std::vector<Vec3>* path) {
             const Vec3 direction = turn_.out_of_pyramid(a.direction);
             d = s.mirror ? -direction : direction;
         } else {
-            if (!advance_to(p, d, s.z)) {
+            RayLoss loss = RayLoss::none;
+            const bool through = through_flat(i, p, d, loss);
+            if (loss != RayLoss::missed) {
+                passed(p);
+            }
+            if (!through) {
+                end.loss = loss;
                 return end;
             }
-            passed(p);
-            // Snell's law at a plane normal to z: the components along the plane scale by
-            // n before / n after, the one along z keeps its sign.
-            const double mu = n_before_[i] / n_after_[i];
-            const double sx = mu * d.x;
-            const double sy = mu * d.y;
-            const double along = 1.0 - (sx * sx + sy * sy);
-            if (along < 0.0) {
-                end.loss = RayLoss::totally_reflected;
-                return end;
-            }
-            d = {sx, sy, std::copysign(std::sqrt(along), d.z)};
         }
     }
     if (!advance_to(p, d, layout_.lens_z)) {
@@ -137,12 +150,36 @@ RayEnd StackTracer::trace(Vec3 from, Vec3 towards, std::vector<Vec3>* path) {
     return end;
 }
 
+std::optional<Point2> StackTracer::in_apex_plane(Vec3 from, Vec3 towards) const {
+    const std::size_t first = layout_.first_pyramid;
+    Vec3 p = from;
+    Vec3 d = unit_towards(from, towards);
+    for (std::size_t i = 0; i < first; ++i) {
+        RayLoss loss = RayLoss::none;
+        if (!through_flat(i, p, d, loss)) {
+            return std::nullopt;
+        }
+    }
+    if (!advance_to(p, d, model_.stack[first].z)) {
+        return std::nullopt;
+    }
+    return Point2{p.x, p.y};
+}
+
 int StackTracer::facet_at(Point2 focal) {
     const std::size_t first = layout_.first_pyramid;
     const Vec3 apex{0.0, 0.0, model_.stack[first].z};
-    const Vec3 from = pupil_point({0.0, 0.0});
-    const Vec3 start = turn_.into_pyramid(from - apex);
-    const Vec3 direction = turn_.into_pyramid(unit_towards(from, focal_point(focal)));
+    const Vec3 from = ray_start({0.0, 0.0}, focal);
+    Vec3 p = from;
+    Vec3 direction = unit_towards(from, focal_point(focal));
+    for (std::size_t i = 0; i < first; ++i) {
+        RayLoss loss = RayLoss::none;
+        if (!through_flat(i, p, direction, loss)) {
+            return 0;
+        }
+    }
+    const Vec3 start = turn_.into_pyramid(p - apex);
+    direction = turn_.into_pyramid(direction);
     const TraceAnswer a = hosts_[first].trace(start, direction);
     called();
     if (a.result == trace_fail_code || from_the_retry(start, direction, a.position)) {

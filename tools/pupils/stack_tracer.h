@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "tools/kit/facet_geometry.h"
@@ -64,22 +65,44 @@ public:
     // A new focal length for the lens; a detector in the pupil's image moves with it.
     void set_focal_length(double focal_length);
 
-    // The point of the pupil at (x, y), and the point (x, y) of the first pyramid face's apex plane.
-    Vec3 pupil_point(Point2 p) const { return {p.x, p.y, layout_.pupil_z}; }
-    Vec3 focal_point(Point2 p) const { return {p.x, p.y, model_.stack[layout_.first_pyramid].z}; }
+    // Where the beam in air is aimed for its focus at (x, y) of the first pyramid face's apex
+    // plane: the point (x, y) of the aim's plane, whose image the surfaces in front of the face
+    // put there (paraxially; the apex plane itself when the beam meets the pyramid first).
+    Vec3 focal_point(Point2 p) const { return {p.x, p.y, layout_.aim_z}; }
 
-    // From `from` towards `towards`, starting in front of the first pyramid face. With a
-    // path, the points the ray passes are added to it: its start, each surface it crosses,
-    // the lens and the detector's plane, as far as it gets.
+    // Where the ray of the pupil's grid point `pupil` starts when the beam is aimed at
+    // focal_point(focus): the point of the pupil's plane, or for a telecentric beam (the grid
+    // in direction tangents) the point of the start's plane on the line through the aim along
+    // (-x, -y, 1).
+    Vec3 ray_start(Point2 pupil, Point2 focus) const {
+        if (!layout_.telecentric) {
+            return {pupil.x, pupil.y, layout_.pupil_z};
+        }
+        const double lead = layout_.aim_z - layout_.start_z;
+        return {focus.x + lead * pupil.x, focus.y + lead * pupil.y, layout_.start_z};
+    }
+
+    // From `from` towards `towards`, in air before the first surface. With a path, the points
+    // the ray passes are added to it: its start, each surface it crosses, the lens and the
+    // detector's plane, as far as it gets.
     RayEnd trace(Vec3 from, Vec3 towards, std::vector<Vec3>* path = nullptr);
 
-    // The facet of the first pyramid face the module gives the ray from the pupil's centre
-    // through this point of the apex plane: 0 when it meets none (or only on its retry).
+    // Where a ray from `from` towards `towards` crosses the first pyramid face's apex plane,
+    // through the surfaces in front of that face (none when it is lost on one of them).
+    std::optional<Point2> in_apex_plane(Vec3 from, Vec3 towards) const;
+
+    // The facet of the first pyramid face the module gives the pupil's centre ray aimed at
+    // this point of the apex plane: 0 when it meets none (or only on its retry), or is lost on
+    // a surface in front of it.
     int facet_at(Point2 focal);
 
     std::int64_t module_calls() const { return module_calls_; }
 
 private:
+    // Through the flat face at stack index i by Snell's law: false when the ray does not
+    // reach it (loss missed) or is totally reflected there.
+    bool through_flat(std::size_t i, Vec3& p, Vec3& d, RayLoss& loss) const;
+
     BenchModel model_;
     BenchLayout layout_;
     PyramidTurn turn_;

@@ -9,7 +9,8 @@
 
 namespace tolix::pupils {
 
-// The focal length, in millimetres, that makes the pupil's image pupil_px across: u P / (D + P).
+// The focal length, in millimetres, that makes the pupil's image pupil_px across: u P / (D + P),
+// or for a telecentric beam (its image f/N across in the focal plane) N P.
 double thin_lens_focal_length(const BenchModel& model, double pupil_px);
 
 }  // namespace tolix::pupils

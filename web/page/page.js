@@ -185,11 +185,11 @@
       control.addEventListener("change", changed);
     } else if (o.kind === "flag") {
       control = element("input", {type: "checkbox"});
-      control.addEventListener("change", () => { flagChanged(o); changed(); });
+      control.addEventListener("change", () => { setterChanged(o); changed(); });
     } else {
       if (o.slider_limit > 0) controls.appendChild(angleSlider(o));
       control = element("input", {type: "text", inputMode: o.kind === "whole" ? "numeric" : "decimal"});
-      control.addEventListener("input", () => { syncSlider(o.name); changed(); });
+      control.addEventListener("input", () => { syncSlider(o.name); setterChanged(o); changed(); });
     }
     control.id = o.name;
     control.name = o.name;
@@ -247,13 +247,17 @@
     return el.type === "checkbox" ? (el.checked ? "on" : "off") : el.value;
   }
 
-  // A flag that sets another option (mirror sets index-after): while it is on the other
-  // field is shown, disabled, with the value the run used; turned off, it gets back the
-  // text it had before.
-  function flagChanged(o) {
+  // An option that sets another (mirror sets index-after, a pupil's distance its diameter):
+  // while it is on, or holds a value, the other field is shown, disabled, with the value the
+  // run used; turned off or emptied, it gets back the text it had before.
+  function setsNow(o) {
+    return o.kind === "flag" ? $(o.name).checked : $(o.name).value.trim() !== "";
+  }
+
+  function setterChanged(o) {
     if (!o.sets) return;
-    if ($(o.name).checked) {
-      setAside[o.sets] = $(o.sets).value;
+    if (setsNow(o)) {
+      if (!(o.sets in setAside)) setAside[o.sets] = $(o.sets).value;
     } else if (o.sets in setAside) {
       $(o.sets).value = setAside[o.sets];
       delete setAside[o.sets];
@@ -263,7 +267,7 @@
 
   function setState() {
     for (const o of pageOptions()) {
-      if (o.sets) $(o.sets).disabled = $(o.name).checked;
+      if (o.sets) $(o.sets).disabled = setsNow(o);
     }
   }
 
@@ -707,7 +711,7 @@
     for (const o of pageOptions()) setField(o.name, o.default);
     readQuery();
     for (const o of pageOptions()) {
-      if (o.sets && $(o.name).checked) setAside[o.sets] = optionOf(o.sets).default;
+      if (o.sets && setsNow(o)) setAside[o.sets] = optionOf(o.sets).default;
       const fold = $(o.name).closest("details");
       if (fold && fieldText(o.name).trim() !== o.default) fold.open = true;
     }

@@ -582,6 +582,32 @@ class Pupils(PageTest):
         assert_close(self, json.loads(got["text"])["tolerance"], json.loads(expected["json"])["tolerance"])
         self.assertNoConsoleErrors()
 
+    def test_a_pupils_distance_sets_its_diameter_and_emptied_gives_it_back(self):
+        self.browser.open_page(PAGE, "view=pupils&preset=flat-first&pupil-diameter=6")
+        diameter = lambda: self.driver.find_element("id", "pupil-diameter")
+        set_field(self.driver, "pupil-distance", "300")
+        self.browser.wait_for_views(2)
+        self.assertEqual(diameter().get_attribute("disabled"), "true")
+        self.assertEqual(diameter().get_attribute("value"), "7.5", "P / N, as the run used it")
+        self.assertIn("pupil-distance=300", self.driver.current_url)
+        self.assertNotIn("pupil-diameter", self.driver.current_url)
+        self.assertSamePupils(cli_pupils("--preset", "flat-first", "--pupil-distance", "300"))
+        # The flat-first bench from the side at a phone's width, its close-up of the entrance face.
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 390, "height": 844, "deviceScaleFactor": 1, "mobile": True})
+        try:
+            self.driver.execute_script("document.querySelector('#pupil-panels #bench').scrollIntoView()")
+            self.shot("pupils-flat-first-390-close-up")
+        finally:
+            self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        set_field(self.driver, "pupil-distance", "")
+        self.browser.wait_for_views(3)
+        self.assertIsNone(diameter().get_attribute("disabled"))
+        self.assertEqual(diameter().get_attribute("value"), "6")
+        self.assertIn("pupil-diameter=6", self.driver.current_url)
+        self.assertSamePupils(cli_pupils("--preset", "flat-first", "--pupil-diameter", "6"))
+        self.assertNoConsoleErrors()
+
     def test_a_long_run_without_the_monte_carlo_states_its_size_and_stops(self):
         # A fine pupil across a band: tens of millions of module calls, in the worker; its bar
         # moves through the pupils' stage and its stop ends it. On a phone too.

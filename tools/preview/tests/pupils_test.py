@@ -163,8 +163,12 @@ class ClosedForms(unittest.TestCase):
     """The command line's numbers against optics worked out by hand."""
 
     def prism_case(self, preset, alpha, n, *layout):
+        # Flat first's beam comes through the entrance face, whose aberration moves each pupil's
+        # aim some 1e-6 mm from the apex: a telecentric beam's centre rays run along the axis
+        # wherever they are aimed.
+        beam = ["--pupil-distance", "inf"] if preset == "flat-first" else []
         return Run("--preset", preset, "--glass-index", str(n), "--wavelength", "0.75", "--focus-offset", "1e-9",
-                   "--pupil-rays", "3", "--detector-distance", "100", *layout,
+                   "--pupil-rays", "3", "--detector-distance", "100", *beam, *layout,
                    *[a for k in range(1, 5) for a in (f"--angle-b{k}", str(alpha))])
 
     def test_the_check_case_lands_at_f_tan_of_the_snell_deviation(self):
@@ -246,6 +250,56 @@ class ClosedForms(unittest.TestCase):
         self.assertGreater(self_centre(j, 2)[1], 0)
 
 
+class TelescopeBeam(unittest.TestCase):
+    """The telescope's beam comes through air for every stack: flat first's entrance face moves
+    its focus by the glass's index at each wavelength, as the JSON, the CSV and the table say."""
+
+    def test_flat_firsts_focus_at_each_wavelength_in_every_output(self):
+        run = Run("--preset", "flat-first", "--thickness", "10")
+        t = 10.0
+        n_c = sellmeier(N_BK7, 0.75)
+        j = run.json
+        # Aimed in air where the glass's plate shift T (1 - 1/n) brings the focus onto the apex,
+        # the pupil 320 mm (N D) before that aim.
+        self.assertAlmostEqual(j["layout"]["aim_z_mm"], -t * (1.0 - 1.0 / n_c), delta=1e-13)
+        self.assertAlmostEqual(j["layout"]["pupil_z_mm"], j["layout"]["aim_z_mm"] - 320.0, delta=1e-12)
+        self.assertIs(j["layout"]["telecentric"], False)
+        table = next(rows for title, rows in tables_of(run.stdout).items() if title.startswith("the beam's paraxial focus"))
+        focus_lines = {row["wavelength_um"]: row["value"] for row in run.csv if row["section"] == "focus"}
+        self.assertEqual(len(table), 1 + len(j["wavelengths_um"]))
+        for w, wavelength in enumerate(j["wavelengths_um"]):
+            n = sellmeier(N_BK7, wavelength)
+            focus = j["focus_from_apex_mm"][w]
+            self.assertAlmostEqual(focus, t * (1.0 - 1.0 / n) - t * (1.0 - 1.0 / n_c), delta=1e-13)
+            self.assertEqual(float(focus_lines[repr(wavelength)]), focus)
+            self.assertEqual(table[1 + w], [f"{wavelength:.3f}", f"{focus:.4f}".replace("-0.0000", "0.0000")])
+        # The pupils as the thin lens images a pupil 320 mm before the apex in air's lengths and
+        # 100 mm of air to the lens (1.1 counted the 320 mm as glass: 157.6 px).
+        u = 320.0 + 100.0
+        v = 1.0 / (1.0 / 100.0 - 1.0 / u)
+        for facet in range(1, 5):
+            self.assertAlmostEqual(run.pupil(facet, 0.75)["diameter_mm"], 8.0 * v / u, delta=2e-3)
+
+    def test_a_beam_that_meets_the_pyramid_first_is_focused_on_the_apex(self):
+        run = Run()
+        self.assertEqual(run.json["focus_from_apex_mm"], [0, 0, 0, 0, 0])
+        self.assertEqual(run.json["layout"]["aim_z_mm"], 0)
+        self.assertFalse(any(title.startswith("the beam's paraxial focus") for title in tables_of(run.stdout)))
+
+    def test_the_options_as_the_run_used_them_run_it_again(self):
+        first = Run("--pupil-distance", "300", "--telescope-diameter", "39")
+        self.assertEqual(first.json["options"]["pupil-diameter"], 7.5)  # P / N
+        self.assertEqual(first.json["options"]["telescope-diameter"], 39)
+        again = Run("--pupil-diameter", "7.5", "--pupil-distance", "300")
+        self.assertEqual(again.json["pupils"], first.json["pupils"])
+        telecentric = Run("--pupil-distance", "inf").json
+        self.assertEqual((telecentric["options"]["pupil-distance"], telecentric["options"]["pupil-diameter"]),
+                         ("inf", "inf"))
+        self.assertIs(telecentric["layout"]["telecentric"], True)
+        self.assertIsNone(telecentric["layout"]["pupil_z_mm"])
+        self.assertEqual(telecentric["layout"]["detector_distance_mm"], 100)
+
+
 def self_centre(j, facet):
     return next(p["centre_mm"] for p in j["pupils"] if p["facet"] == facet)
 
@@ -290,6 +344,13 @@ class BadInput(unittest.TestCase):
         (["--json", "-", "--csv", "-"], "csv", "already goes to standard output"),
         (["--angle-db2", "nan"], "angle-db2", "finite number of degrees"),
         (["--modulation", "0"], "modulation", "must be a positive number of λ/D, not 0"),
+        (["--pupil-distance", "0"], "pupil-distance", "must be a positive number of millimetres, or inf, not 0"),
+        (["--pupil-distance=-inf"], "pupil-distance", "must be a positive number of millimetres, or inf"),
+        (["--pupil-distance", "300", "--pupil-diameter", "8"], "pupil-distance",
+         "not together with pupil-diameter, which it sets itself"),
+        (["--preset", "flat-first", "--pupil-distance", "2"], "pupil-distance", "behind the first surface at z = -5"),
+        (["--pupil-diameter", "nan"], "pupil-diameter", "must be a positive number of millimetres, or inf"),
+        (["--telescope-diameter", "0"], "telescope-diameter", "must be a positive number of metres, not 0"),
         (["--separation", "120", "--gap", "4"], "gap", "separation and gap both fix the distance between the pupils"),
         (["--apply"], "apply", "nothing to apply"),
         (["--pupil-pixels", "56", "--detector-distance", "120"], "pupil-pixels", "leave detector-distance empty"),
@@ -407,6 +468,9 @@ class Design(unittest.TestCase):
          "--second-angle-db2", "0.0125", "--detector-pixels", "300x280", "--pixel", "0.013", "--seed", "100000"],
         ["--mirror", "--wavelength", "0.7", "--tolerance", "--draws", "30", "--seed", "4294967295",
          "--angle-dt3", "-0.1", "--f-number", "33.333333333333336", "--lens-distance", "90.5"],
+        # A pupil's distance with the diameter it sets, and a telescope's beam ("inf" in the JSON).
+        ["--preset", "flat-first", "--pupil-distance", "450", "--f-number", "30", "--telescope-diameter", "39"],
+        ["--preset", "flat-first", "--mirror", "--pupil-distance", "inf", "--wavelength", "0.8"],
     ]
 
     def test_a_design_read_back_writes_the_same_json_byte_for_byte(self):
@@ -480,6 +544,12 @@ class Design(unittest.TestCase):
          "--detector-pixels: must be an array of 2 numbers [WIDTH, HEIGHT], not a string (from --design 'text.json')"),
         ("glass.json", '{"options": {"glass": "BK7"}}',
          "--glass: must be N-BK7, fused-silica, CaF2, N-SF11, N-F2, N-PSK53 or N-PSK53A, not 'BK7' (from --design 'glass.json')"),
+        # 1.1's JSON of flat first, whose F-number was the beam's inside the glass: no pupil-distance.
+        ("flat-first-1.1.json", '{"options": {"preset": "flat-first", "f-number": 40, "pupil-diameter": 8}}',
+         "--design 'flat-first-1.1.json': a flat-first design written before the telescope's beam was taken in air "
+         "(it holds no pupil-distance): its f-number and pupil-diameter were the beam's inside the glass"),
+        ("distance-text.json", '{"options": {"pupil-distance": "infinity"}}',
+         "--pupil-distance: must be a positive number of millimetres, or inf (or null), not a string"),
     ]
 
     def test_a_bad_design_is_refused_naming_design_and_nothing_is_written(self):
@@ -498,6 +568,14 @@ class Design(unittest.TestCase):
                 self.assertIn("--design", p.stderr)
                 self.assertEqual(p.stdout, "")
                 self.assertEqual(sorted(os.listdir(folder)), before, "nothing written")
+
+    def test_a_flat_first_design_of_1_1_is_taken_once_it_holds_a_pupil_distance(self):
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "marked.json"), "w", encoding="utf-8") as f:
+                f.write('{"options": {"preset": "flat-first", "f-number": 40, "pupil-distance": null}}')
+            p = run_in(folder, "--design", "marked.json", "--json", "-", "-o", os.devnull)
+            self.assertEqual(p.returncode, 0, p.stderr)
+            self.assertEqual(json.loads(p.stdout)["options"]["preset"], "flat-first")
 
     def test_the_design_is_an_option_of_the_pupil_view_alone(self):
         p = subprocess.run([TOOL, "--design", "d.json"], capture_output=True, text=True)

@@ -27,12 +27,18 @@ double apex_first_deviation(double alpha, double n) {
 double flat_first_deviation(double alpha, double n) { return std::asin(n * std::sin(alpha)) - alpha; }
 
 // A facet a thousand times finer than the default moves every focus to within 1e-9 of
-// the apex: the centre rays then run along the axis to within 3e-12 radians. The pyramid
-// unturned, facet k on its own axis, unless a turn is given.
+// the apex: the centre rays then run along the axis to within 3e-12 radians. Flat first's
+// beam comes through the entrance face, whose own aberration spreads it over some 1e-6 mm of
+// the apex plane, so far each pupil's aim is moved clear of the ridges: a telecentric beam
+// there, whose centre rays run along the axis wherever they are aimed. The pyramid unturned,
+// facet k on its own axis, unless a turn is given.
 PupilOptions prism_case(Preset preset, double alpha_deg, double n, double lens_distance) {
     PupilOptions o;
     o.layout = SensorLayout::axes;
     o.preset = preset;
+    if (preset == Preset::flat_first) {
+        o.pupil_distance = INFINITY;
+    }
     o.glass_index = n;
     o.angles = equal_facets(alpha_deg);
     o.wavelength_um = 0.75;

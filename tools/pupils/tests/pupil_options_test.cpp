@@ -57,6 +57,16 @@ TEST(PupilOptions, EachBadValueIsAnsweredWithItsOptionAndAReason) {
         {"F-number NaN", [](PupilOptions& o) { o.f_number = NAN; }, "f-number"},
         {"pupil 0", [](PupilOptions& o) { o.pupil_diameter = 0.0; }, "pupil-diameter"},
         {"pupil negative", [](PupilOptions& o) { o.pupil_diameter = -8.0; }, "pupil-diameter"},
+        {"pupil distance 0", [](PupilOptions& o) { o.pupil_distance = 0.0; }, "pupil-distance"},
+        {"pupil distance -inf", [](PupilOptions& o) { o.pupil_distance = -INFINITY; }, "pupil-distance"},
+        {"pupil distance NaN", [](PupilOptions& o) { o.pupil_distance = NAN; }, "pupil-distance"},
+        {"pupil behind the entrance face",
+         [](PupilOptions& o) {
+             o.preset = Preset::flat_first;
+             o.pupil_distance = 2.0;  // the glass brings the focus 3.3 mm onto the apex: the flat is 3.3 mm before the aim
+         },
+         "pupil-distance"},
+        {"telescope 0", [](PupilOptions& o) { o.telescope_diameter_m = 0.0; }, "telescope-diameter"},
         {"pixel 0", [](PupilOptions& o) { o.pixel = 0.0; }, "pixel"},
         {"pixel negative", [](PupilOptions& o) { o.pixel = -0.024; }, "pixel"},
         {"pixel infinite", [](PupilOptions& o) { o.pixel = INFINITY; }, "pixel"},
